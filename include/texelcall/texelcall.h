@@ -1,0 +1,13 @@
+// texelcall: the image-access library of a CPU OpenCL device.
+// Including this header declares every exported function and object.
+#ifndef TEXELCALL_TEXELCALL_H
+#define TEXELCALL_TEXELCALL_H
+
+#include "texelcall/types.h"
+#include "texelcall/descriptor.h"
+#include "texelcall/formats.h"
+#include "texelcall/contract.h"
+#include "texelcall/decoders.h"
+#include "texelcall/nearest.h"
+
+#endif

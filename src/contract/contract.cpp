@@ -1,0 +1,27 @@
+// Fallbacks of the callback contract: the UNDEFINED stubs, trap_function and
+// dummyFnc.
+#include <stdio.h>
+
+#include "common/simd.h"
+#include "texelcall/contract.h"
+
+TC_EXPORT int4 read_sample_UNDEFINED_QUAD_INT(int4, const ImageDescriptor*, const void*) {
+  return int4{};
+}
+
+TC_EXPORT float4 read_sample_UNDEFINED_QUAD_FLOAT(int4, const ImageDescriptor*, const void*) {
+  return float4{};
+}
+
+TC_EXPORT int4 trans_coord_float_UNDEFINED(float4, const ImageDescriptor*) { return int4{}; }
+
+TC_EXPORT float4 trans_coord_float_float_UNDEFINED(float4, const ImageDescriptor*, int4*, int4*) {
+  return float4{};
+}
+
+TC_EXPORT void trap_function(void) {
+  puts("***Runtime error: reached an uninitialized image function***");
+  __asm__ volatile("int3");
+}
+
+TC_EXPORT void dummyFnc(void) {}

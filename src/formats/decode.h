@@ -1,0 +1,226 @@
+// The decode rule of every format: stored pixel bytes to four lanes.
+//
+// decode<O, T>(p) reads exactly the bytes of the pixel at p, each once, and
+// returns the pixel in the result type of T. Every reader and decoder of the
+// library decodes through this one template, so the same bytes, constants and
+// order of operations hold everywhere.
+//
+// The decode works in two steps:
+//  1. placement: the stored channels are put into their result lanes, and the
+//     constant lanes get the channel code that decodes to exactly 0 or 1
+//     (255 for UNORM_INT8, 0x3C00 for HALF_FLOAT, ...);
+//  2. the channel rule of T is applied to all four lanes at once.
+#ifndef TEXELCALL_FORMATS_DECODE_H
+#define TEXELCALL_FORMATS_DECODE_H
+
+#include "common/format.h"
+#include "formats/srgb_table.h"
+
+namespace texelcall {
+
+// K8 and K16: the single-precision values nearest to 1/255 and 1/65535.
+constexpr uint32_t kK8Bits = 0x3B808081u;
+constexpr uint32_t kK16Bits = 0x37800080u;
+
+// The stored code whose decoded value is exactly 1 in a constant lane.
+constexpr uint64_t one_code(Type t) {
+  switch (t) {
+    case Type::UNORM_INT8:
+      return 255;
+    case Type::UNORM_INT16:
+      return 65535;
+    case Type::SNORM_INT8:
+      return 127;
+    case Type::SNORM_INT16:
+      return 32767;
+    case Type::HALF_FLOAT:
+      return 0x3C00;
+    case Type::FLOAT:
+      return 0x3F800000u;
+    default:
+      return 1;
+  }
+}
+
+// Lane indices, in result order (x, y, z, w), of the stored channels, and
+// which result lanes hold the constant 1. Replicated orders (INTENSITY,
+// LUMINANCE) take stored channel 0 in several lanes.
+struct Placement {
+  int src[4];      // stored channel feeding each result lane, or -1
+  bool one[4];     // result lane holds the constant 1
+};
+
+constexpr Placement placement(Order o) {
+  switch (o) {
+    case Order::RGBA:
+    case Order::sRGBA:
+      return {{0, 1, 2, 3}, {false, false, false, false}};
+    case Order::BGRA:
+    case Order::sBGRA:
+      return {{2, 1, 0, 3}, {false, false, false, false}};
+    case Order::RG:
+      return {{0, 1, -1, -1}, {false, false, false, true}};
+    case Order::R:
+      return {{0, -1, -1, -1}, {false, false, false, true}};
+    case Order::A:
+      return {{-1, -1, -1, 0}, {false, false, false, false}};
+    case Order::INTENSITY:
+      return {{0, 0, 0, 0}, {false, false, false, false}};
+    case Order::LUMINANCE:
+      return {{0, 0, 0, -1}, {false, false, false, true}};
+    case Order::DEPTH:
+      return {{0, -1, -1, -1}, {false, true, true, true}};
+  }
+  return {};
+}
+
+// For 8- and 16-bit channels: the stored codes placed in result order and
+// packed into one 32- or 64-bit word (lane k at bits k*B .. k*B+B-1). The
+// word is formed from one load of the whole pixel by constant shifts,
+// multiplications and ORs.
+template <Order O, Type T>
+TC_INLINE uint64_t packed_codes(const uint8_t* p) {
+  constexpr int B = channel_bytes(T) * 8;
+  constexpr int n = channel_count(O);
+  constexpr Placement pl = placement(O);
+  constexpr uint64_t lane_mask = (B == 8) ? 0xFFu : 0xFFFFu;
+  uint64_t constant = 0;
+  for (int k = 0; k < 4; ++k)
+    if (pl.one[k]) constant |= one_code(T) << (k * B);
+  if constexpr (n == 4) {
+    // BGRA is swizzled after widening; the word keeps memory order here.
+    return B == 8 ? load_u32(p) : load_u64(p);
+  } else if constexpr (n == 2) {
+    uint64_t v = B == 8 ? load_u16(p) : load_u32(p);
+    return v | constant;
+  } else {
+    uint64_t v = B == 8 ? load_u8(p) : load_u16(p);
+    uint64_t spread = 0;  // one copy of the channel in every lane it feeds
+    for (int k = 0; k < 4; ++k)
+      if (pl.src[k] == 0) spread |= uint64_t{1} << (k * B);
+    (void)lane_mask;
+    return v * spread | constant;
+  }
+}
+
+// Half-precision to single-precision conversion of the four low 16-bit
+// elements of h (exact for every value; NaNs come out quiet with their ten
+// fraction bits kept, as the hardware conversion does).
+TC_INLINE __m128 half_to_float(__m128i packed) {
+#if defined(__F16C__)
+  return _mm_cvtph_ps(packed);
+#else
+  const __m128i h = _mm_cvtepu16_epi32(packed);
+  const __m128i sign = _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(0x8000)), 16);
+  const __m128i em = _mm_and_si128(h, _mm_set1_epi32(0x7FFF));
+  const __m128i exp = _mm_and_si128(h, _mm_set1_epi32(0x7C00));
+  // Normal halves: rebias the exponent (127 - 15 = 112).
+  const __m128i normal = _mm_add_epi32(_mm_slli_epi32(em, 13), _mm_set1_epi32(112 << 23));
+  // Subnormal halves (and zero): fraction * 2^-24, both steps exact.
+  const __m128i sub = _mm_castps_si128(
+      _mm_mul_ps(_mm_cvtepi32_ps(em), _mm_castsi128_ps(_mm_set1_epi32(0x33800000))));
+  // Infinities and NaNs: all-ones exponent, fraction kept, NaNs quieted.
+  const __m128i frac = _mm_and_si128(h, _mm_set1_epi32(0x03FF));
+  const __m128i is_nan = _mm_cmpgt_epi32(frac, _mm_setzero_si128());
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_set1_epi32(0x7F800000), _mm_slli_epi32(frac, 13)),
+      _mm_and_si128(is_nan, _mm_set1_epi32(0x00400000)));
+  const __m128i is_sub = _mm_cmpeq_epi32(exp, _mm_setzero_si128());
+  const __m128i is_special = _mm_cmpeq_epi32(exp, _mm_set1_epi32(0x7C00));
+  __m128i bits = _mm_blendv_epi8(normal, sub, is_sub);
+  bits = _mm_blendv_epi8(bits, special, is_special);
+  return _mm_castsi128_ps(_mm_or_si128(bits, sign));
+#endif
+}
+
+// Stored 32-bit channels placed in result lanes.
+template <Order O>
+TC_INLINE __m128i place_words(const uint8_t* p, uint32_t one) {
+  constexpr int n = channel_count(O);
+  if constexpr (n == 4) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+  } else if constexpr (O == Order::RG) {
+    return _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                        _mm_set_epi32((int)one, 0, 0, 0));
+  } else if constexpr (O == Order::R) {
+    return _mm_or_si128(_mm_cvtsi32_si128((int)load_u32(p)), _mm_set_epi32((int)one, 0, 0, 0));
+  } else if constexpr (O == Order::A) {
+    return _mm_slli_si128(_mm_cvtsi32_si128((int)load_u32(p)), 12);
+  } else if constexpr (O == Order::INTENSITY) {
+    return _mm_set1_epi32((int)load_u32(p));
+  } else if constexpr (O == Order::LUMINANCE) {
+    return _mm_blend_epi16(_mm_set1_epi32((int)load_u32(p)), _mm_set1_epi32((int)one), 0xC0);
+  } else {  // DEPTH
+    return _mm_blend_epi16(_mm_set1_epi32((int)one), _mm_cvtsi32_si128((int)load_u32(p)), 0x03);
+  }
+}
+
+template <Order O, Type T>
+TC_INLINE Result<T> decode(const uint8_t* p) {
+  if constexpr (O == Order::sRGBA || O == Order::sBGRA) {
+    // Colour channels through the sRGB table, alpha divided by 255.0.
+    const uint32_t v = load_u32(p);
+    constexpr int rs = O == Order::sRGBA ? 0 : 16;
+    constexpr int bs = O == Order::sRGBA ? 16 : 0;
+    const float r = kSrgbTable[(v >> rs) & 0xFF];
+    const float g = kSrgbTable[(v >> 8) & 0xFF];
+    const float b = kSrgbTable[(v >> bs) & 0xFF];
+    const float a = (float)(int)(v >> 24) / 255.0f;
+    return float4{r, g, b, a};
+  } else if constexpr (channel_bytes(T) == 4) {
+    const __m128i w = place_words<O>(p, (uint32_t)one_code(T));
+    return from_m128i<Result<T>>(w);
+  } else {
+    const uint64_t word = packed_codes<O, T>(p);
+    const __m128i packed = channel_bytes(T) == 1 ? _mm_cvtsi32_si128((int)word)
+                                                 : _mm_cvtsi64_si128((long long)word);
+    if constexpr (T == Type::HALF_FLOAT) {
+      return as_float4(half_to_float(packed));
+    } else {
+      __m128i lanes;
+      if constexpr (channel_bytes(T) == 1) {
+        lanes = (T == Type::SIGNED_INT8 || T == Type::SNORM_INT8) ? _mm_cvtepi8_epi32(packed)
+                                                                  : _mm_cvtepu8_epi32(packed);
+      } else {
+        lanes = (T == Type::SIGNED_INT16 || T == Type::SNORM_INT16) ? _mm_cvtepi16_epi32(packed)
+                                                                    : _mm_cvtepu16_epi32(packed);
+      }
+      if constexpr (O == Order::BGRA) lanes = _mm_shuffle_epi32(lanes, _MM_SHUFFLE(3, 0, 1, 2));
+      if constexpr (is_integer(T)) {
+        return from_m128i<Result<T>>(lanes);
+      } else {
+        const __m128 f = _mm_cvtepi32_ps(lanes);
+        if constexpr (T == Type::UNORM_INT8) {
+          return as_float4(_mm_mul_ps(f, _mm_castsi128_ps(_mm_set1_epi32((int)kK8Bits))));
+        } else if constexpr (T == Type::UNORM_INT16 && (O == Order::R || O == Order::DEPTH)) {
+          return as_float4(_mm_div_ps(f, _mm_set1_ps(65535.0f)));
+        } else if constexpr (T == Type::UNORM_INT16) {
+          return as_float4(_mm_mul_ps(f, _mm_castsi128_ps(_mm_set1_epi32((int)kK16Bits))));
+        } else if constexpr (T == Type::SNORM_INT8) {
+          return as_float4(_mm_max_ps(_mm_div_ps(f, _mm_set1_ps(127.0f)), _mm_set1_ps(-1.0f)));
+        } else {  // SNORM_INT16
+          return as_float4(_mm_max_ps(_mm_div_ps(f, _mm_set1_ps(32767.0f)), _mm_set1_ps(-1.0f)));
+        }
+      }
+    }
+  }
+}
+
+// The single channel of an INTENSITY or LUMINANCE pixel, as one value: lane x
+// of the full decode.
+template <Order O, Type T>
+TC_INLINE float decode_value(const uint8_t* p) {
+  if constexpr (T == Type::FLOAT) {
+    return bits_as<float>(load_u32(p));
+  } else if constexpr (T == Type::UNORM_INT8) {
+    return (float)(int)load_u8(p) * bits_as<float>(kK8Bits);
+  } else if constexpr (T == Type::UNORM_INT16) {
+    return (float)(int)load_u16(p) * bits_as<float>(kK16Bits);
+  } else {  // HALF_FLOAT
+    return _mm_cvtss_f32(half_to_float(_mm_cvtsi32_si128((int)load_u16(p))));
+  }
+}
+
+}  // namespace texelcall
+
+#endif

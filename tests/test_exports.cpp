@@ -1,0 +1,132 @@
+// The archive exports exactly the names the naming rules give, and nothing
+// else. The expected names are built here from the rules, independently of
+// the library's own format list, so that a slip in that list shows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::set<std::string>;
+
+struct NmSymbols {
+  Names defined;    // global symbols defined in the archive
+  Names undefined;  // symbols the archive needs from elsewhere
+};
+
+NmSymbols read_archive(const char* archive) {
+  NmSymbols out;
+  std::string cmd = std::string(TEXELCALL_NM) + " -g " + archive + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char line[4096];
+  while (fgets(line, sizeof line, p)) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    // "<value> <type> <name>" or "                 U <name>"
+    size_t last = s.rfind(' ');
+    if (last == std::string::npos || last < 2) continue;
+    char type = s[last - 1];
+    std::string name = s.substr(last + 1);
+    if (type == 'U')
+      out.undefined.insert(name);
+    else if (type != 'w' && type != 'v')
+      out.defined.insert(name);
+  }
+  pclose(p);
+  return out;
+}
+
+// The 53 formats, by channel type, as the format table lists them.
+std::vector<std::pair<std::string, std::string>> formats() {
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> table = {
+      {{"UNSIGNED_INT8", "UNSIGNED_INT16", "UNSIGNED_INT32", "SIGNED_INT8", "SIGNED_INT16", "SIGNED_INT32"},
+       {"RGBA", "RG", "R"}},
+      {{"UNORM_INT8"}, {"RGBA", "BGRA", "sRGBA", "sBGRA", "RG", "R", "A", "INTENSITY", "LUMINANCE"}},
+      {{"UNORM_INT16"}, {"RGBA", "RG", "R", "A", "INTENSITY", "LUMINANCE", "DEPTH"}},
+      {{"SNORM_INT8", "SNORM_INT16"}, {"RGBA", "RG", "R"}},
+      {{"FLOAT"}, {"RGBA", "RG", "R", "A", "INTENSITY", "LUMINANCE", "DEPTH"}},
+      {{"HALF_FLOAT"}, {"RGBA", "RG", "R", "A", "INTENSITY", "LUMINANCE"}},
+  };
+  std::vector<std::pair<std::string, std::string>> out;
+  for (auto& row : table)
+    for (auto& type : row.first)
+      for (auto& order : row.second) out.emplace_back(order, type);
+  return out;
+}
+
+bool is_integer_type(const std::string& type) { return type.find("_INT") != std::string::npos && type.find("NORM") == std::string::npos; }
+
+// ---- One function per family -------------------------------------------
+
+void contract_names(Names& n) {
+  for (const char* s : {"read_sample_UNDEFINED_QUAD_INT", "read_sample_UNDEFINED_QUAD_FLOAT",
+                        "trans_coord_float_UNDEFINED", "trans_coord_float_float_UNDEFINED", "trap_function",
+                        "dummyFnc"})
+    n.insert(s);
+}
+
+void decoder_names(Names& n) {
+  for (auto& [order, type] : formats()) n.insert("load_pixel_" + order + "_" + type);
+  for (const char* order : {"INTENSITY", "LUMINANCE"})
+    for (const char* type : {"FLOAT", "UNORM_INT8", "UNORM_INT16", "HALF_FLOAT"})
+      n.insert(std::string("load_value_") + order + "_" + type);
+  n.insert("luminance_post_process");
+  n.insert("read_imagef_sRGBA_UNORM_INT8_LUT");
+}
+
+void nearest_names(Names& n) {
+  for (auto& [order, type] : formats())
+    for (const char* kind : {"CLAMP", "NO_CLAMP"})
+      n.insert(std::string("read_sample_NEAREST_") + kind + "_" + order + "_" + type);
+  n.insert("isOutOfBoundsInt");
+  n.insert("extract_pixel_pointer_quad");
+}
+
+Names expected_names() {
+  Names n;
+  contract_names(n);
+  decoder_names(n);
+  nearest_names(n);
+  return n;
+}
+
+TEST(Exports, FormatTableHas53FormatsAnd35Filterable) {
+  auto f = formats();
+  int filterable = 0;
+  for (auto& [order, type] : f) filterable += !is_integer_type(type);
+  EXPECT_EQ(f.size(), 53u);
+  EXPECT_EQ(filterable, 35);
+}
+
+TEST(Exports, ArchiveExportsExactlyTheExpectedNames) {
+  NmSymbols syms = read_archive(TEXELCALL_ARCHIVE);
+  ASSERT_FALSE(syms.defined.empty()) << "nm found no symbols in " << TEXELCALL_ARCHIVE;
+  Names expected = expected_names();
+  for (auto& name : expected) EXPECT_TRUE(syms.defined.count(name)) << "missing export: " << name;
+  for (auto& name : syms.defined) EXPECT_TRUE(expected.count(name)) << "unexpected export: " << name;
+}
+
+#ifndef TEXELCALL_SANITIZED
+// An optimised archive needs nothing but puts, the stand-in conversion
+// routines and, without hardware FMA, fmaf: every helper is inlined.
+TEST(Exports, ArchiveNeedsOnlyTheAllowedSymbols) {
+  NmSymbols syms = read_archive(TEXELCALL_ARCHIVE);
+  const Names allowed = {"puts",
+                         "fmaf",
+                         "__ocl_kelp_x0_cvtfptou32rtesatf1",
+                         "__ocl_kelp_x0_cvtfptoi32rtesatf1",
+                         "__ocl_kelp_x0_cvtfptoi32rtesatf4",
+                         "__ocl_kelp_x0_cvtfptoi32rtenosatf1",
+                         "__ocl_kelp_x0_cvtfptoi32rtenosatf4"};
+  for (auto& name : syms.undefined) {
+    if (syms.defined.count(name)) continue;  // defined in another member
+    EXPECT_TRUE(allowed.count(name)) << "unexpected undefined symbol: " << name;
+  }
+}
+#endif
+
+}  // namespace
