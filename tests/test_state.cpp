@@ -1,0 +1,77 @@
+// The library keeps no writable state: no member of the archive has a
+// non-empty writable section (.data, .bss, thread-local data, ...) nor any
+// run-time initialiser, so every function only reads its arguments, the
+// descriptor and constant tables.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Section {
+  std::string member, name, flags;
+  unsigned long size;
+};
+
+std::vector<Section> read_sections(const char* archive) {
+  std::vector<Section> out;
+  std::string cmd = std::string(TEXELCALL_READELF) + " -SW " + archive + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::string member;
+  while (fgets(buf, sizeof buf, p)) {
+    std::string line(buf);
+    if (line.rfind("File: ", 0) == 0) {
+      member = line.substr(6);
+      while (!member.empty() && (member.back() == '\n')) member.pop_back();
+      continue;
+    }
+    // "  [ 3] .data   PROGBITS   0000000000000000 0000a1 000000 00  WA  0   0  1"
+    size_t close = line.find(']');
+    if (line.find("  [") != 0 || close == std::string::npos) continue;
+    std::istringstream in(line.substr(close + 1));
+    Section s;
+    std::string type, addr, off, size, es;
+    if (!(in >> s.name >> type >> addr >> off >> size >> es)) continue;
+    // The column header and the null section (which has no name) are skipped.
+    if (s.name == "Name" || s.name == "NULL") continue;
+    std::string rest;
+    std::getline(in, rest);
+    std::istringstream r(rest);
+    std::string first;
+    r >> first;
+    // Flags are letters; a section without flags shows its link number here.
+    s.flags = (first.find_first_not_of("WAXMSILOGTCxoEDlp") == std::string::npos) ? first : "";
+    s.size = std::stoul(size, nullptr, 16);
+    s.member = member;
+    out.push_back(s);
+  }
+  pclose(p);
+  return out;
+}
+
+void expect_no_state(const char* archive) {
+  std::vector<Section> sections = read_sections(archive);
+  ASSERT_FALSE(sections.empty()) << "readelf found no sections in " << archive;
+  for (const Section& s : sections) {
+    const bool writable = s.flags.find('W') != std::string::npos && s.flags.find('A') != std::string::npos;
+    // Relocated read-only data becomes read-only again after relocation.
+    const bool relro = s.name.rfind(".data.rel.ro", 0) == 0;
+    if (writable && !relro) {
+      EXPECT_EQ(s.size, 0u) << s.member << ": writable section " << s.name;
+    }
+    EXPECT_NE(s.name, ".init_array") << s.member << " has a run-time initialiser";
+    EXPECT_NE(s.name, ".ctors") << s.member << " has a run-time initialiser";
+    EXPECT_EQ(s.flags.find('T'), std::string::npos) << s.member << ": thread-local section " << s.name;
+  }
+}
+
+TEST(State, LibraryHasNoWritableGlobalState) { expect_no_state(TEXELCALL_ARCHIVE); }
+
+TEST(State, StandInsHaveNoWritableGlobalState) { expect_no_state(TEXELCALL_VMATH_ARCHIVE); }
+
+}  // namespace
