@@ -1,0 +1,55 @@
+# cmake --install: headers, the archives of every level, a CMake package
+# (find_package(texelcall)) and pkg-config files.
+include(CMakePackageConfigHelpers)
+
+set(TEXELCALL_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/texelcall")
+set(TEXELCALL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/texelcall" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+install(TARGETS ${TEXELCALL_EXPORTED_TARGETS} EXPORT texelcallTargets
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+install(EXPORT texelcallTargets NAMESPACE texelcall:: DESTINATION "${TEXELCALL_CMAKE_DIR}")
+
+configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/texelcallConfig.cmake.in"
+  "${PROJECT_BINARY_DIR}/texelcallConfig.cmake" INSTALL_DESTINATION "${TEXELCALL_CMAKE_DIR}")
+# Before 1.0 a minor version may change the interface.
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/texelcallConfigVersion.cmake"
+  COMPATIBILITY SameMinorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/texelcallConfig.cmake" "${PROJECT_BINARY_DIR}/texelcallConfigVersion.cmake"
+  DESTINATION "${TEXELCALL_CMAKE_DIR}")
+
+# pkg-config: texelcall.pc for the main level, texelcall-<level>.pc for
+# every level. The files locate the prefix from their own directory, so an
+# installed tree can be moved (and cmake --install --prefix works).
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(TEXELCALL_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(TEXELCALL_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+else()
+  file(RELATIVE_PATH up "/root/${TEXELCALL_PKGCONFIG_DIR}" "/root")
+  string(REGEX REPLACE "/$" "" up "${up}")
+  set(TEXELCALL_PC_PREFIX "\${pcfiledir}/${up}")
+  set(TEXELCALL_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(TEXELCALL_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  set(TEXELCALL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+
+function(texelcall_write_pc file arch)
+  texelcall_arch_targets(lib vmath ${arch})
+  set(TEXELCALL_PC_ARCH "${arch}")
+  set(TEXELCALL_PC_LIBS "-l$<TARGET_FILE_BASE_NAME:${lib}>")
+  if(TEXELCALL_VMATH_STANDIN)
+    string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:${vmath}>")
+  endif()
+  string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:texelcall_runtime> -lm")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/texelcall.pc.in" "${PROJECT_BINARY_DIR}/pkgconfig/${file}.in" @ONLY)
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/${file}" INPUT "${PROJECT_BINARY_DIR}/pkgconfig/${file}.in")
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${file}" DESTINATION "${TEXELCALL_PKGCONFIG_DIR}")
+endfunction()
+
+texelcall_write_pc(texelcall.pc ${TEXELCALL_ARCH})
+foreach(arch IN LISTS TEXELCALL_BUILD_ARCHES)
+  texelcall_write_pc(texelcall-${arch}.pc ${arch})
+endforeach()

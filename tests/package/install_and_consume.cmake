@@ -1,0 +1,101 @@
+# Run by CTest with cmake -P. STEP is one of
+#   install       cmake --install into a fresh prefix under WORK_DIR
+#   find_package  configure, build and run the consumer project against it
+#   pkg_config    compile the consumer with `pkg-config --cflags --libs`, run it
+# Consumers of levels this machine cannot run are built but not run.
+cmake_minimum_required(VERSION 3.25)
+
+set(prefix "${WORK_DIR}/prefix")
+string(REPLACE "," ";" ARCHES "${ARCHES}")
+string(REPLACE "," ";" RUNNABLE "${RUNNABLE}")
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+
+function(run_consumer program arch)
+  if(NOT arch IN_LIST RUNNABLE)
+    message(STATUS "not run (this machine cannot run ${arch} code): ${program}")
+    return()
+  endif()
+  execute_process(COMMAND "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  message(STATUS "${program}: ${out}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${program} failed (${rc})")
+  endif()
+endfunction()
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE "${WORK_DIR}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --config "${CONFIG}"
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  foreach(arch IN LISTS ARCHES)
+    if(arch STREQUAL ARCH)
+      set(archive "libtexelcall.a")
+    else()
+      set(archive "libtexelcall_${arch}.a")
+    endif()
+    foreach(file "${LIBDIR}/${archive}" "${LIBDIR}/pkgconfig/texelcall-${arch}.pc")
+      if(NOT EXISTS "${prefix}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(file include/texelcall/texelcall.h include/texelcall/arch.h "${LIBDIR}/libtexelcall_vmath.a"
+               "${LIBDIR}/libtexelcall_runtime.a" "${LIBDIR}/pkgconfig/texelcall.pc"
+               "${LIBDIR}/cmake/texelcall/texelcallConfig.cmake"
+               "${LIBDIR}/cmake/texelcall/texelcallConfigVersion.cmake")
+    if(NOT EXISTS "${prefix}/${file}")
+      message(FATAL_ERROR "not installed: ${file}")
+    endif()
+  endforeach()
+
+elseif(STEP STREQUAL "find_package")
+  set(build "${WORK_DIR}/find_package")
+  file(REMOVE_RECURSE "${build}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${build}" -G "${GENERATOR}"
+      "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_BUILD_TYPE=${CONFIG}"
+      "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+      "-DEXPECTED_PREFIX=${prefix}" "-DEXPECTED_ARCHES=${ARCHES}"
+    COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" --config "${CONFIG}" COMMAND_ERROR_IS_FATAL ANY)
+  run_consumer("${build}/consumer" "${ARCH}")
+  foreach(arch IN LISTS ARCHES)
+    string(MAKE_C_IDENTIFIER "${arch}" id)
+    run_consumer("${build}/consumer_${id}" "${arch}")
+  endforeach()
+
+elseif(STEP STREQUAL "pkg_config")
+  if(NOT PKG_CONFIG)
+    message(FATAL_ERROR "pkg-config is not installed (.ci/run installs it)")
+  endif()
+  # Only the installed files, nothing of the system's.
+  set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/${LIBDIR}/pkgconfig")
+  unset(ENV{PKG_CONFIG_PATH})
+  execute_process(COMMAND "${PKG_CONFIG}" --modversion texelcall OUTPUT_VARIABLE version
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT version STREQUAL VERSION)
+    message(FATAL_ERROR "texelcall.pc has version '${version}', expected '${VERSION}'")
+  endif()
+  set(out "${WORK_DIR}/pkg_config")
+  file(MAKE_DIRECTORY "${out}")
+  foreach(module texelcall ${ARCHES})
+    if(module STREQUAL "texelcall")
+      set(arch "${ARCH}")
+    else()
+      set(arch "${module}")
+      set(module "texelcall-${arch}")
+    endif()
+    execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ${module} OUTPUT_VARIABLE flags
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    if(NOT "-march=${arch}" IN_LIST flags)
+      message(FATAL_ERROR "${module}.pc does not pass -march=${arch}: ${flags}")
+    endif()
+    set(program "${out}/${module}")
+    execute_process(COMMAND "${CXX}" ${cxx_flags} "-DTEXELCALL_EXPECTED_ARCH=\"${arch}\""
+        "${CONSUMER_DIR}/consumer.cpp" -o "${program}" ${flags}
+      COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)
+    run_consumer("${program}" "${arch}")
+  endforeach()
+
+else()
+  message(FATAL_ERROR "unknown STEP '${STEP}'")
+endif()
