@@ -89,6 +89,13 @@ elseif(STEP STREQUAL "pkg_config")
     if(NOT "-march=${arch}" IN_LIST flags)
       message(FATAL_ERROR "${module}.pc does not pass -march=${arch}: ${flags}")
     endif()
+    if(NOT VMATH_STANDIN)  # the stand-in in place of the runtime's own vector math library
+      if(arch STREQUAL ARCH)
+        list(APPEND flags -ltexelcall_vmath)
+      else()
+        list(APPEND flags -ltexelcall_vmath_${arch})
+      endif()
+    endif()
     set(program "${out}/${module}")
     execute_process(COMMAND "${CXX}" ${cxx_flags} "-DTEXELCALL_EXPECTED_ARCH=\"${arch}\""
         "${CONSUMER_DIR}/consumer.cpp" -o "${program}" ${flags}
