@@ -31,6 +31,8 @@ NmSymbols read_archive(const char* archive) {
     if (last == std::string::npos || last < 2) continue;
     char type = s[last - 1];
     std::string name = s.substr(last + 1);
+    // AddressSanitizer gives every global object an ODR indicator symbol.
+    if (name.rfind("__odr_asan", 0) == 0) continue;
     if (type == 'U')
       out.undefined.insert(name);
     else if (type != 'w' && type != 'v')

@@ -70,8 +70,12 @@ void expect_no_state(const char* archive) {
   }
 }
 
+// Sanitizer instrumentation adds its own writable data and initialisers, so
+// the audit runs on the uninstrumented builds.
+#ifndef TEXELCALL_SANITIZED
 TEST(State, LibraryHasNoWritableGlobalState) { expect_no_state(TEXELCALL_ARCHIVE); }
 
 TEST(State, StandInsHaveNoWritableGlobalState) { expect_no_state(TEXELCALL_VMATH_ARCHIVE); }
+#endif
 
 }  // namespace
