@@ -88,12 +88,34 @@ void nearest_names(Names& n) {
   n.insert("extract_pixel_pointer_quad");
 }
 
+void constant_names(Names& n) {
+  for (const char* s :
+       {"BorderColorNoAlphaFloat", "BorderColorNoAlphaInt", "BorderColorNoAlphaUint", "BorderColorAlphaFloat",
+        "BorderColorAlphaInt", "BorderColorAlphaUint", "BorderColorDepthFloat", "halfhalfhalfzero", "f4half",
+        "f4two", "oneOneOneZero", "int4AllZeros", "int4MinusOnes", "float4AllZeros", "f4Unorm8Dim",
+        "f4Unorm16Dim", "f4unorm8mul", "f4unorm8lim", "f4unorm16mul", "f4unorm16lim", "i4int16Min",
+        "i4int16Max", "i4uint16Max", "f4SignMask", "mth_signMask", "Fvec4Float32ExponentMask",
+        "Fvec4Float32NanMask", "f4minNorm", "Fvec8Float16ExponentMask", "Fvec8Float16MantissaMask",
+        "Fvec8Float16SignMask", "Fvec4Float16NaNExpMask", "FVec4Float16Implicit1Mask", "Fvec4Float16ExpMin",
+        "Fvec4Float16ExpBiasDifference", "Fvec4Float16BiasDiffDenorm", "float_const_signMask",
+        "as_float_min_char", "as_float_max_char", "generic_min_short", "generic_max_short",
+        "generic_max_ushort", "generic_max_uchar"})
+    n.insert(s);
+}
+
 Names expected_names() {
   Names n;
   contract_names(n);
   decoder_names(n);
   nearest_names(n);
+  constant_names(n);
   return n;
+}
+
+TEST(Exports, ConstantObjectsAre43PlusTheSrgbTable) {
+  Names c;
+  constant_names(c);
+  EXPECT_EQ(c.size(), 43u);
 }
 
 TEST(Exports, FormatTableHas53FormatsAnd35Filterable) {
@@ -113,11 +135,14 @@ TEST(Exports, ArchiveExportsExactlyTheExpectedNames) {
 }
 
 #ifndef TEXELCALL_SANITIZED
-// An optimised archive needs nothing but puts, the stand-in conversion
-// routines and, without hardware FMA, fmaf: every helper is inlined.
+// An optimised archive needs nothing but puts with fflush and stdout (the
+// trap's line), the stand-in conversion routines and, without hardware FMA,
+// fmaf: every helper is inlined.
 TEST(Exports, ArchiveNeedsOnlyTheAllowedSymbols) {
   NmSymbols syms = read_archive(TEXELCALL_ARCHIVE);
   const Names allowed = {"puts",
+                         "fflush",
+                         "stdout",
                          "fmaf",
                          "__ocl_kelp_x0_cvtfptou32rtesatf1",
                          "__ocl_kelp_x0_cvtfptoi32rtesatf1",

@@ -7,6 +7,7 @@
 #include "texelcall/descriptor.h"
 #include "texelcall/formats.h"
 #include "texelcall/contract.h"
+#include "texelcall/constants.h"
 #include "texelcall/decoders.h"
 #include "texelcall/nearest.h"
 

@@ -27,6 +27,9 @@ typedef TEXELCALL_VECTOR(int, 64) int16;
 typedef TEXELCALL_VECTOR(unsigned int, 64) uint16;
 typedef TEXELCALL_VECTOR(float, 64) float16;
 
+// Eight 16-bit lanes (the half-precision bit masks).
+typedef TEXELCALL_VECTOR(unsigned short, 16) ushort8;
+
 #ifdef __cplusplus
 #define TEXELCALL_BEGIN_C extern "C" {
 #define TEXELCALL_END_C }

@@ -21,6 +21,9 @@ TC_EXPORT float4 trans_coord_float_float_UNDEFINED(float4, const ImageDescriptor
 
 TC_EXPORT void trap_function(void) {
   puts("***Runtime error: reached an uninitialized image function***");
+  // The trap usually ends the process, and a stdout that is a pipe or a file
+  // is fully buffered: without the flush the line would be lost with it.
+  fflush(stdout);
   __asm__ volatile("int3");
 }
 
