@@ -158,15 +158,17 @@ TC_INLINE __m128i place_words(const uint8_t* p, uint32_t one) {
 template <Order O, Type T>
 TC_INLINE Result<T> decode(const uint8_t* p) {
   if constexpr (O == Order::sRGBA || O == Order::sBGRA) {
-    // Colour channels through the sRGB table, alpha divided by 255.0.
-    const uint32_t v = load_u32(p);
-    constexpr int rs = O == Order::sRGBA ? 0 : 16;
-    constexpr int bs = O == Order::sRGBA ? 16 : 0;
-    const float r = kSrgbTable[(v >> rs) & 0xFF];
-    const float g = kSrgbTable[(v >> 8) & 0xFF];
-    const float b = kSrgbTable[(v >> bs) & 0xFF];
-    const float a = (float)(int)(v >> 24) / 255.0f;
-    return float4{r, g, b, a};
+    // Colour channels through the sRGB table, alpha divided by 255.0. Each
+    // byte is loaded once and used as the index of its lookup directly; the
+    // lanes are filled by inserts.
+    constexpr int ri = O == Order::sRGBA ? 0 : 2;
+    constexpr int bi = O == Order::sRGBA ? 2 : 0;
+    const uint32_t r = p[ri], g = p[1], b = p[bi], a = p[3];
+    __m128 v = _mm_load_ss(&kSrgbTable[r]);
+    v = _mm_insert_ps(v, _mm_load_ss(&kSrgbTable[g]), 0x10);
+    v = _mm_insert_ps(v, _mm_load_ss(&kSrgbTable[b]), 0x20);
+    const __m128 alpha = _mm_div_ss(_mm_cvtepi32_ps(_mm_cvtsi32_si128((int)a)), _mm_set_ss(255.0f));
+    return as_float4(_mm_insert_ps(v, alpha, 0x30));
   } else if constexpr (channel_bytes(T) == 4) {
     const __m128i w = place_words<O>(p, (uint32_t)one_code(T));
     return from_m128i<Result<T>>(w);

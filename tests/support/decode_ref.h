@@ -1,0 +1,174 @@
+// The formats as the tests see them, and a plain scalar statement of the
+// decode rules to check every reader and decoder against.
+//
+// The table of entry points is stamped from the library's format list (so a
+// format can be looked up by name), but everything a test expects comes from
+// the rules written out here: channel count and width from the order and type
+// words, one float operation per line.
+#ifndef TEXELCALL_TESTS_DECODE_REF_H
+#define TEXELCALL_TESTS_DECODE_REF_H
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bits.h"
+#include "texelcall/texelcall.h"
+
+namespace tc_test {
+
+// The four 32-bit lanes of any decoded pixel, whatever its lane type.
+struct Px {
+  uint32_t v[4];
+};
+template <class V>
+Px to_px(V x) {
+  static_assert(sizeof(V) == 16, "four lanes");
+  Px p;
+  std::memcpy(p.v, &x, 16);
+  return p;
+}
+inline Px px(uint32_t x, uint32_t y, uint32_t z, uint32_t w) { return Px{{x, y, z, w}}; }
+
+using LoadFn = Px (*)(const void*);
+using ReadFn = Px (*)(int4, const ImageDescriptor*, const void*);
+
+struct FormatCase {
+  std::string order, type;
+  LoadFn load_pixel;
+  ReadFn clamp, no_clamp;
+
+  std::string name() const { return order + "_" + type; }
+  int channels() const {
+    if (order == "RGBA" || order == "BGRA" || order == "sRGBA" || order == "sBGRA") return 4;
+    return order == "RG" ? 2 : 1;
+  }
+  int channel_bytes() const {
+    if (type == "UNSIGNED_INT32" || type == "SIGNED_INT32" || type == "FLOAT") return 4;
+    if (type.find("INT8") != std::string::npos) return 1;
+    return 2;  // the 16-bit integer types and HALF_FLOAT
+  }
+  int pixel_bytes() const { return channels() * channel_bytes(); }
+  bool integer() const { return type.find("SIGNED_INT") != std::string::npos; }  // also UNSIGNED_
+  // 1 in a constant lane: 1.0 for float results, the integer 1 otherwise.
+  uint32_t one() const { return integer() ? 1u : 0x3F800000u; }
+  // The border colour: (0, 0, 0, 1) for R, RG and LUMINANCE, else all zero.
+  Px border() const {
+    bool alpha = order == "R" || order == "RG" || order == "LUMINANCE";
+    return px(0, 0, 0, alpha ? one() : 0);
+  }
+};
+
+#define TC_TEST_FORMAT_CASE(O, T, RET, LIN, SOA)                                                 \
+  FormatCase{#O, #T, [](const void* p) { return to_px(load_pixel_##O##_##T(p)); },                \
+             [](int4 c, const ImageDescriptor* d, const void* p) {                                 \
+               return to_px(read_sample_NEAREST_CLAMP_##O##_##T(c, d, p));                         \
+             },                                                                                    \
+             [](int4 c, const ImageDescriptor* d, const void* p) {                                 \
+               return to_px(read_sample_NEAREST_NO_CLAMP_##O##_##T(c, d, p));                      \
+             }},
+
+inline const std::vector<FormatCase>& all_formats() {
+  static const std::vector<FormatCase> formats = {TEXELCALL_FORMATS(TC_TEST_FORMAT_CASE)};
+  return formats;
+}
+#undef TC_TEST_FORMAT_CASE
+
+inline const FormatCase& format_named(const std::string& name) {
+  for (auto& f : all_formats())
+    if (f.name() == name) return f;
+  ADD_FAILURE() << "no format " << name;
+  return all_formats().front();
+}
+
+// ---- The channel rules ---------------------------------------------------
+
+constexpr uint32_t kK8 = 0x3B808081u;   // nearest single to 1/255
+constexpr uint32_t kK16 = 0x37800080u;  // nearest single to 1/65535
+
+// The sRGB table rule, in single precision, the power rounded once.
+inline float srgb_rule(int i) {
+  const float s = float(i) * bitsf(kK8);
+  if (s <= 0.04045f) return s / 12.92f;
+  const float t = s + 0.055f;
+  const float u = t / 1.055f;
+  return float(std::pow(double(u), double(2.4f)));
+}
+
+// Exact IEEE conversion of a half to single; NaNs are quieted, payload kept.
+inline uint32_t half_ref(uint32_t h) {
+  const uint32_t sign = (h >> 15) << 31;
+  const uint32_t e = (h >> 10) & 31;
+  const uint32_t f = h & 0x3FF;
+  if (e == 0) {
+    const float m = float(f) * 0x1p-24f;  // exact: f < 2^10
+    return sign | fbits(m);
+  }
+  if (e == 31) return sign | 0x7F800000u | (f ? 0x00400000u | (f << 13) : 0u);
+  return sign | ((e + 112) << 23) | (f << 13);
+}
+
+// Lane value of stored channel k (memory order) with code v.
+inline uint32_t channel_ref(const FormatCase& f, int k, uint32_t v) {
+  const std::string& t = f.type;
+  const bool srgb = f.order == "sRGBA" || f.order == "sBGRA";
+  if (t == "UNSIGNED_INT8" || t == "UNSIGNED_INT16" || t == "UNSIGNED_INT32") return v;
+  if (t == "SIGNED_INT8") return uint32_t(int32_t(int8_t(v)));
+  if (t == "SIGNED_INT16") return uint32_t(int32_t(int16_t(v)));
+  if (t == "SIGNED_INT32" || t == "FLOAT") return v;
+  if (t == "HALF_FLOAT") return half_ref(v);
+  if (t == "UNORM_INT8") {
+    if (srgb && k < 3) return fbits(srgb_rule(int(v)));
+    const float c = float(v);
+    if (srgb) return fbits(c / 255.0f);
+    return fbits(c * bitsf(kK8));
+  }
+  if (t == "UNORM_INT16") {
+    const float c = float(v);
+    if (f.order == "R" || f.order == "DEPTH") return fbits(c / 65535.0f);
+    return fbits(c * bitsf(kK16));
+  }
+  if (t == "SNORM_INT8" || t == "SNORM_INT16") {
+    const float c = t == "SNORM_INT8" ? float(int8_t(v)) : float(int16_t(v));
+    const float q = c / (t == "SNORM_INT8" ? 127.0f : 32767.0f);
+    return fbits(q < -1.0f ? -1.0f : q);
+  }
+  ADD_FAILURE() << "unknown type " << t;
+  return 0;
+}
+
+// The decoded pixel whose first byte is at p.
+inline Px decode_ref(const FormatCase& f, const uint8_t* p) {
+  const int n = f.channels(), cb = f.channel_bytes();
+  uint32_t d[4] = {0, 0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    uint32_t code = 0;
+    for (int b = cb - 1; b >= 0; --b) code = code << 8 | p[k * cb + b];
+    d[k] = channel_ref(f, k, code);
+  }
+  const uint32_t one = f.one();
+  const std::string& o = f.order;
+  if (o == "RGBA" || o == "sRGBA") return px(d[0], d[1], d[2], d[3]);
+  if (o == "BGRA" || o == "sBGRA") return px(d[2], d[1], d[0], d[3]);
+  if (o == "RG") return px(d[0], d[1], 0, one);
+  if (o == "R") return px(d[0], 0, 0, one);
+  if (o == "A") return px(0, 0, 0, d[0]);
+  if (o == "INTENSITY") return px(d[0], d[0], d[0], d[0]);
+  if (o == "LUMINANCE") return px(d[0], d[0], d[0], one);
+  if (o == "DEPTH") return px(d[0], one, one, one);
+  ADD_FAILURE() << "unknown order " << o;
+  return px(0, 0, 0, 0);
+}
+
+inline void PrintTo(const FormatCase& f, std::ostream* os) { *os << f.name(); }
+
+struct FormatName {
+  std::string operator()(const ::testing::TestParamInfo<FormatCase>& info) const { return info.param.name(); }
+};
+
+}  // namespace tc_test
+
+#endif
