@@ -103,12 +103,49 @@ void constant_names(Names& n) {
     n.insert(s);
 }
 
+// The compiler built-ins: the conversion table row by row (element counts
+// 1, 2, 3, 4, 8, 16 marked where the conversion exists), the narrowings,
+// selects, bit counts, mask expansion, pipes and sampler literals.
+void builtin_names(Names& n) {
+  struct Row {
+    const char* op;
+    int from, to;
+    const char* present;  // one mark per element count 1 2 3 4 8 16
+  };
+  const Row rows[] = {
+      {"zext", 8, 16, "xxxxxx"},  {"sext", 8, 16, "xxxxxx"},  {"trunc", 16, 8, "xxxxxx"},
+      {"zext", 8, 32, "xxx..."},  {"sext", 8, 32, "..x.xx"},  {"trunc", 32, 8, "..x..."},
+      {"zext", 8, 64, "xxxxxx"},  {"sext", 8, 64, "xxxxxx"},  {"trunc", 64, 8, "xxxxxx"},
+      {"zext", 16, 32, ".xxxxx"}, {"sext", 16, 32, "..x.xx"}, {"trunc", 32, 16, ".xxxxx"},
+      {"zext", 16, 64, "xxxxxx"}, {"sext", 16, 64, "xxxxxx"}, {"trunc", 64, 16, "xxxxxx"},
+      {"zext", 32, 64, "xxxxxx"}, {"sext", 32, 64, "xxxxxx"}, {"trunc", 64, 32, "xxxxxx"},
+  };
+  const int counts[] = {1, 2, 3, 4, 8, 16};
+  for (const Row& r : rows)
+    for (int i = 0; i < 6; ++i)
+      if (r.present[i] == 'x') {
+        const std::string v = "v" + std::to_string(counts[i]) + "i";
+        n.insert(std::string("__ocl_") + r.op + "_" + v + std::to_string(r.from) + "_" + v + std::to_string(r.to));
+      }
+  for (const char* s : {"", "2", "3", "4", "8", "16"})
+    n.insert(std::string("__ocl_trunc_double") + s + "_float" + s);
+  n.insert("__ocl_select_v8i64");
+  n.insert("__ocl_select_v16i32");
+  for (const char* op : {"clz", "ctz"})
+    for (int count : {1, 2, 4, 8, 16})
+      for (int bits : {8, 16, 32, 64})
+        n.insert(std::string("__ocl_helper_") + op + "_v" + std::to_string(count) + "u" + std::to_string(bits));
+  for (const char* s : {"__ocl_expand_mask_4x16", "__ocl_wpipe2ptr", "__ocl_rpipe2ptr", "__translate_sampler_initializer"})
+    n.insert(s);
+}
+
 Names expected_names() {
   Names n;
   contract_names(n);
   decoder_names(n);
   nearest_names(n);
   constant_names(n);
+  builtin_names(n);
   return n;
 }
 
@@ -124,6 +161,17 @@ TEST(Exports, FormatTableHas53FormatsAnd35Filterable) {
   for (auto& [order, type] : f) filterable += !is_integer_type(type);
   EXPECT_EQ(f.size(), 53u);
   EXPECT_EQ(filterable, 35);
+}
+
+TEST(Exports, BuiltinsAre144Names) {
+  Names n;
+  builtin_names(n);
+  EXPECT_EQ(n.size(), 144u);
+  size_t conversions = 0;
+  for (auto& name : n)
+    conversions += name.rfind("__ocl_zext_", 0) == 0 || name.rfind("__ocl_sext_", 0) == 0 ||
+                   (name.rfind("__ocl_trunc_v", 0) == 0);
+  EXPECT_EQ(conversions, 92u);
 }
 
 TEST(Exports, ArchiveExportsExactlyTheExpectedNames) {

@@ -10,5 +10,6 @@
 #include "texelcall/constants.h"
 #include "texelcall/decoders.h"
 #include "texelcall/nearest.h"
+#include "texelcall/builtins.h"
 
 #endif
