@@ -76,6 +76,25 @@ void sweep(int bits, int count, Check check) {
   }
 }
 
+// Sweeps a member of `count` stored elements (from_bits wide in, to_bits
+// out) and compares every result element with ref of its argument element.
+template <class Ref>
+void check_elementwise(int from_bits, int to_bits, int count, void (*call)(const uint8_t*, uint8_t*), Ref ref) {
+  int failures = 0;
+  sweep(from_bits, count, [&](const std::vector<u64>& lanes) {
+    uint8_t in[128] = {}, out[128] = {};
+    for (int i = 0; i < count; ++i) set_elem(in, from_bits, i, lanes[i]);
+    call(in, out);
+    for (int i = 0; i < count; ++i) {
+      const u64 want = ref(lanes[i]);
+      const u64 got = get_elem(out, to_bits, i);
+      if (got != want && failures++ < 5)
+        ADD_FAILURE() << "element " << i << " of 0x" << std::hex << lanes[i] << ": got 0x" << got << ", want 0x"
+                      << want;
+    }
+  });
+}
+
 // ---- Width conversions ---------------------------------------------------
 
 u64 ref_convert(const std::string& op, int from, int to, u64 v) {
@@ -112,20 +131,8 @@ TEST(Builtins, ConversionListHas92Members) { EXPECT_EQ(kConversions.size(), 92u)
 TEST(Builtins, WidthConversionsMatchScalarRule) {
   for (const Conversion& c : kConversions) {
     SCOPED_TRACE(c.name);
-    int failures = 0;
-    const int n = stored(c.count);
-    sweep(c.from, n, [&](const std::vector<u64>& lanes) {
-      uint8_t in[128] = {}, out[128] = {};
-      for (int i = 0; i < n; ++i) set_elem(in, c.from, i, lanes[i]);
-      c.call(in, out);
-      for (int i = 0; i < n; ++i) {
-        const u64 want = ref_convert(c.op, c.from, c.to, lanes[i]);
-        const u64 got = get_elem(out, c.to, i);
-        if (got != want && failures++ < 5)
-          ADD_FAILURE() << "element " << i << " of 0x" << std::hex << lanes[i] << ": got 0x" << got
-                        << ", want 0x" << want;
-      }
-    });
+    check_elementwise(c.from, c.to, stored(c.count), c.call,
+                      [&](u64 v) { return ref_convert(c.op, c.from, c.to, v); });
   }
 }
 
@@ -333,19 +340,8 @@ TEST(Builtins, BitScanListHas40Members) { EXPECT_EQ(kBitScans.size(), 40u); }
 TEST(Builtins, BitScansMatchScalarCounts) {
   for (const BitScan& c : kBitScans) {
     SCOPED_TRACE(c.name);
-    int failures = 0;
-    sweep(c.bits, c.count, [&](const std::vector<u64>& lanes) {
-      uint8_t in[128] = {}, out[128] = {};
-      for (int i = 0; i < c.count; ++i) set_elem(in, c.bits, i, lanes[i]);
-      c.call(in, out);
-      for (int i = 0; i < c.count; ++i) {
-        const u64 want = c.leading ? ref_clz(lanes[i], c.bits) : ref_ctz(lanes[i], c.bits);
-        const u64 got = get_elem(out, c.bits, i);
-        if (got != want && failures++ < 5)
-          ADD_FAILURE() << "element " << i << " of 0x" << std::hex << lanes[i] << ": got " << std::dec << got
-                        << ", want " << want;
-      }
-    });
+    check_elementwise(c.bits, c.bits, c.count, c.call,
+                      [&](u64 v) { return c.leading ? ref_clz(v, c.bits) : ref_ctz(v, c.bits); });
     // A zero element between all-ones ones.
     uint8_t in[128], out[128] = {};
     std::memset(in, 0xFF, sizeof in);

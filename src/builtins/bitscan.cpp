@@ -5,9 +5,11 @@
 
 using namespace texelcall;
 
+#define TC_LEADING_clz true
+#define TC_LEADING_ctz false
 #define TC_BIT_SCAN(op, N, B)                                                          \
   TC_EXPORT tc_v##N##u##B __ocl_helper_##op##_v##N##u##B(tc_v##N##u##B x) {            \
-    return op##_member(x);                                                             \
+    return bit_scan_member<TC_LEADING_##op>(x);                                                             \
   }
 TEXELCALL_BIT_SCANS(TC_BIT_SCAN)
 

@@ -154,36 +154,43 @@ TC_INLINE R clz_register(R x) {
 alignas(32) static const uint8_t kNibbleBitCount[32] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
                                                         0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
+template <int bytes>
+struct IntrinsicRegister {
+  using type = __m128i;
+};
+template <>
+struct IntrinsicRegister<32> {
+  using type = __m256i;
+};
+
+// The byte operations of the nibble count, for 128- and 256-bit registers.
+TC_INLINE __m128i lookup_bytes(__m128i table, __m128i index) { return _mm_shuffle_epi8(table, index); }
+TC_INLINE __m128i sum_byte_pairs(__m128i b) { return _mm_maddubs_epi16(b, _mm_set1_epi8(1)); }
+TC_INLINE __m128i sum_word_pairs(__m128i w) { return _mm_madd_epi16(w, _mm_set1_epi16(1)); }
+TC_INLINE __m128i sum_byte_octets(__m128i b) { return _mm_sad_epu8(b, _mm_setzero_si128()); }
+#ifdef __AVX2__
+TC_INLINE __m256i lookup_bytes(__m256i table, __m256i index) { return _mm256_shuffle_epi8(table, index); }
+TC_INLINE __m256i sum_byte_pairs(__m256i b) { return _mm256_maddubs_epi16(b, _mm256_set1_epi8(1)); }
+TC_INLINE __m256i sum_word_pairs(__m256i w) { return _mm256_madd_epi16(w, _mm256_set1_epi16(1)); }
+TC_INLINE __m256i sum_byte_octets(__m256i b) { return _mm256_sad_epu8(b, _mm256_setzero_si256()); }
+#endif
+
 // Set bits of each B-bit element: each 4-bit nibble (masked with 0x0F) is
 // looked up in the table, 16 lookups per 128 bits, and the counts of an
 // element's nibbles are added.
-template <int B, class C>
-TC_INLINE C popcount_elements(C x) {
-  if constexpr (sizeof(C) == 32) {
-#ifdef __AVX2__
-    const __m256i table = _mm256_load_si256(reinterpret_cast<const __m256i*>(kNibbleBitCount));
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i lo = _mm256_and_si256((__m256i)x, nibble);
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16((__m256i)x, 4), nibble);
-    const __m256i bytes = _mm256_add_epi8(_mm256_shuffle_epi8(table, lo), _mm256_shuffle_epi8(table, hi));
-    if constexpr (B == 8) return (C)bytes;
-    const __m256i words = _mm256_maddubs_epi16(bytes, _mm256_set1_epi8(1));
-    if constexpr (B == 16) return (C)words;
-    if constexpr (B == 32) return (C)_mm256_madd_epi16(words, _mm256_set1_epi16(1));
-    if constexpr (B == 64) return (C)_mm256_sad_epu8(bytes, _mm256_setzero_si256());
-#endif
-  } else {
-    const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleBitCount));
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i lo = _mm_and_si128((__m128i)x, nibble);
-    const __m128i hi = _mm_and_si128(_mm_srli_epi16((__m128i)x, 4), nibble);
-    const __m128i bytes = _mm_add_epi8(_mm_shuffle_epi8(table, lo), _mm_shuffle_epi8(table, hi));
-    if constexpr (B == 8) return (C)bytes;
-    const __m128i words = _mm_maddubs_epi16(bytes, _mm_set1_epi8(1));
-    if constexpr (B == 16) return (C)words;
-    if constexpr (B == 32) return (C)_mm_madd_epi16(words, _mm_set1_epi16(1));
-    if constexpr (B == 64) return (C)_mm_sad_epu8(bytes, _mm_setzero_si128());
-  }
+template <int B, class R>
+TC_INLINE R popcount_elements(R x) {
+  using M = typename IntrinsicRegister<sizeof(R)>::type;
+  using Bytes = typename VectorOf<uint8_t, sizeof(R)>::type;
+  M table;
+  memcpy(&table, kNibbleBitCount, sizeof table);
+  const Bytes lo = (Bytes)x & 0x0F;
+  const Bytes hi = ((Bytes)x >> 4) & 0x0F;
+  const M bytes = (M)((Bytes)lookup_bytes(table, (M)lo) + (Bytes)lookup_bytes(table, (M)hi));
+  if constexpr (B == 8) return (R)bytes;
+  if constexpr (B == 16) return (R)sum_byte_pairs(bytes);
+  if constexpr (B == 32) return (R)sum_word_pairs(sum_byte_pairs(bytes));
+  if constexpr (B == 64) return (R)sum_byte_octets(bytes);
 }
 
 // ctz of a vector in one register R of 16 or 32 bytes, whose first `lanes`
@@ -225,23 +232,18 @@ TC_INLINE V per_register(V x, F f) {
   return out;
 }
 
-template <class V>
-TC_INLINE V clz_member(V x) {
+// A clz (leading) or ctz member: scalars by the scalar counts, vectors
+// register by register.
+template <bool leading, class V>
+TC_INLINE V bit_scan_member(V x) {
   if constexpr (is_scalar_v<V>)
-    return clz_scalar(x);
+    return leading ? clz_scalar(x) : ctz_scalar(x);
   else
     return per_register(x, [](auto r) __attribute__((always_inline)) {
-      return clz_register<Shape<V>::lanes>(r);
-    });
-}
-
-template <class V>
-TC_INLINE V ctz_member(V x) {
-  if constexpr (is_scalar_v<V>)
-    return ctz_scalar(x);
-  else
-    return per_register(x, [](auto r) __attribute__((always_inline)) {
-      return ctz_register<Shape<V>::lanes>(r);
+      if constexpr (leading)
+        return clz_register<Shape<V>::lanes>(r);
+      else
+        return ctz_register<Shape<V>::lanes>(r);
     });
 }
 

@@ -66,6 +66,22 @@ struct Pieces16 {
   }
 };
 
+// Result register k of a widening, from the argument's byte `first`.
+template <bool sign, int first, int A, int B>
+TC_INLINE void widen_piece_into(char* out, int k, const __m128i* in) {
+  const auto q = widen_register<sign, A, B>(_mm_srli_si128(in[first / 16], first % 16));
+  memcpy(out + k * sizeof q, &q, sizeof q);
+}
+
+// Argument register k of a narrowing, into its place in the result.
+template <class ToPiece, class FromPiece>
+TC_INLINE void narrow_piece_into(char* out, const char* in, int k) {
+  FromPiece p;
+  memcpy(&p, in + k * sizeof p, sizeof p);
+  const ToPiece q = narrow_piece<ToPiece>(p);
+  memcpy(out + k * sizeof q, &q, sizeof q);
+}
+
 // Element-wise conversion, done so that the wider side of every step fills
 // at most one vector register: a vector that fits is converted whole; a
 // wider result is made register by register from byte-shifted 16-byte
@@ -85,12 +101,9 @@ TC_INLINE To convert_by_pieces(From x, std::index_sequence<K...>) {
     constexpr int per = kVectorBytes / sizeof(TE);
     const Pieces16<From> in(x);
     To r;
-    ((void)0, ..., [&] {
-      constexpr int first = K * per * sizeof(FE);
-      const auto q = widen_register<sign, 8 * sizeof(FE), 8 * sizeof(TE)>(
-          _mm_srli_si128(in.p[first / 16], first % 16));
-      memcpy(reinterpret_cast<char*>(&r) + K * sizeof q, &q, sizeof q);
-    }());
+    (widen_piece_into<sign, K * per * sizeof(FE), 8 * sizeof(FE), 8 * sizeof(TE)>(
+         reinterpret_cast<char*>(&r), K, in.p),
+     ...);
     return r;
   } else {
     constexpr int per = kVectorBytes / sizeof(FE);
@@ -98,12 +111,7 @@ TC_INLINE To convert_by_pieces(From x, std::index_sequence<K...>) {
     using ToPiece = typename VectorOf<TE, per>::type;
     static_assert(lanes % per == 0, "whole registers");
     To r;
-    ((void)0, ..., [&] {
-      FromPiece p;
-      memcpy(&p, reinterpret_cast<const char*>(&x) + K * sizeof p, sizeof p);
-      const ToPiece q = narrow_piece<ToPiece>(p);
-      memcpy(reinterpret_cast<char*>(&r) + K * sizeof q, &q, sizeof q);
-    }());
+    (narrow_piece_into<ToPiece, FromPiece>(reinterpret_cast<char*>(&r), reinterpret_cast<const char*>(&x), K), ...);
     return r;
   }
 }
