@@ -139,6 +139,23 @@ void builtin_names(Names& n) {
     n.insert(s);
 }
 
+void coords_names(Names& n) {
+  const std::vector<std::pair<std::string, std::string>> configs = {
+      {"NONE", "FALSE"}, {"NONE", "TRUE"}, {"CLAMP_TO_EDGE", "FALSE"},
+      {"CLAMP_TO_EDGE", "TRUE"}, {"REPEAT", "TRUE"}, {"MIRRORED_REPEAT", "TRUE"}};
+  for (auto& [addressing, normalized] : configs) {
+    const std::string tail = addressing + "_" + normalized + "_";
+    n.insert("trans_coord_float_" + tail + "NEAREST");
+    for (const char* filter : {"NEAREST", "LINEAR"}) n.insert("trans_coord_float_float_" + tail + filter);
+  }
+  for (const char* s : {"ProjectNearest", "ProjectToEdgeInt", "Unnormalize", "frac"}) n.insert(s);
+}
+
+void encoder_names(Names& n) {
+  for (auto& [order, type] : formats()) n.insert("write_sample_" + order + "_" + type);
+  n.insert("cvt_to_norm");
+}
+
 Names expected_names() {
   Names n;
   contract_names(n);
@@ -146,6 +163,8 @@ Names expected_names() {
   nearest_names(n);
   constant_names(n);
   builtin_names(n);
+  coords_names(n);
+  encoder_names(n);
   return n;
 }
 

@@ -11,5 +11,7 @@
 #include "texelcall/decoders.h"
 #include "texelcall/nearest.h"
 #include "texelcall/builtins.h"
+#include "texelcall/coords.h"
+#include "texelcall/encoders.h"
 
 #endif
