@@ -47,6 +47,17 @@ inline void consume(const T& value) {
   asm volatile("" : : "m"(value) : "memory");
 }
 
+// Calls fn and keeps its result alive; a template, so that the branch of
+// the other kind of function is discarded (void writers, valued readers).
+template <class F, class... A>
+__attribute__((always_inline)) inline void call(F fn, A... args) {
+  if constexpr (std::is_void_v<decltype(fn(args...))>) {
+    fn(args...);
+  } else {
+    consume(fn(args...));
+  }
+}
+
 inline int main(int argc, char** argv) {
   const bool list = argc > 1 && std::strcmp(argv[1], "--list") == 0;
   if (!list) std::printf("calls %u\n", kCalls);
@@ -66,11 +77,7 @@ inline int main(int argc, char** argv) {
     decltype(&fn) volatile slot = &fn;                                             \
     for (uint32_t i = 0; i < ::tc_count::kCalls; ++i) {                            \
       (void)i;                                                                     \
-      if constexpr (std::is_void_v<decltype(fn(__VA_ARGS__))>) {                   \
-        slot(__VA_ARGS__);                                                         \
-      } else {                                                                     \
-        ::tc_count::consume(slot(__VA_ARGS__));                                    \
-      }                                                                            \
+      ::tc_count::call(slot, __VA_ARGS__);                                         \
     }                                                                              \
   }                                                                                \
   static ::tc_count::Register count_register_##fn(#fn, count_driver_##fn);
