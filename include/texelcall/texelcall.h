@@ -11,5 +11,6 @@
 #include "texelcall/decoders.h"
 #include "texelcall/nearest.h"
 #include "texelcall/builtins.h"
+#include "texelcall/linear.h"
 
 #endif
