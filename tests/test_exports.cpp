@@ -139,6 +139,17 @@ void builtin_names(Names& n) {
     n.insert(s);
 }
 
+void linear_names(Names& n) {
+  for (auto& [order, type] : formats()) {
+    if (is_integer_type(type)) continue;
+    for (const char* dims : {"1D", "2D", "3D"})
+      for (const char* kind : {"CLAMP", "NO_CLAMP"})
+        n.insert(std::string("read_sample_LINEAR") + dims + "_" + kind + "_" + order + "_" + type);
+  }
+  for (const char* s : {"SampleImage1DFloat", "SampleImage2DFloat", "SampleImage2DFloatCh1", "SampleImage3DFloat"})
+    n.insert(s);
+}
+
 Names expected_names() {
   Names n;
   contract_names(n);
@@ -146,6 +157,7 @@ Names expected_names() {
   nearest_names(n);
   constant_names(n);
   builtin_names(n);
+  linear_names(n);
   return n;
 }
 
@@ -153,6 +165,12 @@ TEST(Exports, ConstantObjectsAre43PlusTheSrgbTable) {
   Names c;
   constant_names(c);
   EXPECT_EQ(c.size(), 43u);
+}
+
+TEST(Exports, LinearFamilyIs210ReadersAndFourKernels) {
+  Names l;
+  linear_names(l);
+  EXPECT_EQ(l.size(), 214u);
 }
 
 TEST(Exports, FormatTableHas53FormatsAnd35Filterable) {
