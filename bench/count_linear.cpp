@@ -1,62 +1,62 @@
-// Instruction counts of the linear readers under callgrind: each reader is
-// called kCalls times through a volatile function pointer on a small,
-// cache-resident image with every neighbour inside. Instructions per call =
-// the symbol's self Ir / kCalls (the ret included).
-//
-//   valgrind --tool=callgrind --callgrind-out-file=cg.out build/release/bench/count_linear
-//   callgrind_annotate cg.out | grep read_sample_LINEAR
-#include <cstdio>
-#include <cstring>
-
+// Instructions per call of every linear reader on its inside path (the first
+// corner walks the image, the second is the next position in every
+// dimension), and of the four blend kernels.
+#include "bench_image.h"
+#include "count_harness.h"
 #include "texelcall/texelcall.h"
+
+using tc_bench::BenchImage;
 
 namespace {
 
-constexpr int kCalls = 1000;
+// Pixels 16 bytes apart serve every format: a reader's instructions do not
+// depend on the pitch, and each reads only its own pixels' bytes. The 1D and
+// 3D descriptors view the same storage.
+BenchImage image(16);
 
-using Reader = float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*);
-
-alignas(64) unsigned char pixels[4 * 4 * 4 * 16];
-
-ImageDescriptor descriptor(int dims, unsigned pixel_bytes) {
-  ImageDescriptor d;
-  std::memset(&d, 0, sizeof d);
-  d.extent = int4{4, dims >= 2 ? 4 : 1, dims >= 3 ? 4 : 1, 1};
+ImageDescriptor view(int dims) {
+  ImageDescriptor d = image.desc;
+  if (dims == 1) {
+    d.extent = int4{BenchImage::kSize, 1, 1, 1};
+    d.pitch = uint4{16, 0, 0, 0};
+    d.checkMask = 0x000F;
+  } else if (dims == 3) {
+    d.extent = int4{16, 16, 16, 1};
+    d.pitch = uint4{16, 16 * 16, 16 * 16 * 16, 0};
+    d.checkMask = 0x0FFF;
+  }
   d.lastIndex = d.extent - 1;
-  d.pitch = uint4{pixel_bytes, dims >= 2 ? 4 * pixel_bytes : 0, dims >= 3 ? 16 * pixel_bytes : 0, 0};
-  d.checkMask = dims == 1 ? 0x000F : dims == 2 ? 0x00FF : 0x0FFF;
   return d;
 }
+const ImageDescriptor desc1 = view(1), desc2 = view(2), desc3 = view(3);
+const ImageDescriptor* const descs[4] = {nullptr, &desc1, &desc2, &desc3};
 
-float sink;
-
-void run(Reader f, int dims, unsigned pixel_bytes) {
-  const ImageDescriptor d = descriptor(dims, pixel_bytes);
-  Reader volatile fp = f;
-  const int4 c0{1, dims >= 2 ? 1 : 0, dims >= 3 ? 1 : 0, 0};
-  const int4 c1 = c0 + int4{1, dims >= 2 ? 1 : 0, dims >= 3 ? 1 : 0, 0};
-  const float4 frac{0.25f, 0.5f, 0.75f, 0.0f};
-  float acc = 0;
-  for (int i = 0; i < kCalls; ++i) acc += fp(c0, c1, frac, &d, pixels)[0];
-  sink = acc;
+int4 corner0(int dims, uint32_t i) {
+  if (dims == 3) return int4{int(i % 15), int(i / 15 % 15), int(i / 225 % 15), 0};
+  const int x = int(i % (BenchImage::kSize - 1));
+  return dims == 1 ? int4{x, 0, 0, 0} : int4{x, int(i / (BenchImage::kSize - 1) % (BenchImage::kSize - 1)), 0, 0};
 }
+int4 corner1(int dims, uint32_t i) {
+  return corner0(dims, i) + int4{1, dims >= 2 ? 1 : 0, dims >= 3 ? 1 : 0, 0};
+}
+const float4 kFrac{0.25f, 0.5f, 0.75f, 0.0f};
+
+#define TC_COUNT_LINEAR_DIM(O, T, D)                                                                    \
+  TC_COUNT(read_sample_LINEAR##D##D_NO_CLAMP_##O##_##T, corner0(D, i), corner1(D, i), kFrac, descs[D], \
+           image.data)                                                                                  \
+  TC_COUNT(read_sample_LINEAR##D##D_CLAMP_##O##_##T, corner0(D, i), corner1(D, i), kFrac, descs[D], image.data)
+#define TC_COUNT_LINEAR(O, T, RET, LIN, SOA) \
+  TEXELCALL_IF(LIN, TC_COUNT_LINEAR_DIM(O, T, 1) TC_COUNT_LINEAR_DIM(O, T, 2) TC_COUNT_LINEAR_DIM(O, T, 3))
+TEXELCALL_FORMATS(TC_COUNT_LINEAR)
+
+const float4 kT[8] = {{0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f}, {0.9f, 1.0f, 0.1f, 0.2f},
+                      {0.3f, 0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f, 1.0f}, {0.2f, 0.4f, 0.6f, 0.8f},
+                      {0.1f, 0.3f, 0.5f, 0.7f}, {0.9f, 0.7f, 0.5f, 0.3f}};
+TC_COUNT(SampleImage1DFloat, kT[0], kT[1], kFrac)
+TC_COUNT(SampleImage2DFloat, kT[0], kT[1], kT[2], kT[3], kFrac)
+TC_COUNT(SampleImage2DFloatCh1, kT[0], kFrac)
+TC_COUNT(SampleImage3DFloat, kT[0], kT[1], kT[2], kT[3], kT[4], kT[5], kT[6], kT[7], kFrac)
 
 }  // namespace
 
-int main() {
-  for (unsigned i = 0; i < sizeof pixels; ++i) pixels[i] = (unsigned char)(i * 37 + 11);
-#define TC_COUNT_DIM(O, T, D, BYTES)                               \
-  run(read_sample_LINEAR##D##D_NO_CLAMP_##O##_##T, D, BYTES);      \
-  run(read_sample_LINEAR##D##D_CLAMP_##O##_##T, D, BYTES);
-#define TC_COUNT(O, T, BYTES) TC_COUNT_DIM(O, T, 1, BYTES) TC_COUNT_DIM(O, T, 2, BYTES) TC_COUNT_DIM(O, T, 3, BYTES)
-  TC_COUNT(RGBA, UNORM_INT8, 4)
-  TC_COUNT(RGBA, FLOAT, 16)
-  TC_COUNT(sRGBA, UNORM_INT8, 4)
-  TC_COUNT(R, HALF_FLOAT, 2)
-  TC_COUNT(INTENSITY, UNORM_INT8, 1)
-  TC_COUNT(LUMINANCE, HALF_FLOAT, 2)
-  TC_COUNT(RGBA, HALF_FLOAT, 8)
-  TC_COUNT(RGBA, SNORM_INT16, 8)
-  std::printf("%d calls per reader\n", kCalls);
-  return 0;
-}
+TC_COUNT_MAIN()
