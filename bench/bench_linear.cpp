@@ -4,10 +4,10 @@
 // baseline of a whole sampled read).
 #include <benchmark/benchmark.h>
 
-#include "bench_image.h"
+#include "linear_views.h"
 #include "texelcall/texelcall.h"
 
-using tc_bench::BenchImage;
+using namespace tc_bench;
 
 namespace {
 
@@ -22,40 +22,14 @@ extern "C" __attribute__((noinline)) float4 empty_translator(float4, const Image
   return float4{};
 }
 
-// Pixels 16 bytes apart serve every format (pitch does not change a
-// reader's work); the 1D and 3D descriptors view the same storage.
-BenchImage image(16);
-
-ImageDescriptor view(int dims) {
-  ImageDescriptor d = image.desc;
-  if (dims == 1) {
-    d.extent = int4{BenchImage::kSize, 1, 1, 1};
-    d.pitch = uint4{16, 0, 0, 0};
-    d.checkMask = 0x000F;
-  } else if (dims == 3) {
-    d.extent = int4{16, 16, 16, 1};
-    d.pitch = uint4{16, 16 * 16, 16 * 16 * 16, 0};
-    d.checkMask = 0x0FFF;
-  }
-  d.lastIndex = d.extent - 1;
-  return d;
-}
-
-int4 corner0(int dims, uint32_t i) {
-  if (dims == 3) return int4{int(i % 15), int(i / 15 % 15), int(i / 225 % 15), 0};
-  const int x = int(i % (BenchImage::kSize - 1));
-  return dims == 1 ? int4{x, 0, 0, 0} : int4{x, int(i / (BenchImage::kSize - 1) % (BenchImage::kSize - 1)), 0, 0};
-}
-
 void run_reads(benchmark::State& state, Reader fn, int dims) {
-  const ImageDescriptor d = view(dims);
+  const ImageDescriptor d = linear_view(dims);
   Reader volatile slot = fn;
-  const int4 step{1, dims >= 2 ? 1 : 0, dims >= 3 ? 1 : 0, 0};
   const float4 frac{0.25f, 0.5f, 0.75f, 0.0f};
   uint32_t i = 0;
   for (auto _ : state) {
-    const int4 c0 = corner0(dims, i++);
-    float4 r = slot(c0, c0 + step, frac, &d, image.data);
+    float4 r = slot(linear_corner0(dims, i), linear_corner1(dims, i), frac, &d, linear_image().data);
+    ++i;
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations());
@@ -64,14 +38,14 @@ void run_reads(benchmark::State& state, Reader fn, int dims) {
 // The baseline of a sampled read: two empty calls through pointers, the
 // translator's corners passing through memory as in a real read.
 void BM_two_empty_calls(benchmark::State& state) {
-  const ImageDescriptor d = view(2);
+  const ImageDescriptor d = linear_view(2);
   Translator volatile tslot = empty_translator;
   Reader volatile rslot = empty_linear_reader;
   float4 coord{1.5f, 2.5f, 0.0f, 0.0f};
   for (auto _ : state) {
     int4 c0, c1;
     const float4 frac = tslot(coord, &d, &c0, &c1);
-    float4 r = rslot(c0, c1, frac, &d, image.data);
+    float4 r = rslot(c0, c1, frac, &d, linear_image().data);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations());

@@ -1,50 +1,24 @@
 // Instructions per call of every linear reader on its inside path (the first
 // corner walks the image, the second is the next position in every
 // dimension), and of the four blend kernels.
-#include "bench_image.h"
 #include "count_harness.h"
+#include "linear_views.h"
 #include "texelcall/texelcall.h"
 
-using tc_bench::BenchImage;
+using namespace tc_bench;
 
 namespace {
 
-// Pixels 16 bytes apart serve every format: a reader's instructions do not
-// depend on the pitch, and each reads only its own pixels' bytes. The 1D and
-// 3D descriptors view the same storage.
-BenchImage image(16);
-
-ImageDescriptor view(int dims) {
-  ImageDescriptor d = image.desc;
-  if (dims == 1) {
-    d.extent = int4{BenchImage::kSize, 1, 1, 1};
-    d.pitch = uint4{16, 0, 0, 0};
-    d.checkMask = 0x000F;
-  } else if (dims == 3) {
-    d.extent = int4{16, 16, 16, 1};
-    d.pitch = uint4{16, 16 * 16, 16 * 16 * 16, 0};
-    d.checkMask = 0x0FFF;
-  }
-  d.lastIndex = d.extent - 1;
-  return d;
-}
-const ImageDescriptor desc1 = view(1), desc2 = view(2), desc3 = view(3);
+const ImageDescriptor desc1 = linear_view(1), desc2 = linear_view(2), desc3 = linear_view(3);
 const ImageDescriptor* const descs[4] = {nullptr, &desc1, &desc2, &desc3};
+uint8_t* const data = linear_image().data;
 
-int4 corner0(int dims, uint32_t i) {
-  if (dims == 3) return int4{int(i % 15), int(i / 15 % 15), int(i / 225 % 15), 0};
-  const int x = int(i % (BenchImage::kSize - 1));
-  return dims == 1 ? int4{x, 0, 0, 0} : int4{x, int(i / (BenchImage::kSize - 1) % (BenchImage::kSize - 1)), 0, 0};
-}
-int4 corner1(int dims, uint32_t i) {
-  return corner0(dims, i) + int4{1, dims >= 2 ? 1 : 0, dims >= 3 ? 1 : 0, 0};
-}
 const float4 kFrac{0.25f, 0.5f, 0.75f, 0.0f};
 
-#define TC_COUNT_LINEAR_DIM(O, T, D)                                                                    \
-  TC_COUNT(read_sample_LINEAR##D##D_NO_CLAMP_##O##_##T, corner0(D, i), corner1(D, i), kFrac, descs[D], \
-           image.data)                                                                                  \
-  TC_COUNT(read_sample_LINEAR##D##D_CLAMP_##O##_##T, corner0(D, i), corner1(D, i), kFrac, descs[D], image.data)
+#define TC_COUNT_LINEAR_ARGS(D) linear_corner0(D, i), linear_corner1(D, i), kFrac, descs[D], data
+#define TC_COUNT_LINEAR_DIM(O, T, D)                                                     \
+  TC_COUNT(read_sample_LINEAR##D##D_NO_CLAMP_##O##_##T, TC_COUNT_LINEAR_ARGS(D)) \
+  TC_COUNT(read_sample_LINEAR##D##D_CLAMP_##O##_##T, TC_COUNT_LINEAR_ARGS(D))
 #define TC_COUNT_LINEAR(O, T, RET, LIN, SOA) \
   TEXELCALL_IF(LIN, TC_COUNT_LINEAR_DIM(O, T, 1) TC_COUNT_LINEAR_DIM(O, T, 2) TC_COUNT_LINEAR_DIM(O, T, 3))
 TEXELCALL_FORMATS(TC_COUNT_LINEAR)

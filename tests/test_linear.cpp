@@ -77,16 +77,11 @@ float ref_2d(float t00, float t10, float t01, float t11, float u, float v) {
 }
 
 float ref_2d_ch1(float s00, float s10, float s01, float s11, float u, float v) {
-  const float a = 1.0f - u;
-  const float b = 1.0f - v;
-  const float w00 = b * a;
-  const float w10 = b * u;
-  const float w01 = v * a;
-  const float w11 = v * u;
-  const float p00 = w00 * s00;
-  const float p10 = w10 * s10;
-  const float p01 = w01 * s01;
-  const float p11 = w11 * s11;
+  const Weights2 w = weights_2d(u, v);
+  const float p00 = w.w00 * s00;
+  const float p10 = w.w10 * s10;
+  const float p01 = w.w01 * s01;
+  const float p11 = w.w11 * s11;
   float r = p00 + p10;
   r = r + p01;
   r = r + p11;
@@ -95,21 +90,16 @@ float ref_2d_ch1(float s00, float s10, float s01, float s11, float u, float v) {
 
 // t: T000, T100, T010, T110, T001, T101, T011, T111.
 float ref_3d(const float t[8], float u, float v, float w) {
-  const float a = 1.0f - u;
-  const float b = 1.0f - v;
+  const Weights2 q = weights_2d(u, v);
   const float c = 1.0f - w;
-  const float q00 = a * b;
-  const float q10 = u * b;
-  const float q01 = v * a;
-  const float q11 = u * v;
-  const float w000 = c * q00;
-  const float w100 = c * q10;
-  const float w010 = c * q01;
-  const float w110 = c * q11;
-  const float w001 = w * q00;
-  const float w101 = w * q10;
-  const float w011 = w * q01;
-  const float w111 = w * q11;
+  const float w000 = c * q.w00;
+  const float w100 = c * q.w10;
+  const float w010 = c * q.w01;
+  const float w110 = c * q.w11;
+  const float w001 = w * q.w00;
+  const float w101 = w * q.w10;
+  const float w011 = w * q.w01;
+  const float w111 = w * q.w11;
   float acc = w100 * t[1];
   acc = std::fma(w000, t[0], acc);
   acc = std::fma(w010, t[2], acc);

@@ -35,9 +35,14 @@ TC_INLINE float4 blend_1d(float4 t0, float4 t1, float4 frac) {
   return fused(a, t0, p);
 }
 
-// 2D: the chain starts with the plain product of T10; T00, T01 and T11 are
-// fused in, in that order.
-TC_INLINE float4 blend_2d(float4 t00, float4 t10, float4 t01, float4 t11, float4 frac) {
+// The four weights of a plane, from lanes x and y of the fraction: the 2D
+// weights, and the in-plane weights of 3D. (The single-channel blend lists
+// them as b * a, b * u, v * a, v * u: the same products.)
+struct PlaneWeights {
+  float w00, w10, w01, w11;
+};
+
+TC_INLINE PlaneWeights plane_weights(float4 frac) {
   const float u = frac[0];
   const float v = frac[1];
   const float a = 1.0f - u;
@@ -46,24 +51,24 @@ TC_INLINE float4 blend_2d(float4 t00, float4 t10, float4 t01, float4 t11, float4
   const float w10 = u * b;
   const float w01 = v * a;
   const float w11 = u * v;
-  float4 acc = scale(w10, t10);
-  acc = fused(w00, t00, acc);
-  acc = fused(w01, t01, acc);
-  return fused(w11, t11, acc);
+  return {w00, w10, w01, w11};
+}
+
+// 2D: the chain starts with the plain product of T10; T00, T01 and T11 are
+// fused in, in that order.
+TC_INLINE float4 blend_2d(float4 t00, float4 t10, float4 t01, float4 t11, float4 frac) {
+  const PlaneWeights w = plane_weights(frac);
+  float4 acc = scale(w.w10, t10);
+  acc = fused(w.w00, t00, acc);
+  acc = fused(w.w01, t01, acc);
+  return fused(w.w11, t11, acc);
 }
 
 // 2D single channel: s holds (s00, s10, s01, s11). Four products, then three
 // rounded additions from the left; no fused operation.
 TC_INLINE float4 blend_2d_ch1(float4 s, float4 frac) {
-  const float u = frac[0];
-  const float v = frac[1];
-  const float a = 1.0f - u;
-  const float b = 1.0f - v;
-  const float w00 = b * a;
-  const float w10 = b * u;
-  const float w01 = v * a;
-  const float w11 = v * u;
-  const float4 p = as_float4(_mm_mul_ps(_mm_setr_ps(w00, w10, w01, w11), m128(s)));
+  const PlaneWeights w = plane_weights(frac);
+  const float4 p = as_float4(_mm_mul_ps(_mm_setr_ps(w.w00, w.w10, w.w01, w.w11), m128(s)));
   const float r0 = p[0] + p[1];
   const float r1 = r0 + p[2];
   const float r = r1 + p[3];
@@ -75,24 +80,17 @@ TC_INLINE float4 blend_2d_ch1(float4 s, float4 frac) {
 // other six in the order T010, T110, T001, T101, T011, T111 are fused in.
 TC_INLINE float4 blend_3d(float4 t000, float4 t100, float4 t010, float4 t110, float4 t001, float4 t101,
                           float4 t011, float4 t111, float4 frac) {
-  const float u = frac[0];
-  const float v = frac[1];
+  const PlaneWeights q = plane_weights(frac);
   const float w = frac[2];
-  const float a = 1.0f - u;
-  const float b = 1.0f - v;
   const float c = 1.0f - w;
-  const float q00 = a * b;
-  const float q10 = u * b;
-  const float q01 = v * a;
-  const float q11 = u * v;
-  const float w000 = c * q00;
-  const float w100 = c * q10;
-  const float w010 = c * q01;
-  const float w110 = c * q11;
-  const float w001 = w * q00;
-  const float w101 = w * q10;
-  const float w011 = w * q01;
-  const float w111 = w * q11;
+  const float w000 = c * q.w00;
+  const float w100 = c * q.w10;
+  const float w010 = c * q.w01;
+  const float w110 = c * q.w11;
+  const float w001 = w * q.w00;
+  const float w101 = w * q.w10;
+  const float w011 = w * q.w01;
+  const float w111 = w * q.w11;
   float4 acc = scale(w100, t100);
   acc = fused(w000, t000, acc);
   acc = fused(w010, t010, acc);
