@@ -156,6 +156,17 @@ void encoder_names(Names& n) {
   n.insert("cvt_to_norm");
 }
 
+void linear_names(Names& n) {
+  for (auto& [order, type] : formats()) {
+    if (is_integer_type(type)) continue;
+    for (const char* dims : {"1D", "2D", "3D"})
+      for (const char* kind : {"CLAMP", "NO_CLAMP"})
+        n.insert(std::string("read_sample_LINEAR") + dims + "_" + kind + "_" + order + "_" + type);
+  }
+  for (const char* s : {"SampleImage1DFloat", "SampleImage2DFloat", "SampleImage2DFloatCh1", "SampleImage3DFloat"})
+    n.insert(s);
+}
+
 Names expected_names() {
   Names n;
   contract_names(n);
@@ -165,6 +176,7 @@ Names expected_names() {
   builtin_names(n);
   coords_names(n);
   encoder_names(n);
+  linear_names(n);
   return n;
 }
 
@@ -172,6 +184,12 @@ TEST(Exports, ConstantObjectsAre43PlusTheSrgbTable) {
   Names c;
   constant_names(c);
   EXPECT_EQ(c.size(), 43u);
+}
+
+TEST(Exports, LinearFamilyIs210ReadersAndFourKernels) {
+  Names l;
+  linear_names(l);
+  EXPECT_EQ(l.size(), 214u);
 }
 
 TEST(Exports, FormatTableHas53FormatsAnd35Filterable) {

@@ -84,17 +84,34 @@ TC_INLINE const uint8_t* pixel_address(int4 c, const ImageDescriptor* image, con
 // m = max(c, -1); the lane is low when min(m, extent) == -1 and high when
 // extent is not greater than m. For every c and extent that is exactly
 // "c < 0 or c >= extent" (c < 0 makes m = -1, which is low or high whatever
-// the extent; for c >= 0, m = c and only the high flag can be set), which is
-// what is computed: c >= extent as max(c, extent) == c.
+// the extent; for c >= 0, m = c and only the high flag can be set). It is
+// computed as its complement: a lane is inside when c >= 0 and extent > c.
+//
+// inside_lanes gives the flags as lanes (all ones where inside), for callers
+// that test several positions built from the same lanes.
+TC_INLINE __m128i inside_lanes(__m128i c, __m128i extent) {
+  return _mm_andnot_si128(_mm_srai_epi32(c, 31), _mm_cmpgt_epi32(extent, c));
+}
+
+TC_INLINE __m128i load_extent(const ImageDescriptor* image) {
+  return _mm_load_si128((const __m128i*)&image->extent);
+}
+
+// checkMask's 16 pattern bits (the bits above them select nothing).
+TC_INLINE uint32_t check_bits(const ImageDescriptor* image) { return (uint16_t)image->checkMask; }
+
+// The outside pattern of a position given by its inside lanes, ANDed with
+// the 16 pattern bits of checkMask: nonzero when the position lies outside.
+TC_INLINE uint32_t outside_checked(__m128i inside, uint32_t check) {
+  return ~(uint32_t)_mm_movemask_epi8(inside) & check;
+}
+
 TC_INLINE uint32_t outside_pattern(int4 c, const ImageDescriptor* image) {
-  const __m128i extent = _mm_load_si128((const __m128i*)&image->extent);
-  const __m128i high = _mm_cmpeq_epi32(_mm_max_epi32(m128i(c), extent), m128i(c));
-  const __m128i low = _mm_srai_epi32(m128i(c), 31);
-  return (uint32_t)_mm_movemask_epi8(_mm_or_si128(high, low));
+  return outside_checked(inside_lanes(m128i(c), load_extent(image)), 0xFFFFu);
 }
 
 TC_INLINE bool is_outside(int4 c, const ImageDescriptor* image) {
-  return (outside_pattern(c, image) & image->checkMask) != 0;
+  return outside_checked(inside_lanes(m128i(c), load_extent(image)), check_bits(image)) != 0;
 }
 
 }  // namespace texelcall
