@@ -72,6 +72,45 @@ TC_BENCH_LINEAR(read_sample_LINEAR1D_CLAMP_RGBA_UNORM_INT8, 1)
 TC_BENCH_LINEAR(read_sample_LINEAR3D_NO_CLAMP_RGBA_UNORM_INT8, 3)
 TC_BENCH_LINEAR(read_sample_LINEAR3D_CLAMP_RGBA_UNORM_INT8, 3)
 
+// A whole sampled read: translator, then reader, both through pointers. The
+// readers without border pair with CLAMP_TO_EDGE (its corners stay inside),
+// those with border with NONE (the border addressing mode).
+void run_sampled(benchmark::State& state, Translator tr, Reader fn, int dims) {
+  const ImageDescriptor d = linear_view(dims);
+  Translator volatile tslot = tr;
+  Reader volatile rslot = fn;
+  const float4 step{0.37f, 0.23f, 0.11f, 0.0f};
+  float4 coord{0.1f, 0.2f, 0.3f, 0.0f};
+  for (auto _ : state) {
+    alignas(16) int4 c0, c1;
+    const float4 frac = tslot(coord, &d, &c0, &c1);
+    float4 r = rslot(c0, c1, frac, &d, linear_image().data);
+    benchmark::DoNotOptimize(r);
+    coord += step;
+    coord = coord - (coord > 0.9f ? 0.8f : 0.0f);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+#define TC_BENCH_SAMPLED(D, ORDER_TYPE)                                                                   \
+  void BM_sampled_LINEAR##D##D_NO_CLAMP_##ORDER_TYPE(benchmark::State& s) {                             \
+    run_sampled(s, trans_coord_float_float_CLAMP_TO_EDGE_TRUE_LINEAR,                                    \
+                read_sample_LINEAR##D##D_NO_CLAMP_##ORDER_TYPE, D);                                      \
+  }                                                                                                      \
+  BENCHMARK(BM_sampled_LINEAR##D##D_NO_CLAMP_##ORDER_TYPE);                                              \
+  void BM_sampled_LINEAR##D##D_CLAMP_##ORDER_TYPE(benchmark::State& s) {                                \
+    run_sampled(s, trans_coord_float_float_NONE_TRUE_LINEAR, read_sample_LINEAR##D##D_CLAMP_##ORDER_TYPE, D); \
+  }                                                                                                      \
+  BENCHMARK(BM_sampled_LINEAR##D##D_CLAMP_##ORDER_TYPE);
+
+TC_BENCH_SAMPLED(2, RGBA_UNORM_INT8)
+TC_BENCH_SAMPLED(2, RGBA_FLOAT)
+TC_BENCH_SAMPLED(2, sRGBA_UNORM_INT8)
+TC_BENCH_SAMPLED(2, R_HALF_FLOAT)
+TC_BENCH_SAMPLED(2, INTENSITY_UNORM_INT8)
+TC_BENCH_SAMPLED(1, RGBA_UNORM_INT8)
+TC_BENCH_SAMPLED(3, RGBA_UNORM_INT8)
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -708,6 +709,112 @@ TEST(LinearReaders, BorderReadersNeverReadAnOutsideNeighbour) {
                          reference(fm, dims, true, c0, c1, frac, d, img.data()))
                 << fm.order << "_" << fm.type << " " << dims << "D c0 " << tc_test::lane_text(c0);
           }
+    }
+  }
+}
+
+// ---- Sampling end to end -------------------------------------------------
+
+using Translate = float4 (*)(float4, const ImageDescriptor*, int4*, int4*);
+
+enum class Mode { None, ClampToEdge, Repeat, Mirrored };
+
+struct Sampler {
+  const char* name;
+  Mode mode;
+  bool normalized;
+  Translate translate;
+};
+
+#define TC_SAMPLER(A, N, MODE, NORM) {#A "_" #N, MODE, NORM, trans_coord_float_float_##A##_##N##_LINEAR}
+const Sampler kSamplers[] = {
+    TC_SAMPLER(NONE, FALSE, Mode::None, false),
+    TC_SAMPLER(NONE, TRUE, Mode::None, true),
+    TC_SAMPLER(CLAMP_TO_EDGE, FALSE, Mode::ClampToEdge, false),
+    TC_SAMPLER(CLAMP_TO_EDGE, TRUE, Mode::ClampToEdge, true),
+    TC_SAMPLER(REPEAT, TRUE, Mode::Repeat, true),
+    TC_SAMPLER(MIRRORED_REPEAT, TRUE, Mode::Mirrored, true),
+};
+#undef TC_SAMPLER
+
+// The linear translation of one lane (x, y or z) of a finite coordinate:
+// the corners and the fraction, by the addressing table.
+void translate_lane(Mode mode, bool normalized, float s, int e, int& i0, int& i1, float& fr) {
+  const float w = float(e);
+  float t = s;
+  if (mode == Mode::Repeat) {
+    const float fl = std::floor(s);
+    t = s - fl;
+  } else if (mode == Mode::Mirrored) {
+    const float h = 0.5f * s;
+    const float r = std::nearbyint(h);
+    const float r2 = r + r;
+    const float d = s - r2;
+    t = std::fabs(d);
+  }
+  if (normalized) t = t * w;
+  const float u = t - 0.5f;
+  const float f = std::floor(u);
+  fr = u - f;
+  i0 = int(f);
+  i1 = i0 + 1;
+  const int last = e - 1;
+  switch (mode) {
+    case Mode::None:
+      break;
+    case Mode::ClampToEdge:
+      i0 = std::max(std::min(i0, last), 0);
+      i1 = std::max(std::min(i1, last), 0);
+      break;
+    case Mode::Repeat:
+      if (i0 < 0) i0 += e;
+      if (i1 > e - 1) i1 -= e;
+      break;
+    case Mode::Mirrored:
+      i0 = std::max(i0, 0);
+      i1 = std::min(i1, last);
+      break;
+  }
+}
+
+// Translator then reader, over small 1D, 2D and 3D images of formats that
+// cover the four-lane, single-channel and constant-lane cases, in every
+// addressing mode; NONE addressing is served by the border readers (its
+// corners leave the image), the others by both kinds.
+TEST(LinearSampling, TranslatorAndReaderEndToEnd) {
+  Rng rng(6);
+  for (const char* name : {"RGBA_FLOAT", "R_UNORM_INT8", "LUMINANCE_HALF_FLOAT", "INTENSITY_UNORM_INT16",
+                           "sBGRA_UNORM_INT8", "DEPTH_FLOAT"}) {
+    const std::string n = name;
+    const size_t cut = n.find('_');
+    const Format& fm = format(n.substr(0, cut), n.substr(cut + 1));
+    for (int dims = 1; dims <= 3; ++dims) {
+      const Sizes sz = sizes(dims);
+      const ImageDescriptor d = tc_test::make_descriptor(dims, sz.w, sz.h, sz.d, pixel_bytes(fm));
+      tc_test::GuardedBuffer buf(size_t(sz.w) * sz.h * sz.d * pixel_bytes(fm));
+      fill_pixels(fm, buf.data(), buf.size(), rng);
+      for (const Sampler& sm : kSamplers) {
+        for (int i = 0; i < 300; ++i) {
+          float4 coord{0.0f, 0.0f, 0.0f, 0.0f};
+          int4 r0{0, 0, 0, 0}, r1{0, 0, 0, 0};
+          float4 rf{0.0f, 0.0f, 0.0f, 0.0f};
+          for (int k = 0; k < 3; ++k) {
+            const int e = d.extent[k];
+            if (k < dims) coord[k] = sm.normalized ? rng.unit() * 4.0f - 1.5f : rng.unit() * float(e + 6) - 3.0f;
+            translate_lane(sm.mode, sm.normalized, coord[k], e, r0[k], r1[k], rf[k]);
+          }
+          alignas(16) int4 c0, c1;
+          const float4 frac = sm.translate(coord, &d, &c0, &c1);
+          for (bool clamp : {false, true}) {
+            if (sm.mode == Mode::None && !clamp) continue;
+            const float4 got = fm.read[dims - 1][clamp](c0, c1, frac, &d, buf.data());
+            EXPECT_BLEND(got, reference(fm, dims, clamp, r0, r1, rf, d, buf.data()))
+                << name << " " << dims << "D " << sm.name << (clamp ? " CLAMP" : " NO_CLAMP") << " coord "
+                << coord[0] << " " << coord[1] << " " << coord[2];
+          }
+          if (HasFailure()) return;
+        }
+      }
     }
   }
 }
