@@ -5,6 +5,15 @@
 #include "texelcall/descriptor.h"
 #include "texelcall/types.h"
 
+// The fallbacks, by name: X(NAME).
+#define TEXELCALL_CONTRACT_FUNCTIONS(X) \
+  X(read_sample_UNDEFINED_QUAD_INT)     \
+  X(read_sample_UNDEFINED_QUAD_FLOAT)   \
+  X(trans_coord_float_UNDEFINED)        \
+  X(trans_coord_float_float_UNDEFINED)  \
+  X(trap_function)                      \
+  X(dummyFnc)
+
 TEXELCALL_BEGIN_C
 
 // Stubs for configurations without a function of their own: they read none

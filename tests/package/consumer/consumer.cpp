@@ -2,6 +2,7 @@
 // image the way a runtime's compiled kernel would, and checks that it was
 // compiled for the level of the library it links.
 #include <texelcall/arch.h>
+#include <texelcall/runtime.h>
 #include <texelcall/texelcall.h>
 
 #include <cmath>
@@ -64,6 +65,20 @@ int main() {
           ++failures;
         }
     }
+
+  // The runtime helpers of the same level: the name table and the selection.
+  const void* by_name = texelcall_lookup("read_sample_NEAREST_NO_CLAMP_RGBA_UNORM_INT8");
+  if (by_name != reinterpret_cast<const void*>(&read_sample_NEAREST_NO_CLAMP_RGBA_UNORM_INT8)) {
+    std::printf("texelcall_lookup gave %p\n", by_name);
+    ++failures;
+  }
+  texelcall_callbacks cb;
+  texelcall_sampler edge = {TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE, 0, TEXELCALL_CL_FILTER_NEAREST};
+  if (!texelcall_select(TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, 2, edge, 0, &cb) ||
+      reinterpret_cast<const void*>(cb.read) != by_name) {
+    std::printf("texelcall_select did not pick the NO_CLAMP reader\n");
+    ++failures;
+  }
 
   std::printf("%s: %s build on a %s processor\n", failures ? "FAILED" : "ok", TEXELCALL_EXPECTED_ARCH,
               texelcall_detect_arch());

@@ -1,0 +1,267 @@
+// texelcall runtime helpers: what a device runtime needs to wire the leaf
+// functions to its images.
+//
+//  - Name lookup: every exported function and object by its exported name,
+//    with its kind and family (texelcall_lookup, texelcall_symbol_*).
+//  - Callback selection: from an OpenCL channel order and channel type, an
+//    image dimension and a sampler, the translator, reader and writer of a
+//    sampled read (texelcall_select), with the UNDEFINED stubs where the
+//    library serves a configuration with a stub and trap_function where
+//    nothing applies.
+//  - Format capabilities (texelcall_format_caps) and image-array layers
+//    (texelcall_array_layer).
+//
+// These live in the separate archive texelcall_runtime; the leaf library
+// itself has no state and no lookup of its own.
+#ifndef TEXELCALL_RUNTIME_H
+#define TEXELCALL_RUNTIME_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "texelcall/descriptor.h"
+#include "texelcall/types.h"
+
+// ---- OpenCL vocabulary ------------------------------------------------------
+// The values of cl_channel_order, cl_channel_type, cl_addressing_mode and
+// cl_filter_mode that the selection understands, as OpenCL defines them.
+#define TEXELCALL_CL_R 0x10B0
+#define TEXELCALL_CL_A 0x10B1
+#define TEXELCALL_CL_RG 0x10B2
+#define TEXELCALL_CL_RGBA 0x10B5
+#define TEXELCALL_CL_BGRA 0x10B6
+#define TEXELCALL_CL_INTENSITY 0x10B8
+#define TEXELCALL_CL_LUMINANCE 0x10B9
+#define TEXELCALL_CL_DEPTH 0x10BD
+#define TEXELCALL_CL_sRGBA 0x10C1
+#define TEXELCALL_CL_sBGRA 0x10C2
+
+#define TEXELCALL_CL_SNORM_INT8 0x10D0
+#define TEXELCALL_CL_SNORM_INT16 0x10D1
+#define TEXELCALL_CL_UNORM_INT8 0x10D2
+#define TEXELCALL_CL_UNORM_INT16 0x10D3
+#define TEXELCALL_CL_SIGNED_INT8 0x10D7
+#define TEXELCALL_CL_SIGNED_INT16 0x10D8
+#define TEXELCALL_CL_SIGNED_INT32 0x10D9
+#define TEXELCALL_CL_UNSIGNED_INT8 0x10DA
+#define TEXELCALL_CL_UNSIGNED_INT16 0x10DB
+#define TEXELCALL_CL_UNSIGNED_INT32 0x10DC
+#define TEXELCALL_CL_HALF_FLOAT 0x10DD
+#define TEXELCALL_CL_FLOAT 0x10DE
+
+#define TEXELCALL_CL_ADDRESS_NONE 0x1130
+#define TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE 0x1131
+#define TEXELCALL_CL_ADDRESS_CLAMP 0x1132
+#define TEXELCALL_CL_ADDRESS_REPEAT 0x1133
+#define TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT 0x1134
+
+#define TEXELCALL_CL_FILTER_NEAREST 0x1140
+#define TEXELCALL_CL_FILTER_LINEAR 0x1141
+
+TEXELCALL_BEGIN_C
+
+// A function address of any signature; cast it to the signature of its slot.
+typedef void (*texelcall_fn)(void);
+
+// ---- Name lookup ------------------------------------------------------------
+
+enum texelcall_kind { TEXELCALL_KIND_FUNCTION = 1, TEXELCALL_KIND_OBJECT = 2 };
+
+enum texelcall_family {
+  TEXELCALL_FAMILY_CONTRACT = 1,   // trap_function, dummyFnc, the UNDEFINED stubs
+  TEXELCALL_FAMILY_CONSTANT,       // the exported constant objects
+  TEXELCALL_FAMILY_TRANSLATOR,     // trans_coord_float_*, ProjectNearest, Unnormalize, ...
+  TEXELCALL_FAMILY_DECODER,        // load_pixel_*, load_value_*, luminance_post_process, the sRGB table
+  TEXELCALL_FAMILY_ENCODER,        // write_sample_*, cvt_to_norm
+  TEXELCALL_FAMILY_NEAREST,        // read_sample_NEAREST_*, isOutOfBoundsInt, extract_pixel_pointer_quad
+  TEXELCALL_FAMILY_LINEAR,         // read_sample_LINEAR*, SampleImage*
+  TEXELCALL_FAMILY_VECTORISED,     // soa4_/soa8_/soa16_*
+  TEXELCALL_FAMILY_BUILTIN,        // __ocl_*, __translate_sampler_initializer
+};
+
+typedef struct texelcall_symbol {
+  const char* name;       // the exported (linker) name; mangled for C++ overloads
+  const char* signature;  // the demangled signature of a C++ overload, else NULL
+  const void* address;    // the function's or object's address
+  int kind;               // texelcall_kind
+  int family;             // texelcall_family
+} texelcall_symbol;
+
+// The address of the exported function or object `name`, or NULL when the
+// library exports no such name. The vectorised building blocks are C++
+// overloads and are found under their mangled names.
+const void* texelcall_lookup(const char* name);
+
+// Fills *out for `name` and returns 1, or returns 0 for an unknown name.
+int texelcall_lookup_symbol(const char* name, texelcall_symbol* out);
+
+// The table in strcmp order of the names: count, and entry i (returns 0 when
+// i is out of range).
+size_t texelcall_symbol_count(void);
+int texelcall_symbol_at(size_t index, texelcall_symbol* out);
+
+// "contract", "constant", "translator", ... ; NULL for an unknown family.
+const char* texelcall_family_name(int family);
+
+// ---- Format capabilities ----------------------------------------------------
+
+enum texelcall_result_type {
+  TEXELCALL_RESULT_FLOAT = 1,  // float4 colours
+  TEXELCALL_RESULT_INT = 2,    // int4 colours
+  TEXELCALL_RESULT_UINT = 3,   // uint4 colours
+};
+
+typedef struct texelcall_format_caps {
+  int supported;            // the library serves this format at all
+  int readable;             // nearest readers exist (every supported format)
+  int writable;             // a writer that stores the encoded colour exists
+  int filterable;           // linear readers exist (float colours)
+  int vector_readable;      // soaN_read_sample_ readers exist (2D images)
+  int vector_writable;      // soaN_write_sample_ writers exist
+  uint32_t bytes_per_pixel; // the value pitch.x must hold; 0 when unsupported
+  uint32_t channels;        // stored channels
+  int result_type;          // texelcall_result_type; 0 when unsupported
+} texelcall_format_caps;
+
+// Fills *out for the format (all zero when unsupported) and returns
+// out->supported.
+int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out);
+
+// The supported formats, in the library's format-list order.
+size_t texelcall_format_count(void);
+int texelcall_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type);
+
+// ---- Callback selection -----------------------------------------------------
+
+typedef struct texelcall_sampler {
+  uint32_t addressing_mode;    // TEXELCALL_CL_ADDRESS_*
+  uint32_t normalized_coords;  // 0 or 1
+  uint32_t filter_mode;        // TEXELCALL_CL_FILTER_*
+} texelcall_sampler;
+
+// Selection flags.
+// By default only CLAMP_TO_EDGE, which bounds every input, is paired with a
+// NO_CLAMP reader: NONE produces any coordinate, and REPEAT and
+// MIRRORED_REPEAT produce far-outside coordinates for NaN and infinite
+// inputs, so they get the CLAMP reader. With this flag NONE, REPEAT and
+// MIRRORED_REPEAT get the NO_CLAMP reader too: faster, and the caller takes
+// the responsibility that its kernels never pass such coordinates. CLAMP
+// addressing always keeps the CLAMP reader (the border colour is its meaning).
+#define TEXELCALL_SELECT_ALLOW_NO_CLAMP 0x1u
+
+// What the selection says about the selected reader.
+#define TEXELCALL_READ_LINEAR 0x1u     // `read` is a linear reader (else nearest)
+#define TEXELCALL_READ_NO_CLAMP 0x2u   // `read` performs no border test
+#define TEXELCALL_READ_UNDEFINED 0x4u  // the configuration is served by stubs: reads give zeros
+
+typedef struct texelcall_callbacks {
+  // NEAREST filter: trans_coord_float_<addressing>_<normalized>_NEAREST,
+  //   int4 (*)(float4 coord, const ImageDescriptor* image).
+  // LINEAR filter: trap_function (that family has no linear members).
+  texelcall_fn translate;
+  // trans_coord_float_float_<addressing>_<normalized>_<filter>,
+  //   float4 (*)(float4 coord, const ImageDescriptor* image, int4* c0, int4* c1).
+  texelcall_fn translate_corners;
+  // NEAREST: read_sample_NEAREST_<kind>_<order>_<type>,
+  //   RESULT (*)(int4 coord, const ImageDescriptor* image, const void* data).
+  // LINEAR:  read_sample_LINEAR<d>D_<kind>_<order>_<type>,
+  //   float4 (*)(int4 c0, int4 c1, float4 frac, const ImageDescriptor* image, const void* data).
+  // RESULT is float4, int4 or uint4 as result_type says.
+  texelcall_fn read;
+  // write_sample_<order>_<type>, void (*)(RESULT colour, void* dst).
+  texelcall_fn write;
+  int result_type;  // texelcall_result_type; 0 when nothing applies
+  uint32_t flags;   // TEXELCALL_READ_*
+} texelcall_callbacks;
+
+// Selects the callbacks of one image format, image dimension (1, 2 or 3) and
+// sampler. The sampler's CLAMP addressing is served by the NONE translator and
+// a CLAMP reader. REPEAT and MIRRORED_REPEAT with unnormalised coordinates get
+// the UNDEFINED translator and reader stubs, and linear filtering of an integer
+// format the linear translator and the UNDEFINED reader stub; those reads
+// return zeros. Returns 1 when the combination is served (stubs included) and
+// 0 when nothing applies (unknown format, dimension or sampler value): then
+// every slot holds trap_function.
+int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
+                     texelcall_sampler sampler, uint32_t select_flags, texelcall_callbacks* out);
+
+// ---- Image arrays -----------------------------------------------------------
+
+// The layer that a floating-point array coordinate addresses, as OpenCL
+// defines it: rounded to the nearest integer (ties to even, whatever the
+// current rounding mode), then clamped to [0, layers - 1]; NaN gives 0, and so
+// does layers == 0.
+uint32_t texelcall_array_layer(float coord, uint32_t layers);
+
+// data + texelcall_array_layer(coord, layers) * layer_pitch: the data address
+// to pass to a reader for that layer (its pixel (0, 0, 0)).
+const void* texelcall_array_layer_data(const void* data, float coord, uint32_t layers, size_t layer_pitch);
+
+TEXELCALL_END_C
+
+#ifdef __cplusplus
+// ---- C++ convenience --------------------------------------------------------
+namespace texelcall {
+
+struct Sampler {
+  uint32_t addressing = TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE;
+  bool normalized = false;
+  uint32_t filter = TEXELCALL_CL_FILTER_NEAREST;
+};
+
+// The selected callbacks of one format, dimension and sampler, with a typed
+// sampled read and write. Result is float4, int4 or uint4 (result_type).
+class Callbacks {
+ public:
+  Callbacks() = default;
+  explicit Callbacks(const texelcall_callbacks& c, bool ok) : c_(c), ok_(ok) {}
+
+  bool ok() const { return ok_; }
+  bool linear() const { return (c_.flags & TEXELCALL_READ_LINEAR) != 0; }
+  const texelcall_callbacks& raw() const { return c_; }
+
+  // One sampled read: the translator, then the reader, as a kernel does it.
+  template <class Result = float4>
+  Result sample(float4 coord, const ImageDescriptor* image, const void* data) const {
+    static_assert(sizeof(Result) == 16, "float4, int4 or uint4");
+    if (linear()) {
+      int4 c0{}, c1{};  // the UNDEFINED translator writes neither corner
+      float4 frac = reinterpret_cast<float4 (*)(float4, const ImageDescriptor*, int4*, int4*)>(
+          c_.translate_corners)(coord, image, &c0, &c1);
+      return reinterpret_cast<Result (*)(int4, int4, float4, const ImageDescriptor*, const void*)>(c_.read)(
+          c0, c1, frac, image, data);
+    }
+    int4 c = reinterpret_cast<int4 (*)(float4, const ImageDescriptor*)>(c_.translate)(coord, image);
+    return reinterpret_cast<Result (*)(int4, const ImageDescriptor*, const void*)>(c_.read)(c, image, data);
+  }
+
+  // Encodes `colour` into the pixel at `dst`.
+  template <class Colour>
+  void write(Colour colour, void* dst) const {
+    static_assert(sizeof(Colour) == 16, "float4, int4 or uint4");
+    reinterpret_cast<void (*)(Colour, void*)>(c_.write)(colour, dst);
+  }
+
+ private:
+  texelcall_callbacks c_{};
+  bool ok_ = false;
+};
+
+inline Callbacks select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension, Sampler s,
+                        uint32_t select_flags = 0) {
+  texelcall_callbacks c;
+  int ok = texelcall_select(channel_order, channel_type, dimension,
+                            texelcall_sampler{s.addressing, s.normalized ? 1u : 0u, s.filter}, select_flags, &c);
+  return Callbacks(c, ok != 0);
+}
+
+inline texelcall_format_caps format_caps(uint32_t channel_order, uint32_t channel_type) {
+  texelcall_format_caps caps;
+  texelcall_format_caps_of(channel_order, channel_type, &caps);
+  return caps;
+}
+
+}  // namespace texelcall
+#endif
+
+#endif

@@ -1,0 +1,212 @@
+// Callback selection, format capabilities and image-array layers.
+//
+// The per-format rows and the translator rows are stamped from the format
+// list and the translators' own list, so every pointer here is type-checked
+// against the function's declaration.
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "common/format.h"
+#include "texelcall/runtime.h"
+#include "texelcall/texelcall.h"
+
+namespace {
+
+using texelcall::Order;
+using texelcall::Type;
+
+#define TC_FN(NAME) reinterpret_cast<texelcall_fn>(&NAME)
+
+// Families still landing: until their headers exist, their slots trap.
+#if __has_include("texelcall/encoders.h")
+#include "texelcall/encoders.h"
+#define TC_WRITER(O, T) TC_FN(write_sample_##O##_##T)
+#else
+#define TC_WRITER(O, T) TC_FN(trap_function)
+#endif
+#if __has_include("texelcall/linear.h")
+#include "texelcall/linear.h"
+#define TC_LINEAR_FN(D, K, O, T) TC_FN(read_sample_LINEAR##D##D_##K##_##O##_##T)
+#else
+#define TC_LINEAR_FN(D, K, O, T) TC_FN(trap_function)
+#endif
+#if __has_include("texelcall/coords.h")
+#include "texelcall/coords.h"
+#else
+#define TEXELCALL_TRANSLATOR_CONFIGS(X)
+#endif
+
+template <class R>
+constexpr int result_type_of() {
+  return std::is_same<R, float4>::value ? TEXELCALL_RESULT_FLOAT
+         : std::is_same<R, int4>::value ? TEXELCALL_RESULT_INT
+                                        : TEXELCALL_RESULT_UINT;
+}
+
+struct FormatRow {
+  uint32_t order, type;  // OpenCL values
+  int result;
+  uint32_t bytes, channels;
+  bool filterable, vectorised;
+  texelcall_fn nearest[2];    // [0] CLAMP, [1] NO_CLAMP
+  texelcall_fn linear[3][2];  // [dimension - 1][NO_CLAMP]; null when not filterable
+  texelcall_fn write;
+};
+
+#define TC_LINEAR_ROW(O, T)                                                               \
+  {TC_LINEAR_FN(1, CLAMP, O, T), TC_LINEAR_FN(1, NO_CLAMP, O, T)},                      \
+      {TC_LINEAR_FN(2, CLAMP, O, T), TC_LINEAR_FN(2, NO_CLAMP, O, T)},                  \
+      {TC_LINEAR_FN(3, CLAMP, O, T), TC_LINEAR_FN(3, NO_CLAMP, O, T)}
+
+#define TC_FORMAT_ROW(O, T, RET, LIN, SOA)                                                               \
+  FormatRow{TEXELCALL_CL_##O,                                                                            \
+            TEXELCALL_CL_##T,                                                                            \
+            result_type_of<RET>(),                                                                       \
+            uint32_t(texelcall::pixel_bytes(Order::O, Type::T)),                                         \
+            uint32_t(texelcall::channel_count(Order::O)),                                                \
+            LIN != 0,                                                                                    \
+            SOA != 0,                                                                                    \
+            {TC_FN(read_sample_NEAREST_CLAMP_##O##_##T), TC_FN(read_sample_NEAREST_NO_CLAMP_##O##_##T)}, \
+            {TEXELCALL_IF(LIN, TC_LINEAR_ROW(O, T))},                                                    \
+            TC_WRITER(O, T)},
+
+const FormatRow kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT_ROW)};
+constexpr size_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+// Addressing modes that have translators, in the order of their rows.
+enum Addressing { kAddr_NONE, kAddr_CLAMP_TO_EDGE, kAddr_REPEAT, kAddr_MIRRORED_REPEAT, kAddrCount };
+enum { kNorm_FALSE = 0, kNorm_TRUE = 1 };
+
+struct TranslatorRow {
+  int addressing, normalized;
+  texelcall_fn nearest;          // trans_coord_float_<a>_<n>_NEAREST
+  texelcall_fn corners_nearest;  // trans_coord_float_float_<a>_<n>_NEAREST
+  texelcall_fn corners_linear;   // trans_coord_float_float_<a>_<n>_LINEAR
+};
+
+#define TC_TRANSLATOR_ROW(A, N)                                                                            \
+  TranslatorRow{kAddr_##A, kNorm_##N, TC_FN(trans_coord_float_##A##_##N##_NEAREST),                       \
+                TC_FN(trans_coord_float_float_##A##_##N##_NEAREST), TC_FN(trans_coord_float_float_##A##_##N##_LINEAR)},
+const TranslatorRow kTranslators[] = {TEXELCALL_TRANSLATOR_CONFIGS(TC_TRANSLATOR_ROW) TranslatorRow{-1, -1, nullptr, nullptr, nullptr}};
+
+const FormatRow* find_format(uint32_t order, uint32_t type) {
+  for (const FormatRow& f : kFormats)
+    if (f.order == order && f.type == type) return &f;
+  return nullptr;
+}
+
+const TranslatorRow* find_translator(int addressing, int normalized) {
+  for (const TranslatorRow& t : kTranslators)
+    if (t.addressing == addressing && t.normalized == normalized) return &t;
+  return nullptr;
+}
+
+void trap_all(texelcall_callbacks* out) {
+  texelcall_fn trap = TC_FN(trap_function);
+  *out = texelcall_callbacks{trap, trap, trap, trap, 0, 0};
+}
+
+}  // namespace
+
+extern "C" {
+
+int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out) {
+  std::memset(out, 0, sizeof *out);
+  const FormatRow* f = find_format(channel_order, channel_type);
+  if (!f) return 0;
+  out->supported = 1;
+  out->readable = 1;
+  out->writable = 1;
+  out->filterable = f->filterable;
+  out->vector_readable = f->vectorised;
+  out->vector_writable = f->vectorised;
+  out->bytes_per_pixel = f->bytes;
+  out->channels = f->channels;
+  out->result_type = f->result;
+  return 1;
+}
+
+size_t texelcall_format_count(void) { return kFormatCount; }
+
+int texelcall_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type) {
+  if (index >= kFormatCount) return 0;
+  *channel_order = kFormats[index].order;
+  *channel_type = kFormats[index].type;
+  return 1;
+}
+
+int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension, texelcall_sampler sampler,
+                     uint32_t select_flags, texelcall_callbacks* out) {
+  trap_all(out);
+  const FormatRow* f = find_format(channel_order, channel_type);
+  if (!f || dimension < 1 || dimension > 3 || sampler.normalized_coords > 1) return 0;
+  const bool linear = sampler.filter_mode == TEXELCALL_CL_FILTER_LINEAR;
+  if (!linear && sampler.filter_mode != TEXELCALL_CL_FILTER_NEAREST) return 0;
+
+  // CLAMP has no translator of its own: NONE, then the CLAMP reader's border.
+  int addressing;
+  bool bounded = false;  // the translator bounds every input, NaN and infinities included
+  bool border = false;   // the sampler's meaning needs the border colour
+  switch (sampler.addressing_mode) {
+    case TEXELCALL_CL_ADDRESS_NONE: addressing = kAddr_NONE; break;
+    case TEXELCALL_CL_ADDRESS_CLAMP: addressing = kAddr_NONE, border = true; break;
+    case TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE: addressing = kAddr_CLAMP_TO_EDGE, bounded = true; break;
+    case TEXELCALL_CL_ADDRESS_REPEAT: addressing = kAddr_REPEAT; break;
+    case TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT: addressing = kAddr_MIRRORED_REPEAT; break;
+    default: return 0;
+  }
+
+  out->write = f->write;
+  out->result_type = f->result;
+  const TranslatorRow* t = find_translator(addressing, int(sampler.normalized_coords));
+  texelcall_fn undefined_read =
+      f->result == TEXELCALL_RESULT_FLOAT ? TC_FN(read_sample_UNDEFINED_QUAD_FLOAT) : TC_FN(read_sample_UNDEFINED_QUAD_INT);
+  if (!t) {
+    // REPEAT and MIRRORED_REPEAT with unnormalised coordinates. The corner
+    // stub writes no corner, so only the reader stub may follow it.
+    out->translate = linear ? TC_FN(trap_function) : TC_FN(trans_coord_float_UNDEFINED);
+    out->translate_corners = TC_FN(trans_coord_float_float_UNDEFINED);
+    out->read = undefined_read;
+    out->flags = TEXELCALL_READ_UNDEFINED | (linear ? TEXELCALL_READ_LINEAR : 0u);
+    return 1;
+  }
+
+  const bool no_clamp = !border && (bounded || (select_flags & TEXELCALL_SELECT_ALLOW_NO_CLAMP));
+  out->flags = no_clamp ? TEXELCALL_READ_NO_CLAMP : 0u;
+  if (!linear) {
+    out->translate = t->nearest;
+    out->translate_corners = t->corners_nearest;
+    out->read = f->nearest[no_clamp];
+    return 1;
+  }
+  out->translate_corners = t->corners_linear;
+  out->flags |= TEXELCALL_READ_LINEAR;
+  if (!f->filterable) {
+    out->read = undefined_read;
+    out->flags = TEXELCALL_READ_LINEAR | TEXELCALL_READ_UNDEFINED;
+    return 1;
+  }
+  out->read = f->linear[dimension - 1][no_clamp];
+  return 1;
+}
+
+uint32_t texelcall_array_layer(float coord, uint32_t layers) {
+  if (layers == 0 || !(coord == coord)) return 0;
+  const double last = double(layers - 1);
+  double c = coord;  // exact
+  if (!(c > 0.0)) return 0;
+  if (c >= last) return layers - 1;
+  // c in (0, layers - 1): round half to even by hand, whatever the current
+  // rounding mode; c - floor(c) is exact in double.
+  double f = std::floor(c);
+  double d = c - f;
+  if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) f += 1.0;
+  return uint32_t(f);
+}
+
+const void* texelcall_array_layer_data(const void* data, float coord, uint32_t layers, size_t layer_pitch) {
+  return static_cast<const unsigned char*>(data) + size_t(texelcall_array_layer(coord, layers)) * layer_pitch;
+}
+
+}  // extern "C"
