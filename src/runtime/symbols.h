@@ -37,8 +37,13 @@
   TC_SYM_FN(isOutOfBoundsInt, NEAREST)   \
   TC_SYM_FN(extract_pixel_pointer_quad, NEAREST)
 
+// ---- constant objects ---------------------------------------------------------
+#define TC_RT_CONSTANT(TYPE, NAME) TC_SYM_OBJ(NAME, CONSTANT)
+#define TC_RT_CONSTANTS TEXELCALL_CONSTANT_OBJECTS(TC_RT_CONSTANT)
+
 #define TC_RUNTIME_SYMBOLS \
   TC_RT_CONTRACT           \
+  TC_RT_CONSTANTS          \
   TC_RT_DECODERS           \
   TC_RT_NEAREST
 
