@@ -1,0 +1,143 @@
+#include "png_io.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace demo {
+namespace {
+
+struct ErrorSink {
+  char message[256] = "libpng error";
+};
+
+void on_error(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof sink->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+struct File {
+  FILE* f = nullptr;
+  ~File() {
+    if (f) std::fclose(f);
+  }
+};
+
+// Everything the longjmp may cross lives on the heap behind a pointer that is
+// not changed after setjmp.
+struct ReadState {
+  File file;
+  ErrorSink sink;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::vector<png_bytep> rows;
+  ~ReadState() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
+struct WriteState {
+  File file;
+  ErrorSink sink;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::vector<png_const_bytep> rows;
+  ~WriteState() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+};
+
+}  // namespace
+
+bool read_png(const std::string& path, Rgba8Image* out, std::string* error) {
+  const std::unique_ptr<ReadState> s(new ReadState);
+  s->file.f = std::fopen(path.c_str(), "rb");
+  if (!s->file.f) {
+    *error = "cannot open '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  unsigned char signature[8];
+  if (std::fread(signature, 1, 8, s->file.f) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    *error = "'" + path + "' is not a PNG file";
+    return false;
+  }
+  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s->sink, on_error, on_warning);
+  if (!s->png || !(s->info = png_create_info_struct(s->png))) {
+    *error = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(s->png))) {
+    *error = "cannot read '" + path + "': " + s->sink.message;
+    return false;
+  }
+  png_init_io(s->png, s->file.f);
+  png_set_sig_bytes(s->png, 8);
+  png_set_user_limits(s->png, kMaxInputSide, kMaxInputSide);
+  png_set_chunk_malloc_max(s->png, 8u << 20);
+  png_read_info(s->png, s->info);
+  const uint32_t width = png_get_image_width(s->png, s->info);
+  const uint32_t height = png_get_image_height(s->png, s->info);
+  if (uint64_t(width) * height > kMaxInputPixels) {
+    *error = "'" + path + "' is " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels; the demo takes at most " + std::to_string(kMaxInputPixels) + " pixels";
+    return false;
+  }
+  png_set_expand(s->png);
+  png_set_strip_16(s->png);
+  png_set_gray_to_rgb(s->png);
+  png_set_filler(s->png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(s->png);
+  png_read_update_info(s->png, s->info);
+  if (png_get_rowbytes(s->png, s->info) != size_t(width) * 4) {
+    *error = "cannot read '" + path + "': unexpected pixel layout";
+    return false;
+  }
+  out->width = width;
+  out->height = height;
+  out->rgba.assign(size_t(width) * height * 4, 0);
+  s->rows.resize(height);
+  for (uint32_t y = 0; y < height; ++y) s->rows[y] = out->rgba.data() + size_t(y) * width * 4;
+  png_read_image(s->png, s->rows.data());
+  png_read_end(s->png, nullptr);
+  return true;
+}
+
+bool write_png_rgb(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height, std::string* error) {
+  const std::unique_ptr<WriteState> s(new WriteState);
+  s->file.f = std::fopen(path.c_str(), "wb");
+  if (!s->file.f) {
+    *error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  s->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s->sink, on_error, on_warning);
+  if (!s->png || !(s->info = png_create_info_struct(s->png))) {
+    *error = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(s->png))) {
+    *error = "cannot write '" + path + "': " + s->sink.message;
+    return false;
+  }
+  png_init_io(s->png, s->file.f);
+  png_set_IHDR(s->png, s->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(s->png, s->info);
+  s->rows.resize(height);
+  for (uint32_t y = 0; y < height; ++y) s->rows[y] = rgb + size_t(y) * width * 3;
+  png_write_rows(s->png, const_cast<png_bytepp>(reinterpret_cast<png_const_bytep*>(s->rows.data())), height);
+  png_write_end(s->png, nullptr);
+  if (std::fflush(s->file.f) != 0 || std::ferror(s->file.f)) {
+    *error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace demo

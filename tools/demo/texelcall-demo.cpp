@@ -1,0 +1,225 @@
+// texelcall-demo: renders one PNG contact sheet of every addressing mode x
+// filter x normalisation, for a few image formats, through the callbacks that
+// texelcall_select picks - the way a device runtime wires texelcall up.
+//
+//   texelcall-demo [--input FILE.png] [--out FILE.png]
+//
+// Without --input it samples a built-in 32 x 32 test image: a red-green
+// gradient under a checkerboard, with a red, green, blue and white marker in
+// its four corners, so that clamping, wrapping and mirroring show. Each
+// format's image is written with that format's writer and read back through
+// the selected translator and reader. Per tile it prints the throughput in
+// megasamples per second.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "contact_sheet.h"
+#include "font.h"
+#include "png_io.h"
+#include "texelcall/runtime.h"
+
+namespace {
+
+const char kUsage[] = "usage: texelcall-demo [--input FILE.png] [--out FILE.png]";
+
+// Display colours (sRGB-coded values in [0, 1]) of the source picture.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<float4> colours;
+};
+
+Picture builtin_picture() {
+  const int n = demo::kImageSize;
+  Picture p{n, n, std::vector<float4>(size_t(n) * n)};
+  const int m = 6;  // corner marker size
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const bool dark = ((x / 4) + (y / 4)) % 2 != 0;
+      const float shade = dark ? 0.55f : 1.0f;
+      float4 c{shade * float(x) / float(n - 1), shade * float(y) / float(n - 1), shade * 0.35f, 1.0f};
+      const bool left = x < m, right = x >= n - m, top = y < m, bottom = y >= n - m;
+      if (top && left) c = float4{1, 0, 0, 1};
+      if (top && right) c = float4{0, 1, 0, 1};
+      if (bottom && left) c = float4{0, 0, 1, 1};
+      if (bottom && right) c = float4{1, 1, 1, 1};
+      p.colours[size_t(y) * n + x] = c;
+    }
+  return p;
+}
+
+Picture picture_from(const demo::Rgba8Image& img) {
+  Picture p{int(img.width), int(img.height), std::vector<float4>(size_t(img.width) * img.height)};
+  for (size_t i = 0; i < p.colours.size(); ++i) {
+    const uint8_t* q = &img.rgba[i * 4];
+    p.colours[i] = float4{q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f};
+  }
+  return p;
+}
+
+float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float linear_to_srgb(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f; }
+
+bool is_srgb(const demo::Format& f) { return f.order == TEXELCALL_CL_sRGBA; }
+bool is_luminance(const demo::Format& f) { return f.order == TEXELCALL_CL_LUMINANCE; }
+
+// The colour handed to the format's writer for a display colour: sRGB
+// formats store linear light (their writer encodes it), luminance formats
+// store one value.
+float4 to_stored(const demo::Format& f, float4 c) {
+  if (is_srgb(f)) return float4{srgb_to_linear(c[0]), srgb_to_linear(c[1]), srgb_to_linear(c[2]), c[3]};
+  if (is_luminance(f)) {
+    float y = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+    return float4{y, y, y, c[3]};
+  }
+  return c;
+}
+
+uint8_t to_byte(float v) {
+  if (!(v > 0.0f)) return 0;  // NaN included
+  if (v >= 1.0f) return 255;
+  return uint8_t(std::lrint(v * 255.0f));
+}
+
+// A read-back colour over the tile background, as an 8-bit display pixel.
+void to_display(const demo::Format& f, float4 c, uint8_t* out) {
+  float a = c[3];
+  a = a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    float v = is_srgb(f) ? linear_to_srgb(c[k] > 0.0f ? c[k] : 0.0f) : c[k];
+    float bg = demo::kTileBackground[k] / 255.0f;
+    out[k] = to_byte(v * a + bg * (1.0f - a));
+  }
+}
+
+// One image in a format, filled the way a runtime fills it.
+struct Image {
+  ImageDescriptor desc;
+  std::vector<unsigned char> storage;
+  unsigned char* data = nullptr;
+};
+
+void make_image(const demo::Format& f, const Picture& p, Image* img) {
+  texelcall_format_caps caps;
+  texelcall_format_caps_of(f.order, f.type, &caps);
+  const uint32_t bpp = caps.bytes_per_pixel, row_pitch = bpp * uint32_t(p.width);
+  img->storage.assign(size_t(row_pitch) * p.height + 16, 0);
+  // 16-byte aligned data, as the 16-byte formats need.
+  img->data = img->storage.data() + (16 - reinterpret_cast<uintptr_t>(img->storage.data()) % 16) % 16;
+  std::memset(&img->desc, 0, sizeof img->desc);
+  ImageDescriptor& d = img->desc;
+  d.pixels = img->data;
+  d.extent = int4{p.width, p.height, 1, 1};
+  d.lastIndex = int4{p.width - 1, p.height - 1, 0, 0};
+  d.extentF = float4{float(p.width), float(p.height), 1.0f, 1.0f};
+  d.pitch = uint4{bpp, row_pitch, 0, 0};  // a 2D image: no slice pitch
+  d.checkMask = 0x00FF;                    // the border test looks at x and y
+  // Any sampler gives the format's writer.
+  texelcall::Callbacks writer = texelcall::select(f.order, f.type, 2, texelcall::Sampler{});
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      writer.write(to_stored(f, p.colours[size_t(y) * p.width + x]), img->data + size_t(y) * row_pitch + size_t(x) * bpp);
+}
+
+void fill_rect(std::vector<uint8_t>& sheet, int x0, int y0, int w, int h, const uint8_t colour[3]) {
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) std::memcpy(&sheet[(size_t(y) * demo::kSheetWidth + x) * 3], colour, 3);
+}
+
+// Samples one tile through the selected callbacks; returns megasamples per
+// second over passes repeated for at least 20 ms.
+double render_tile(const texelcall::Callbacks& cb, const Image& img, bool normalized, std::vector<float4>& out) {
+  const float sx = normalized ? 1.0f : img.desc.extentF[0], sy = normalized ? 1.0f : img.desc.extentF[1];
+  std::vector<float> pos(demo::kTile);
+  for (int i = 0; i < demo::kTile; ++i) pos[i] = demo::tile_position(i);
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  long passes = 0;
+  double seconds = 0;
+  do {
+    for (int j = 0; j < demo::kTile; ++j)
+      for (int i = 0; i < demo::kTile; ++i)
+        out[size_t(j) * demo::kTile + i] = cb.sample<float4>(float4{pos[i] * sx, pos[j] * sy, 0.0f, 0.0f}, &img.desc, img.data);
+    ++passes;
+    seconds = std::chrono::duration<double>(clock::now() - start).count();
+  } while (seconds < 0.02);
+  return double(passes) * demo::kTile * demo::kTile / seconds / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string input, output = "texelcall-demo.png";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--input" || arg == "--out") && i + 1 < argc) {
+      (arg == "--input" ? input : output) = argv[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      std::puts(kUsage);
+      return 0;
+    } else {
+      std::fprintf(stderr, "texelcall-demo: unknown argument '%s'; %s\n", arg.c_str(), kUsage);
+      return 1;
+    }
+  }
+
+  Picture picture;
+  if (input.empty()) {
+    picture = builtin_picture();
+  } else {
+    demo::Rgba8Image png;
+    std::string error;
+    if (!demo::read_png(input, &png, &error)) {
+      std::fprintf(stderr, "texelcall-demo: %s\n", error.c_str());
+      return 1;
+    }
+    picture = picture_from(png);
+  }
+
+  std::vector<uint8_t> sheet(size_t(demo::kSheetWidth) * demo::kSheetHeight * 3);
+  fill_rect(sheet, 0, 0, demo::kSheetWidth, demo::kSheetHeight, demo::kSheetBackground);
+  const uint8_t white[3] = {235, 235, 235}, grey[3] = {170, 170, 170};
+  std::vector<float4> tile(size_t(demo::kTile) * demo::kTile);
+
+  std::printf("%-21s %-16s %-8s %-11s %10s\n", "format", "addressing", "filter", "coordinates", "MS/s");
+  for (int fi = 0; fi < demo::kFormatCount; ++fi) {
+    const demo::Format& f = demo::kFormats[fi];
+    Image img;
+    make_image(f, picture, &img);
+    const demo::Point block = demo::tile_origin(fi, 0, 0);
+    demo::draw_text(sheet.data(), demo::kSheetWidth, demo::kSheetHeight, block.x,
+                    block.y - demo::kLabel - demo::kHeader + 6, f.name, 2, white);
+    for (int row = 0; row < demo::kRows; ++row)
+      for (int col = 0; col < demo::kColumns; ++col) {
+        const demo::Row& r = demo::kRowKinds[row];
+        const demo::Addressing& a = demo::kAddressing[col];
+        texelcall::Callbacks cb = texelcall::select(f.order, f.type, 2, texelcall::Sampler{a.mode, r.normalized, r.filter});
+        const bool undefined = (cb.raw().flags & TEXELCALL_READ_UNDEFINED) != 0;
+        const double msps = render_tile(cb, img, r.normalized, tile);
+        const demo::Point o = demo::tile_origin(fi, col, row);
+        for (int j = 0; j < demo::kTile; ++j)
+          for (int i = 0; i < demo::kTile; ++i)
+            to_display(f, tile[size_t(j) * demo::kTile + i],
+                       &sheet[(size_t(o.y + j) * demo::kSheetWidth + o.x + i) * 3]);
+        std::string title = std::string(a.name) + (undefined ? " (UNDEFINED)" : "");
+        demo::draw_text(sheet.data(), demo::kSheetWidth, demo::kSheetHeight, o.x, o.y - demo::kLabel + 1,
+                        title.c_str(), 1, white);
+        demo::draw_text(sheet.data(), demo::kSheetWidth, demo::kSheetHeight, o.x, o.y - demo::kLabel + 10, r.name, 1,
+                        grey);
+        std::printf("%-21s %-16s %-8s %-11s %10.1f%s\n", f.name, a.name,
+                    r.filter == TEXELCALL_CL_FILTER_LINEAR ? "LINEAR" : "NEAREST", r.normalized ? "normalized" : "pixels",
+                    msps, undefined ? "  (undefined: stubs)" : "");
+      }
+  }
+
+  std::string error;
+  if (!demo::write_png_rgb(output, sheet.data(), demo::kSheetWidth, demo::kSheetHeight, &error)) {
+    std::fprintf(stderr, "texelcall-demo: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("wrote %s (%d x %d)\n", output.c_str(), demo::kSheetWidth, demo::kSheetHeight);
+  return 0;
+}
