@@ -31,7 +31,8 @@ constexpr Meta kMeta[] = {TC_RUNTIME_SYMBOLS};
 
 #define TC_SYM_FN(NAME, FAMILY) reinterpret_cast<const void*>(&NAME),
 #define TC_SYM_OBJ(NAME, FAMILY) static_cast<const void*>(&NAME),
-#define TC_SYM_CXX(MANGLED, SIGNATURE, TYPE, NAME, FAMILY) reinterpret_cast<const void*>(static_cast<TYPE>(&NAME)),
+#define TC_SYM_CXX(MANGLED, SIGNATURE, TYPE, NAME, FAMILY) \
+  reinterpret_cast<const void*>(static_cast<TC_RT_STRIP TYPE>(&NAME)),
 const void* const kAddress[] = {TC_RUNTIME_SYMBOLS};
 #undef TC_SYM_FN
 #undef TC_SYM_OBJ

@@ -20,6 +20,7 @@
 #include "contact_sheet.h"
 #include "font.h"
 #include "png_io.h"
+#include "texelcall/contract.h"
 #include "texelcall/runtime.h"
 
 namespace {
@@ -164,6 +165,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "texelcall-demo: unknown argument '%s'; %s\n", arg.c_str(), kUsage);
       return 1;
     }
+  }
+
+  texelcall_callbacks probe;
+  const texelcall_sampler linear_edge{TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE, 1, TEXELCALL_CL_FILTER_LINEAR};
+  if (!texelcall_select(TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, 2, linear_edge, 0, &probe) ||
+      probe.write == reinterpret_cast<texelcall_fn>(&trap_function) ||
+      probe.read == reinterpret_cast<texelcall_fn>(&trap_function)) {
+    std::fprintf(stderr, "texelcall-demo: this build of texelcall lacks translators, writers or linear readers\n");
+    return 1;
   }
 
   Picture picture;
