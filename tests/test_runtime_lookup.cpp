@@ -39,6 +39,8 @@ std::map<std::string, NmSymbol> nm_defined(const std::string& file) {
     if (std::strlen(line) < 20 || line[16] != ' ' || line[18] != ' ') continue;
     if (std::sscanf(line, "%llx %c %3999s", &value, &type, name) != 3) continue;
     if (type == 'U' || type == 'w' || type == 'v' || type == 'W' || type == 'V') continue;
+    // AddressSanitizer's own markers of instrumented globals.
+    if (std::strncmp(name, "__odr_asan", 10) == 0 || std::strncmp(name, "__asan", 6) == 0) continue;
     out[name] = NmSymbol{value, type};
   }
   pclose(p);
