@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing texelcall need and
+# that this machine lacks (idempotent).
+set -euo pipefail
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev pkg-config valgrind binutils opencl-c-headers)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}"
+fi
