@@ -3,6 +3,8 @@
 // the library's own format list, so that a slip in that list shows.
 #include <gtest/gtest.h>
 
+#include "cl_formats.h"
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -44,23 +46,12 @@ NmSymbols read_archive(const char* archive) {
 
 // The 53 formats, by channel type, as the format table lists them.
 std::vector<std::pair<std::string, std::string>> formats() {
-  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> table = {
-      {{"UNSIGNED_INT8", "UNSIGNED_INT16", "UNSIGNED_INT32", "SIGNED_INT8", "SIGNED_INT16", "SIGNED_INT32"},
-       {"RGBA", "RG", "R"}},
-      {{"UNORM_INT8"}, {"RGBA", "BGRA", "sRGBA", "sBGRA", "RG", "R", "A", "INTENSITY", "LUMINANCE"}},
-      {{"UNORM_INT16"}, {"RGBA", "RG", "R", "A", "INTENSITY", "LUMINANCE", "DEPTH"}},
-      {{"SNORM_INT8", "SNORM_INT16"}, {"RGBA", "RG", "R"}},
-      {{"FLOAT"}, {"RGBA", "RG", "R", "A", "INTENSITY", "LUMINANCE", "DEPTH"}},
-      {{"HALF_FLOAT"}, {"RGBA", "RG", "R", "A", "INTENSITY", "LUMINANCE"}},
-  };
   std::vector<std::pair<std::string, std::string>> out;
-  for (auto& row : table)
-    for (auto& type : row.first)
-      for (auto& order : row.second) out.emplace_back(order, type);
+  for (const tc_test::ClFormat& f : tc_test::cl_formats()) out.emplace_back(f.order, f.type);
   return out;
 }
 
-bool is_integer_type(const std::string& type) { return type.find("_INT") != std::string::npos && type.find("NORM") == std::string::npos; }
+using tc_test::is_integer_type;
 
 // ---- One function per family -------------------------------------------
 
