@@ -13,5 +13,6 @@
 #include "texelcall/builtins.h"
 #include "texelcall/coords.h"
 #include "texelcall/encoders.h"
+#include "texelcall/soa.h"
 
 #endif
