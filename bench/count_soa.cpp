@@ -1,81 +1,50 @@
-// Instruction counts of the vectorised reads and writes under callgrind:
-// every function is called kCalls times through a volatile function pointer
-// on a cache-resident image, all lanes inside, so that the self cost of its
-// symbol divided by kCalls is its instructions per call (ret included).
-//
-//   valgrind --tool=callgrind --callgrind-out-file=soa.out build/release/bench/count_soa
-//   callgrind_annotate soa.out | grep soa
-#include <cstdio>
-#include <cstring>
-
+// Instructions per call of every vectorised read (all lanes inside a
+// 256 x 256 image) and writer, and of the RGBA_UNSIGNED_INT8 building blocks.
+#include "bench_image.h"
+#include "count_harness.h"
 #include "texelcall/texelcall.h"
+
+using tc_bench::BenchImage;
 
 namespace {
 
-constexpr int kCalls = 100000;
-constexpr int kWidth = 64, kHeight = 64;
+// Pixels 16 bytes apart serve every format (see count_nearest.cpp).
+BenchImage image(16);
 
-alignas(64) unsigned char pixels[kWidth * kHeight * 16];
+template <class V>
+V lanes(int scale, int offset) {
+  V v;
+  for (int i = 0; i < int(sizeof(V) / 4); ++i) v[i] = (i * scale + offset) % BenchImage::kSize;
+  return v;
+}
+const int4 x4 = lanes<int4>(5, 1), y4 = lanes<int4>(3, 2);
+const int8 x8 = lanes<int8>(5, 1), y8 = lanes<int8>(3, 2);
+const int16 x16 = lanes<int16>(5, 1), y16 = lanes<int16>(3, 2);
+const uint4 c4 = lanes<uint4>(70, 3);
+const uint8 c8 = lanes<uint8>(70, 3);
+const uint16 c16 = lanes<uint16>(70, 3);
 alignas(64) uint16 out[4];
+uint4* const o4 = reinterpret_cast<uint4*>(out);
+uint8* const o8 = reinterpret_cast<uint8*>(out);
+uint16* const o16 = reinterpret_cast<uint16*>(out);
+uint8_t* p(int i) { return image.data + 16 * i; }
+// Addresses of inside pixels, for the gathers.
+unsigned char* const q[16] = {p(0), p(1), p(2),  p(3),  p(4),  p(5),  p(6),  p(7),
+                              p(8), p(9), p(10), p(11), p(12), p(13), p(14), p(15)};
 
-ImageDescriptor make_image(unsigned pixel_bytes) {
-  ImageDescriptor d;
-  std::memset(&d, 0, sizeof d);
-  d.pixels = pixels;
-  d.extent = int4{kWidth, kHeight, 1, 1};
-  d.lastIndex = int4{kWidth - 1, kHeight - 1, 0, 0};
-  d.extentF = float4{float(kWidth), float(kHeight), 1.0f, 1.0f};
-  d.pitch = uint4{pixel_bytes, pixel_bytes * kWidth, 0, 0};
-  d.checkMask = 0x00FF;
-  return d;
-}
+#define TC_PTRS_4(a) a[0], a[1], a[2], a[3]
+#define TC_PTRS_8(a) TC_PTRS_4(a), a[4], a[5], a[6], a[7]
+#define TC_PTRS_16(a) TC_PTRS_8(a), a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15]
 
-template <class I, class U>
-void count_read(void (*const volatile fn)(I, I, const ImageDescriptor*, const void*, U*, U*, U*, U*),
-                const ImageDescriptor* image) {
-  constexpr int n = sizeof(I) / 4;
-  I x, y;
-  for (int i = 0; i < n; ++i) {
-    x[i] = (i * 5) % kWidth;
-    y[i] = (i * 3) % kHeight;
-  }
-  U* o = reinterpret_cast<U*>(out);
-  for (int k = 0; k < kCalls; ++k) fn(x, y, image, pixels, o, o + 1, o + 2, o + 3);
-}
-
-void count_scalar(uint4 (*const volatile fn)(int4, const ImageDescriptor*, const void*),
-                  const ImageDescriptor* image) {
-  uint4 acc{};
-  for (int k = 0; k < kCalls; ++k) acc += fn(int4{k & 63, 7, 0, 0}, image, pixels);
-  std::memcpy(&out[0], &acc, sizeof acc);
-}
-
-void (*const volatile write4)(uint4, uint4, uint4, uint4, void*, void*, void*, void*) =
-    soa4_write_sample_RGBA_UNSIGNED_INT8;
-void (*const volatile write16)(uint16, uint16, uint16, uint16, void*, void*, void*, void*, void*, void*, void*,
-                               void*, void*, void*, void*, void*, void*, void*, void*, void*) =
-    soa16_write_sample_RGBA_UNSIGNED_INT8;
+#define TC_COUNT_SOA_WIDTH(N, I, U, O, T)                                                                \
+  TC_COUNT(soa##N##_read_sample_NEAREST_NO_CLAMP_##O##_##T, x##N, y##N, &image.desc, image.data, o##N,   \
+           o##N + 1, o##N + 2, o##N + 3)                                                                  \
+  TC_COUNT(soa##N##_read_sample_NEAREST_CLAMP_##O##_##T, x##N, y##N, &image.desc, image.data, o##N,      \
+           o##N + 1, o##N + 2, o##N + 3)                                                                  \
+  TC_COUNT(soa##N##_write_sample_##O##_##T, c##N, c##N, c##N, c##N, TC_PTRS_##N(q))
+#define TC_COUNT_SOA(O, T, RET, LIN, SOA) TEXELCALL_IF(SOA, TEXELCALL_SOA_WIDTHS(TC_COUNT_SOA_WIDTH, O, T))
+TEXELCALL_FORMATS(TC_COUNT_SOA)
 
 }  // namespace
 
-int main() {
-  const ImageDescriptor rgba8 = make_image(4);
-  count_read(soa4_read_sample_NEAREST_NO_CLAMP_RGBA_UNSIGNED_INT8, &rgba8);
-  count_read(soa4_read_sample_NEAREST_CLAMP_RGBA_UNSIGNED_INT8, &rgba8);
-  count_read(soa8_read_sample_NEAREST_NO_CLAMP_RGBA_UNSIGNED_INT8, &rgba8);
-  count_read(soa8_read_sample_NEAREST_CLAMP_RGBA_UNSIGNED_INT8, &rgba8);
-  count_read(soa16_read_sample_NEAREST_NO_CLAMP_RGBA_UNSIGNED_INT8, &rgba8);
-  count_read(soa16_read_sample_NEAREST_CLAMP_RGBA_UNSIGNED_INT8, &rgba8);
-  count_scalar(read_sample_NEAREST_CLAMP_RGBA_UNSIGNED_INT8, &rgba8);
-  count_scalar(read_sample_NEAREST_NO_CLAMP_RGBA_UNSIGNED_INT8, &rgba8);
-  const uint16 v = {1, 2, 300, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  unsigned char* p = pixels;
-  for (int k = 0; k < kCalls; ++k) {
-    write4(uint4{1, 2, 3, 4}, uint4{5, 6, 7, 8}, uint4{9, 10, 11, 12}, uint4{13, 14, 15, 16}, p, p + 4, p + 8,
-           p + 12);
-    write16(v, v, v, v, p, p + 4, p + 8, p + 12, p + 16, p + 20, p + 24, p + 28, p + 32, p + 36, p + 40, p + 44,
-            p + 48, p + 52, p + 56, p + 60);
-  }
-  std::printf("%d calls of each function\n", kCalls);
-  return pixels[5] == 0xEE;
-}
+TC_COUNT_MAIN()

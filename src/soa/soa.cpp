@@ -15,18 +15,18 @@ using namespace texelcall;
       IMAGE image, I x, I y, unsigned char* data, TEXELCALL_PTR_PARAMS(N, unsigned char**, p)) {     \
     unsigned char** const out[N] = {TEXELCALL_PTR_ARGS(N, p)};                                       \
     const UintV<N> off = pixel_offsets<N>(image.descriptor, x, y);                                   \
-    for_lanes<N>([&](auto i) { *out[i.value] = data + off[i.value]; });                              \
+    for_lanes<N>([&](auto i) TC_LAMBDA { *out[i.value] = data + off[i.value]; });                              \
   }
 #define TC_SOA_GATHER_BLOCKS(N, I, U, unused)                                                        \
   __attribute__((visibility("default"))) void soa##N##_load_pixel_RGBA_UNSIGNED_INT8(                \
       TEXELCALL_PTR_PARAMS(N, unsigned char*, p), U* r, U* g, U* b, U* a) {                          \
     const unsigned char* const ptr[N] = {TEXELCALL_PTR_ARGS(N, p)};                                  \
-    gather_rgba8<N>([&](auto i) { return ptr[i.value]; }, r, g, b, a);                               \
+    gather_rgba8<N>([&](auto i) TC_LAMBDA { return ptr[i.value]; }, r, g, b, a);                               \
   }                                                                                                  \
   __attribute__((visibility("default"))) void soa##N##_load_pixel_RGBA_UNSIGNED_INT8_oob(            \
       I mask, TEXELCALL_PTR_PARAMS(N, unsigned char*, p), U* r, U* g, U* b, U* a) {                  \
     const unsigned char* const ptr[N] = {TEXELCALL_PTR_ARGS(N, p)};                                  \
-    gather_rgba8_guarded<N>(mask, [&](auto i) { return ptr[i.value]; }, r, g, b, a);                 \
+    gather_rgba8_guarded<N>(mask, [&](auto i) TC_LAMBDA { return ptr[i.value]; }, r, g, b, a);                 \
   }
 TEXELCALL_SOA_WIDTHS(TC_SOA_IMAGE_BLOCKS, ocl_image2d_ro)
 TEXELCALL_SOA_WIDTHS(TC_SOA_IMAGE_BLOCKS, ocl_image2d_wo)

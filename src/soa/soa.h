@@ -10,6 +10,9 @@
 #include "formats/encode.h"
 #include "nearest/nearest.h"
 
+// Lambdas of the templates are force-inlined like every other helper.
+#define TC_LAMBDA __attribute__((always_inline))
+
 namespace texelcall {
 
 template <int N>
@@ -238,7 +241,7 @@ TC_INLINE void store_channels(UintV<C> w, UintV<N>* r, UintV<N>* g, UintV<N>* b,
 template <int N>
 TC_INLINE void store_zero(UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
   constexpr int C = kChunk<N>;
-  for_lanes<N / C>([&](auto k) {
+  for_lanes<N / C>([&](auto k) TC_LAMBDA {
     reinterpret_cast<UintV<C>*>(r)[k.value] = UintV<C>{};
     reinterpret_cast<UintV<C>*>(g)[k.value] = UintV<C>{};
     reinterpret_cast<UintV<C>*>(b)[k.value] = UintV<C>{};
@@ -250,7 +253,7 @@ TC_INLINE void store_zero(UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
 template <int N, class Ptr>
 TC_INLINE void gather_rgba8(Ptr ptr, UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
   constexpr int C = kChunk<N>;
-  for_lanes<N / C>([&](auto k) {
+  for_lanes<N / C>([&](auto k) TC_LAMBDA {
     store_channels<N, C, k.value>(gather_words<C, C * k.value>(ptr), r, g, b, a);
   });
 }
@@ -263,7 +266,7 @@ template <int N, class Ptr>
 TC_INLINE void gather_rgba8_partial(uint32_t taken, UintV<N> keep, Ptr ptr, UintV<N>* r, UintV<N>* g,
                                     UintV<N>* b, UintV<N>* a) {
   uint32_t scratch = 0;
-  const auto vouched = [&](auto i) -> const void* {
+  const auto vouched = [&](auto i) TC_LAMBDA -> const void* {
     uintptr_t keep = (taken >> i.value) & 1;
     // Hides that keep is 0 or 1, so the select below stays arithmetic and the
     // compiler cannot turn it into a per-lane branch.
@@ -274,7 +277,7 @@ TC_INLINE void gather_rgba8_partial(uint32_t taken, UintV<N> keep, Ptr ptr, Uint
     return reinterpret_cast<const void*>((p & keep) | (s & ~keep));
   };
   constexpr int C = kChunk<N>;
-  for_lanes<N / C>([&](auto k) {
+  for_lanes<N / C>([&](auto k) TC_LAMBDA {
     const UintV<C> w = gather_words<C, C * k.value>(vouched) & chunk<C, k.value>(keep);
     store_channels<N, C, k.value>(w, r, g, b, a);
   });
@@ -309,7 +312,7 @@ TC_INLINE void read_rgba8(IntV<N> x, IntV<N> y, const ImageDescriptor* image, co
   const uint8_t* base = static_cast<const uint8_t*>(data);
   if constexpr (!Clamp) {
     const UintV<N> off = pixel_offsets<N>(image, x, y);
-    gather_rgba8<N>([&](auto i) { return base + off[i.value]; }, r, g, b, a);
+    gather_rgba8<N>([&](auto i) TC_LAMBDA { return base + off[i.value]; }, r, g, b, a);
   } else {
     constexpr uint32_t all = (1u << N) - 1;
     const IntV<N> outside = outside_signs<N>(image, x, y);
@@ -317,13 +320,13 @@ TC_INLINE void read_rgba8(IntV<N> x, IntV<N> y, const ImageDescriptor* image, co
     if (__builtin_expect(out_bits == 0, 1)) {
       // Every lane inside: the coordinates stand as they are.
       const UintV<N> off = pixel_offsets<N>(image, x, y);
-      gather_rgba8<N>([&](auto i) { return base + off[i.value]; }, r, g, b, a);
+      gather_rgba8<N>([&](auto i) TC_LAMBDA { return base + off[i.value]; }, r, g, b, a);
     } else if (out_bits == all) {
       store_zero<N>(r, g, b, a);
     } else {
       const IntV<N> mask = ~(outside >> 31);
       const UintV<N> off = pixel_offsets<N>(image, x & mask, y & mask);
-      gather_rgba8_partial<N>(all & ~out_bits, (UintV<N>)mask, [&](auto i) { return base + off[i.value]; }, r,
+      gather_rgba8_partial<N>(all & ~out_bits, (UintV<N>)mask, [&](auto i) TC_LAMBDA { return base + off[i.value]; }, r,
                               g, b, a);
     }
   }
@@ -351,7 +354,7 @@ TC_INLINE void soa_read(IntV<N> x, IntV<N> y, const ImageDescriptor* image, cons
     // the descriptor's own pixel pointer; `data` is not used.
     (void)data;
     const void* pixels = image->pixels;
-    for_lanes<N>([&](auto i) {
+    for_lanes<N>([&](auto i) TC_LAMBDA {
       const int4 c = {x[i.value], y[i.value], 0, 0};
       store_lane<N>(i, read_nearest<O, T, Clamp>(c, image, pixels), r, g, b, a);
     });
@@ -369,12 +372,12 @@ TC_INLINE void soa_write(UintV<N> r, UintV<N> g, UintV<N> b, UintV<N> a, void* c
     // (Register-wide chunks: the compiler splits a wider vector's
     // comparison into single lanes.)
     constexpr int C = kChunk<N>;
-    for_lanes<N / C>([&](auto k) {
+    for_lanes<N / C>([&](auto k) TC_LAMBDA {
       const UintV<C> w = narrow_unsigned_lanes<T>(chunk<C, k.value>(r)) |
                          narrow_unsigned_lanes<T>(chunk<C, k.value>(g)) << 8 |
                          narrow_unsigned_lanes<T>(chunk<C, k.value>(b)) << 16 |
                          narrow_unsigned_lanes<T>(chunk<C, k.value>(a)) << 24;
-      for_lanes<C>([&](auto i) {
+      for_lanes<C>([&](auto i) TC_LAMBDA {
         const uint32_t pixel = w[i.value];
         memcpy(p[C * k.value + i.value], &pixel, 4);
       });
@@ -382,14 +385,14 @@ TC_INLINE void soa_write(UintV<N> r, UintV<N> g, UintV<N> b, UintV<N> a, void* c
   } else {
     // Four lanes at a time: a 4x4 transpose gives each lane's (r, g, b, a),
     // which the scalar integer encoder narrows and stores.
-    for_lanes<N / 4>([&](auto c) {
+    for_lanes<N / 4>([&](auto c) TC_LAMBDA {
       const __m128i rq = (__m128i)chunk<4, c.value>(r), gq = (__m128i)chunk<4, c.value>(g),
                     bq = (__m128i)chunk<4, c.value>(b), aq = (__m128i)chunk<4, c.value>(a);
       const __m128i rg_lo = _mm_unpacklo_epi32(rq, gq), rg_hi = _mm_unpackhi_epi32(rq, gq);
       const __m128i ba_lo = _mm_unpacklo_epi32(bq, aq), ba_hi = _mm_unpackhi_epi32(bq, aq);
       const __m128i px[4] = {_mm_unpacklo_epi64(rg_lo, ba_lo), _mm_unpackhi_epi64(rg_lo, ba_lo),
                              _mm_unpacklo_epi64(rg_hi, ba_hi), _mm_unpackhi_epi64(rg_hi, ba_hi)};
-      for_lanes<4>([&](auto k) { encode_integer<O, T>(as_uint4(px[k]), p[4 * c + k]); });
+      for_lanes<4>([&](auto k) TC_LAMBDA { encode_integer<O, T>(as_uint4(px[k]), p[4 * c + k]); });
     });
   }
 }
