@@ -17,6 +17,13 @@ struct NmSymbols {
   Names undefined;  // symbols the archive needs from elsewhere
 };
 
+// Symbols the sanitized build adds of its own: AddressSanitizer gives every
+// global object an ODR indicator, and C++-linkage functions (the overloaded
+// building blocks) a reference to the unwinding personality.
+bool is_toolchain_symbol(const std::string& name) {
+  return name.rfind("__odr_asan", 0) == 0 || name == "DW.ref.__gxx_personality_v0";
+}
+
 NmSymbols read_archive(const char* archive) {
   NmSymbols out;
   std::string cmd = std::string(TEXELCALL_NM) + " -g " + archive + " 2>/dev/null";
@@ -31,8 +38,7 @@ NmSymbols read_archive(const char* archive) {
     if (last == std::string::npos || last < 2) continue;
     char type = s[last - 1];
     std::string name = s.substr(last + 1);
-    // AddressSanitizer gives every global object an ODR indicator symbol.
-    if (name.rfind("__odr_asan", 0) == 0) continue;
+    if (is_toolchain_symbol(name)) continue;
     if (type == 'U')
       out.undefined.insert(name);
     else if (type != 'w' && type != 'v')
@@ -230,7 +236,7 @@ Names read_demangled_definitions(const char* archive) {
     if (a == std::string::npos || a + 3 > s.size() || s[a + 2] != ' ') continue;
     if (s[a + 1] == 'w' || s[a + 1] == 'v') continue;
     const std::string name = s.substr(a + 3);
-    if (name.rfind("__odr_asan", 0) == 0) continue;  // see read_archive
+    if (is_toolchain_symbol(name)) continue;
     out.insert(name);
   }
   pclose(p);
