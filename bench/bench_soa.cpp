@@ -5,28 +5,18 @@
 
 #include <cstring>
 
+#include "bench_image.h"
 #include "texelcall/texelcall.h"
 
 namespace {
 
-constexpr int kWidth = 64, kHeight = 64;
-alignas(64) unsigned char pixels[kWidth * kHeight * 4];
-alignas(64) uint16 out[4];
+using tc_bench::BenchImage;
 
-const ImageDescriptor& image() {
-  static const ImageDescriptor d = [] {
-    ImageDescriptor i;
-    std::memset(&i, 0, sizeof i);
-    i.pixels = pixels;
-    i.extent = int4{kWidth, kHeight, 1, 1};
-    i.lastIndex = int4{kWidth - 1, kHeight - 1, 0, 0};
-    i.extentF = float4{float(kWidth), float(kHeight), 1.0f, 1.0f};
-    i.pitch = uint4{4, 4 * kWidth, 0, 0};
-    i.checkMask = 0x00FF;
-    return i;
-  }();
-  return d;
-}
+BenchImage bench_image(4);
+alignas(64) uint16 out[4];
+constexpr int kWidth = BenchImage::kSize, kHeight = BenchImage::kSize;
+const ImageDescriptor& image() { return bench_image.desc; }
+unsigned char* const pixels = bench_image.data;
 
 template <class I, class U>
 void soa_read(benchmark::State& state,

@@ -50,10 +50,11 @@ constexpr int kRegisterLanes = 4;
 template <int N>
 constexpr int kChunk = N < kRegisterLanes ? N : kRegisterLanes;
 
-// Halves of a vector and a vector from two halves. A vector that fits a
-// register is split and joined by lane shuffles (vextracti128, vinserti128);
-// a wider one through memory form, which the compiler turns into plain loads
-// and stores where a shuffle of a 16-lane vector would become single lanes.
+// A vector from two halves, and a part of a vector (chunk). A vector that
+// fits a register is split and joined by lane shuffles (vextracti128,
+// vinserti128); a wider one through memory form, which the compiler turns
+// into plain loads and stores where a shuffle of a 16-lane vector would
+// become single lanes.
 template <class E, int Bytes>
 struct VecOfT {
   typedef E type __attribute__((vector_size(Bytes)));
@@ -61,27 +62,6 @@ struct VecOfT {
 template <class E, int Bytes>
 using VecOf = typename VecOfT<E, Bytes>::type;
 
-template <class V>
-TC_INLINE auto half(V v, int which) {
-  typedef __typeof__(v[0]) E;
-  VecOf<E, sizeof(V) / 2> h;
-  memcpy(&h, reinterpret_cast<const char*>(&v) + which * sizeof h, sizeof h);
-  return h;
-}
-template <int N, class V>
-TC_INLINE auto low_half(V v) {
-  if constexpr (N == 8 && kRegisterLanes >= 8)
-    return __builtin_shufflevector(v, v, 0, 1, 2, 3);
-  else
-    return half(v, 0);
-}
-template <int N, class V>
-TC_INLINE auto high_half(V v) {
-  if constexpr (N == 8 && kRegisterLanes >= 8)
-    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
-  else
-    return half(v, 1);
-}
 template <int N, class H>
 TC_INLINE auto join(H lo, H hi) {
   if constexpr (N == 8 && kRegisterLanes >= 8) {
@@ -120,7 +100,7 @@ TC_INLINE uint32_t sign_bits(IntV<N> v) {
     return (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps((__m256i)v));
 #endif
   } else {
-    return sign_bits<N / 2>(low_half<N>(v)) | sign_bits<N / 2>(high_half<N>(v)) << (N / 2);
+    return sign_bits<N / 2>(chunk<N / 2, 0>(v)) | sign_bits<N / 2>(chunk<N / 2, 1>(v)) << (N / 2);
   }
 }
 
@@ -189,8 +169,8 @@ TC_INLINE IntV<N> bit_or(IntV<N> a, IntV<N> b) {
 template <int N>
 TC_INLINE IntV<N> outside_signs(const ImageDescriptor* image, IntV<N> x, IntV<N> y) {
   if constexpr (N > kRegisterLanes) {
-    return join<N>(outside_signs<N / 2>(image, low_half<N>(x), low_half<N>(y)),
-                   outside_signs<N / 2>(image, high_half<N>(x), high_half<N>(y)));
+    return join<N>(outside_signs<N / 2>(image, chunk<N / 2, 0>(x), chunk<N / 2, 0>(y)),
+                   outside_signs<N / 2>(image, chunk<N / 2, 1>(x), chunk<N / 2, 1>(y)));
   } else {
     const IntV<N> high = (x > broadcast<N, 0>(image->lastIndex)) | (y > broadcast<N, 1>(image->lastIndex));
     return bit_or<N>(high, x | y);
@@ -326,8 +306,8 @@ TC_INLINE void read_rgba8(IntV<N> x, IntV<N> y, const ImageDescriptor* image, co
     } else {
       const IntV<N> mask = ~(outside >> 31);
       const UintV<N> off = pixel_offsets<N>(image, x & mask, y & mask);
-      gather_rgba8_partial<N>(all & ~out_bits, (UintV<N>)mask, [&](auto i) TC_LAMBDA { return base + off[i.value]; }, r,
-                              g, b, a);
+      const auto at = [&](auto i) TC_LAMBDA { return base + off[i.value]; };
+      gather_rgba8_partial<N>(all & ~out_bits, (UintV<N>)mask, at, r, g, b, a);
     }
   }
 }
