@@ -83,6 +83,17 @@ void BM_soa16_write(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 16);
 }
 
+void (*const volatile scalar_write)(uint4, void*) = write_sample_RGBA_UNSIGNED_INT8;
+
+void BM_scalar16_write(benchmark::State& state) {
+  unsigned char* p = pixels;
+  for (auto _ : state) {
+    for (int i = 0; i < 16; ++i) scalar_write(uint4{1u + i, 2, 300, 4}, p + 4 * i);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 16);
+}
+
 }  // namespace
 
 BENCHMARK(BM_soa16_read_clamp_all_inside);
@@ -94,4 +105,5 @@ BENCHMARK(BM_scalar4_read_clamp_all_inside);
 BENCHMARK(BM_soa4_read_clamp_half_inside);
 BENCHMARK(BM_scalar4_read_clamp_half_inside);
 BENCHMARK(BM_soa16_write);
+BENCHMARK(BM_scalar16_write);
 BENCHMARK_MAIN();

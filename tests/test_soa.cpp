@@ -79,6 +79,7 @@ struct Format {
   int channels;       // stored channels: 4, 2 or 1
   int channel_bytes;  // 1, 2 or 4
   ScalarRead scalar_clamp, scalar_no_clamp;
+  void (*scalar_write)(uint4, void*);
   typename Width<N>::Read clamp, no_clamp;
   typename Width<N>::Write write;
   int pixel_bytes() const { return channels * channel_bytes; }
@@ -86,7 +87,7 @@ struct Format {
 #define FORMAT(N, O, T, CH, CB)                                                                        \
   Format<N> {                                                                                          \
     #O "_" #T, CH, CB, read_sample_NEAREST_CLAMP_##O##_##T, read_sample_NEAREST_NO_CLAMP_##O##_##T,   \
-        soa##N##_read_sample_NEAREST_CLAMP_##O##_##T, soa##N##_read_sample_NEAREST_NO_CLAMP_##O##_##T, \
+        write_sample_##O##_##T, soa##N##_read_sample_NEAREST_CLAMP_##O##_##T, soa##N##_read_sample_NEAREST_NO_CLAMP_##O##_##T, \
         soa##N##_write_sample_##O##_##T                                                                \
   }
 #define FORMATS_OF_WIDTH(N)                                                                              \
@@ -433,6 +434,9 @@ TYPED_TEST(Soa, WritersSaturateAndWriteExactlyEachPixel) {
       spread(p, [&](auto... q) { f.write(v[0], v[1], v[2], v[3], q...); });
       for (int i = 0; i < N; ++i) {
         const uint8_t* px = static_cast<const uint8_t*>(p[i]);
+        alignas(16) uint8_t scalar[16];  // the scalar encoder of the same lane
+        f.scalar_write(uint4{v[0][i], v[1][i], v[2][i], v[3][i]}, scalar);
+        EXPECT_EQ(std::memcmp(px, scalar, size_t(pb)), 0) << f.name << " lane " << i;
         for (int c = 0; c < f.channels; ++c) {
           uint32_t stored = 0;
           std::memcpy(&stored, px + c * f.channel_bytes, size_t(f.channel_bytes));
