@@ -19,6 +19,13 @@ struct NmSymbols {
   Names undefined;  // symbols the archive needs from elsewhere
 };
 
+// Symbols the sanitized build adds of its own: AddressSanitizer gives every
+// global object an ODR indicator, and C++-linkage functions (the overloaded
+// building blocks) a reference to the unwinding personality.
+bool is_toolchain_symbol(const std::string& name) {
+  return name.rfind("__odr_asan", 0) == 0 || name == "DW.ref.__gxx_personality_v0";
+}
+
 NmSymbols read_archive(const char* archive) {
   NmSymbols out;
   std::string cmd = std::string(TEXELCALL_NM) + " -g " + archive + " 2>/dev/null";
@@ -33,8 +40,7 @@ NmSymbols read_archive(const char* archive) {
     if (last == std::string::npos || last < 2) continue;
     char type = s[last - 1];
     std::string name = s.substr(last + 1);
-    // AddressSanitizer gives every global object an ODR indicator symbol.
-    if (name.rfind("__odr_asan", 0) == 0) continue;
+    if (is_toolchain_symbol(name)) continue;
     if (type == 'U')
       out.undefined.insert(name);
     else if (type != 'w' && type != 'v')
@@ -158,6 +164,46 @@ void linear_names(Names& n) {
     n.insert(s);
 }
 
+// The vectorised reads, stubs and writes: RGBA, RG, R with the three
+// unsigned types, at the widths 4, 8 and 16.
+void soa_names(Names& n) {
+  for (const char* w : {"4", "8", "16"}) {
+    const std::string soa = std::string("soa") + w + "_";
+    n.insert(soa + "read_sample_UNDEFINED_QUAD_INT");
+    for (const char* order : {"RGBA", "RG", "R"})
+      for (const char* type : {"UNSIGNED_INT8", "UNSIGNED_INT16", "UNSIGNED_INT32"}) {
+        const std::string format = std::string(order) + "_" + type;
+        n.insert(soa + "read_sample_NEAREST_CLAMP_" + format);
+        n.insert(soa + "read_sample_NEAREST_NO_CLAMP_" + format);
+        n.insert(soa + "write_sample_" + format);
+      }
+  }
+}
+
+// The 21 overloaded building blocks, as nm -C shows their link names.
+Names soa_block_signatures() {
+  Names n;
+  for (int w : {4, 8, 16}) {
+    const std::string soa = "soa" + std::to_string(w) + "_";
+    const std::string vec = "int __vector(" + std::to_string(w) + ")";
+    const std::string out = "unsigned int __vector(" + std::to_string(w) + ")*";
+    auto repeat = [](const std::string& s, int k) {
+      std::string r;
+      for (int i = 0; i < k; ++i) r += (i ? ", " : "") + s;
+      return r;
+    };
+    for (const char* image : {"ocl_image2d_ro", "ocl_image2d_wo", "ocl_image2d_rw"})
+      n.insert(soa + "isInsideBoundsInt(" + image + ", " + vec + ", " + vec + ")");
+    for (const char* image : {"ocl_image2d_ro", "ocl_image2d_rw"})
+      n.insert(soa + "extract_pixel_pointer_quad(" + image + ", " + vec + ", " + vec + ", unsigned char*, " +
+               repeat("unsigned char**", w) + ")");
+    n.insert(soa + "load_pixel_RGBA_UNSIGNED_INT8(" + repeat("unsigned char*", w) + ", " + repeat(out, 4) + ")");
+    n.insert(soa + "load_pixel_RGBA_UNSIGNED_INT8_oob(" + vec + ", " + repeat("unsigned char*", w) + ", " +
+             repeat(out, 4) + ")");
+  }
+  return n;
+}
+
 Names expected_names() {
   Names n;
   contract_names(n);
@@ -168,6 +214,7 @@ Names expected_names() {
   coords_names(n);
   encoder_names(n);
   linear_names(n);
+  soa_names(n);
   return n;
 }
 
@@ -181,6 +228,28 @@ TEST(Exports, LinearFamilyIs210ReadersAndFourKernels) {
   Names l;
   linear_names(l);
   EXPECT_EQ(l.size(), 214u);
+}
+
+// Demangled names of the archive's defined global symbols (nm -C).
+Names read_demangled_definitions(const char* archive) {
+  Names out;
+  std::string cmd = std::string(TEXELCALL_NM) + " -g -C --defined-only " + archive + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char line[8192];
+  while (fgets(line, sizeof line, p)) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    // "<value> <type> <name, which may contain spaces>"
+    const size_t a = s.find(' ');
+    if (a == std::string::npos || a + 3 > s.size() || s[a + 2] != ' ') continue;
+    if (s[a + 1] == 'w' || s[a + 1] == 'v') continue;
+    const std::string name = s.substr(a + 3);
+    if (is_toolchain_symbol(name)) continue;
+    out.insert(name);
+  }
+  pclose(p);
+  return out;
 }
 
 TEST(Exports, FormatTableHas53FormatsAnd35Filterable) {
@@ -207,7 +276,27 @@ TEST(Exports, ArchiveExportsExactlyTheExpectedNames) {
   ASSERT_FALSE(syms.defined.empty()) << "nm found no symbols in " << TEXELCALL_ARCHIVE;
   Names expected = expected_names();
   for (auto& name : expected) EXPECT_TRUE(syms.defined.count(name)) << "missing export: " << name;
-  for (auto& name : syms.defined) EXPECT_TRUE(expected.count(name)) << "unexpected export: " << name;
+  for (auto& name : syms.defined)
+    EXPECT_TRUE(expected.count(name) || name.rfind("_Z", 0) == 0) << "unexpected export: " << name;
+}
+
+TEST(Exports, SoaNamesAre84PlainAnd21Overloads) {
+  Names plain;
+  soa_names(plain);
+  EXPECT_EQ(plain.size(), 84u);
+  EXPECT_EQ(soa_block_signatures().size(), 21u);
+}
+
+// The overloaded building blocks are the only C++ link names, and they
+// demangle exactly to their kernel-language signatures.
+TEST(Exports, ArchiveDefinesTheOverloadsUnderTheirSignatures) {
+  const Names defined = read_demangled_definitions(TEXELCALL_ARCHIVE);
+  ASSERT_FALSE(defined.empty());
+  const Names expected = expected_names();
+  const Names signatures = soa_block_signatures();
+  for (auto& sig : signatures) EXPECT_TRUE(defined.count(sig)) << "missing overload: " << sig;
+  for (auto& name : defined)
+    EXPECT_TRUE(expected.count(name) || signatures.count(name)) << "unexpected export: " << name;
 }
 
 #ifndef TEXELCALL_SANITIZED

@@ -14,5 +14,6 @@
 #include "texelcall/coords.h"
 #include "texelcall/encoders.h"
 #include "texelcall/linear.h"
+#include "texelcall/soa.h"
 
 #endif

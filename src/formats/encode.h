@@ -17,15 +17,24 @@ namespace texelcall {
 
 // Integer channel rules. Unsigned lanes saturate with an unsigned minimum
 // (so 2^31 and above saturate too); signed lanes clamp to the channel range.
-template <Type T>
-TC_INLINE __m128i narrow_unsigned(__m128i u) {
+//
+// narrow_unsigned_lanes<T> applies the unsigned rule to every lane of a
+// vector-extension vector of unsigned 32-bit lanes (uint4, uint8, uint16);
+// narrow_unsigned<T> is the same rule on an __m128i of four such lanes.
+template <Type T, class U>
+TC_INLINE U narrow_unsigned_lanes(U u) {
   if constexpr (T == Type::UNSIGNED_INT8) {
-    return _mm_min_epu32(u, _mm_set1_epi32(255));
+    return u > 255u ? 255u : u;
   } else if constexpr (T == Type::UNSIGNED_INT16) {
-    return _mm_min_epu32(u, _mm_set1_epi32(65535));
+    return u > 65535u ? 65535u : u;
   } else {
     return u;
   }
+}
+
+template <Type T>
+TC_INLINE __m128i narrow_unsigned(__m128i u) {
+  return (__m128i)narrow_unsigned_lanes<T>((uint4)u);
 }
 
 template <Type T>

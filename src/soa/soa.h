@@ -1,0 +1,382 @@
+// The vectorised (structure-of-arrays) templates: bounds, addresses, the
+// RGBA_UNSIGNED_INT8 gathers, the reads and the writes over N = 4, 8 or 16
+// lanes. Lane i of every vector, pointer and output is work-item i.
+#ifndef TEXELCALL_SOA_SOA_H
+#define TEXELCALL_SOA_SOA_H
+
+#include <utility>
+
+#include "common/format.h"
+#include "formats/encode.h"
+#include "nearest/nearest.h"
+
+// Lambdas of the templates are force-inlined like every other helper.
+#define TC_LAMBDA __attribute__((always_inline))
+
+namespace texelcall {
+
+template <int N>
+struct SoaLanes;
+template <>
+struct SoaLanes<4> {
+  using I = int4;
+  using U = uint4;
+};
+template <>
+struct SoaLanes<8> {
+  using I = int8;
+  using U = uint8;
+};
+template <>
+struct SoaLanes<16> {
+  using I = int16;
+  using U = uint16;
+};
+template <int N>
+using IntV = typename SoaLanes<N>::I;
+template <int N>
+using UintV = typename SoaLanes<N>::U;
+
+// ---- Lane plumbing ------------------------------------------------------
+
+// Lanes per register of the target (8 with AVX2, else 4). Wider vectors are
+// handled in chunks of this many lanes, so that no whole-vector step is
+// split into single lanes by the compiler.
+#if defined(__AVX2__)
+constexpr int kRegisterLanes = 8;
+#else
+constexpr int kRegisterLanes = 4;
+#endif
+template <int N>
+constexpr int kChunk = N < kRegisterLanes ? N : kRegisterLanes;
+
+// A vector from two halves, and a part of a vector (chunk). A vector that
+// fits a register is split and joined by lane shuffles (vextracti128,
+// vinserti128); a wider one through memory form, which the compiler turns
+// into plain loads and stores where a shuffle of a 16-lane vector would
+// become single lanes.
+template <class E, int Bytes>
+struct VecOfT {
+  typedef E type __attribute__((vector_size(Bytes)));
+};
+template <class E, int Bytes>
+using VecOf = typename VecOfT<E, Bytes>::type;
+
+template <int N, class H>
+TC_INLINE auto join(H lo, H hi) {
+  if constexpr (N == 8 && kRegisterLanes >= 8) {
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+  } else {
+    typedef __typeof__(lo[0]) E;
+    VecOf<E, 2 * sizeof(H)> w;
+    memcpy(&w, &lo, sizeof lo);
+    memcpy(reinterpret_cast<char*>(&w) + sizeof lo, &hi, sizeof hi);
+    return w;
+  }
+}
+
+// Lanes C*K .. C*K+C-1 of a vector, as a C-lane vector.
+template <int C, int K, class V>
+TC_INLINE auto chunk(V v) {
+  if constexpr (sizeof(V) == C * 4) {
+    return v;
+  } else if constexpr (sizeof(V) == 32 && kRegisterLanes >= 8) {
+    return __builtin_shufflevector(v, v, 4 * K, 4 * K + 1, 4 * K + 2, 4 * K + 3);
+  } else {
+    typedef __typeof__(v[0]) E;
+    VecOf<E, C * 4> part;
+    memcpy(&part, reinterpret_cast<const char*>(&v) + K * sizeof part, sizeof part);
+    return part;
+  }
+}
+
+// The top bit of each lane, lane i at bit i.
+template <int N>
+TC_INLINE uint32_t sign_bits(IntV<N> v) {
+  if constexpr (N == 4) {
+    return (uint32_t)_mm_movemask_ps(_mm_castsi128_ps((__m128i)v));
+#if defined(__AVX__)
+  } else if constexpr (N == 8) {
+    return (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps((__m256i)v));
+#endif
+  } else {
+    return sign_bits<N / 2>(chunk<N / 2, 0>(v)) | sign_bits<N / 2>(chunk<N / 2, 1>(v)) << (N / 2);
+  }
+}
+
+// Byte K of every 32-bit lane, zero-extended: one in-lane byte shuffle.
+template <int K>
+TC_INLINE __m128i byte_of_lanes(__m128i w) {
+  return _mm_shuffle_epi8(w, _mm_setr_epi8(K, -1, -1, -1, K + 4, -1, -1, -1, K + 8, -1, -1, -1, K + 12, -1,
+                                           -1, -1));
+}
+#if defined(__AVX2__)
+template <int K>
+TC_INLINE __m256i byte_of_lanes(__m256i w) {
+  return _mm256_shuffle_epi8(w, _mm256_setr_epi8(K, -1, -1, -1, K + 4, -1, -1, -1, K + 8, -1, -1, -1, K + 12,
+                                                 -1, -1, -1, K, -1, -1, -1, K + 4, -1, -1, -1, K + 8, -1, -1,
+                                                 -1, K + 12, -1, -1, -1));
+}
+#endif
+template <int C, int K>
+TC_INLINE UintV<C> byte_of_lanes(UintV<C> w) {
+#if defined(__AVX2__)
+  if constexpr (C == 8) return (uint8)byte_of_lanes<K>((__m256i)w);
+#endif
+  if constexpr (C == 4) return (uint4)byte_of_lanes<K>((__m128i)w);
+}
+
+template <int... I, class F>
+TC_INLINE void each_index(F f, std::integer_sequence<int, I...>) {
+  (f(std::integral_constant<int, I>{}), ...);
+}
+// f(integral_constant<int, i>) for i = 0, 1, ..., N-1, in that order.
+template <int N, class F>
+TC_INLINE void for_lanes(F f) {
+  each_index(f, std::make_integer_sequence<int, N>{});
+}
+
+// Lane K of a 16-byte-aligned descriptor vector, in every lane: one
+// broadcast from memory.
+template <int N, int K, class V4>
+TC_INLINE IntV<N> broadcast(const V4& v) {
+  if constexpr (N == 4) {
+#if defined(__AVX__)
+    return (int4)_mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&v) + K));
+#else
+    return (int4)_mm_shuffle_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(&v)), K * 0x55);
+#endif
+  } else {
+    return IntV<N>{} + (int)v[K];
+  }
+}
+
+// a | b. Written on 64-bit lanes so that the compiler keeps it one OR and
+// does not turn "comparison | vector" into a blend with an all-ones vector.
+template <int N>
+TC_INLINE IntV<N> bit_or(IntV<N> a, IntV<N> b) {
+  typedef long long Wide __attribute__((vector_size(sizeof(IntV<N>))));
+  return (IntV<N>)((Wide)a | (Wide)b);
+}
+
+// ---- Bounds and addresses -----------------------------------------------
+
+// A vector whose lane's top bit is set exactly where the lane is outside
+// 0 <= x <= lastIndex.x, 0 <= y <= lastIndex.y (signed): the two limit
+// comparisons give all ones, and a negative x or y sets the top bit of x | y.
+// (Vectors wider than a register are tested by halves: the compiler would
+// otherwise split a wide comparison into single lanes.)
+template <int N>
+TC_INLINE IntV<N> outside_signs(const ImageDescriptor* image, IntV<N> x, IntV<N> y) {
+  if constexpr (N > kRegisterLanes) {
+    return join<N>(outside_signs<N / 2>(image, chunk<N / 2, 0>(x), chunk<N / 2, 0>(y)),
+                   outside_signs<N / 2>(image, chunk<N / 2, 1>(x), chunk<N / 2, 1>(y)));
+  } else {
+    const IntV<N> high = (x > broadcast<N, 0>(image->lastIndex)) | (y > broadcast<N, 1>(image->lastIndex));
+    return bit_or<N>(high, x | y);
+  }
+}
+
+// The bounds test's lane mask: -1 inside, 0 outside.
+template <int N>
+TC_INLINE IntV<N> inside_mask(const ImageDescriptor* image, IntV<N> x, IntV<N> y) {
+  return ~(outside_signs<N>(image, x, y) >> 31);
+}
+
+// x*pitch.x + y*pitch.y per lane, modulo 2^32.
+template <int N>
+TC_INLINE UintV<N> pixel_offsets(const ImageDescriptor* image, IntV<N> x, IntV<N> y) {
+  const UintV<N> px = (UintV<N>)broadcast<N, 0>(image->pitch);
+  const UintV<N> py = (UintV<N>)broadcast<N, 1>(image->pitch);
+  return (UintV<N>)x * px + (UintV<N>)y * py;
+}
+
+// ---- The RGBA_UNSIGNED_INT8 gathers ---------------------------------------
+
+// The 4 bytes at each lane's pointer as one word, lane 0 first: N scalar
+// loads assembled into the vector. ptr(integral_constant<int, i>) is lane i's
+// pointer.
+template <int N, int First = 0, class Ptr>
+TC_INLINE UintV<N> gather_words(Ptr ptr) {
+  if constexpr (N == 4) {
+    return uint4{load_u32(ptr(std::integral_constant<int, First>{})),
+                 load_u32(ptr(std::integral_constant<int, First + 1>{})),
+                 load_u32(ptr(std::integral_constant<int, First + 2>{})),
+                 load_u32(ptr(std::integral_constant<int, First + 3>{}))};
+  } else {
+    return join<N>(gather_words<N / 2, First>(ptr), gather_words<N / 2, First + N / 2>(ptr));
+  }
+}
+
+// Splits C RGBA_UNSIGNED_INT8 pixels (one word per lane) into the four
+// zero-extended channels and stores them as chunk K of each output.
+template <int N, int C, int K>
+TC_INLINE void store_channels(UintV<C> w, UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
+  reinterpret_cast<UintV<C>*>(r)[K] = byte_of_lanes<C, 0>(w);
+  reinterpret_cast<UintV<C>*>(g)[K] = byte_of_lanes<C, 1>(w);
+  reinterpret_cast<UintV<C>*>(b)[K] = byte_of_lanes<C, 2>(w);
+  reinterpret_cast<UintV<C>*>(a)[K] = byte_of_lanes<C, 3>(w);
+}
+
+template <int N>
+TC_INLINE void store_zero(UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
+  constexpr int C = kChunk<N>;
+  for_lanes<N / C>([&](auto k) TC_LAMBDA {
+    reinterpret_cast<UintV<C>*>(r)[k.value] = UintV<C>{};
+    reinterpret_cast<UintV<C>*>(g)[k.value] = UintV<C>{};
+    reinterpret_cast<UintV<C>*>(b)[k.value] = UintV<C>{};
+    reinterpret_cast<UintV<C>*>(a)[k.value] = UintV<C>{};
+  });
+}
+
+// The plain gather: every lane's pointer is read.
+template <int N, class Ptr>
+TC_INLINE void gather_rgba8(Ptr ptr, UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
+  constexpr int C = kChunk<N>;
+  for_lanes<N / C>([&](auto k) TC_LAMBDA {
+    store_channels<N, C, k.value>(gather_words<C, C * k.value>(ptr), r, g, b, a);
+  });
+}
+
+// The guarded gather's fixed-shape path for a partly taken vector: the
+// pointer of every lane whose bit in `taken` is clear is replaced by the
+// address of a scratch word of this frame, all N words are read, and each
+// lane is ANDed with `keep` (all ones for a taken lane, 0 otherwise).
+template <int N, class Ptr>
+TC_INLINE void gather_rgba8_partial(uint32_t taken, UintV<N> keep, Ptr ptr, UintV<N>* r, UintV<N>* g,
+                                    UintV<N>* b, UintV<N>* a) {
+  uint32_t scratch = 0;
+  const auto vouched = [&](auto i) TC_LAMBDA -> const void* {
+    uintptr_t keep = (taken >> i.value) & 1;
+    // Hides that keep is 0 or 1, so the select below stays arithmetic and the
+    // compiler cannot turn it into a per-lane branch.
+    __asm__("" : "+r"(keep));
+    keep = 0 - keep;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(ptr(i));
+    const uintptr_t s = reinterpret_cast<uintptr_t>(&scratch);
+    return reinterpret_cast<const void*>((p & keep) | (s & ~keep));
+  };
+  constexpr int C = kChunk<N>;
+  for_lanes<N / C>([&](auto k) TC_LAMBDA {
+    const UintV<C> w = gather_words<C, C * k.value>(vouched) & chunk<C, k.value>(keep);
+    store_channels<N, C, k.value>(w, r, g, b, a);
+  });
+}
+
+// The guarded gather: a lane is taken when its mask lane is negative. All
+// taken: the plain gather; none taken: zeros and no read; otherwise the
+// fixed-shape path. The result is the same on every path.
+template <int N, class Ptr>
+TC_INLINE void gather_rgba8_guarded(IntV<N> mask, Ptr ptr, UintV<N>* r, UintV<N>* g, UintV<N>* b,
+                                    UintV<N>* a) {
+  constexpr uint32_t all = (1u << N) - 1;
+  const uint32_t taken = sign_bits<N>(mask);
+  if (__builtin_expect(taken == all, 1)) {
+    gather_rgba8<N>(ptr, r, g, b, a);
+  } else if (taken == 0) {
+    store_zero<N>(r, g, b, a);
+  } else {
+    gather_rgba8_partial<N>(taken, (UintV<N>)(mask >> 31), ptr, r, g, b, a);
+  }
+}
+
+// ---- Reads --------------------------------------------------------------
+
+// RGBA_UNSIGNED_INT8 from whole vectors: the bounds test (CLAMP), then the
+// addresses from `data`, then the plain or guarded gather. Outside lanes get
+// the coordinates (0, 0) before their addresses are formed and are never
+// read; a vector with no lane inside reads nothing.
+template <int N, bool Clamp>
+TC_INLINE void read_rgba8(IntV<N> x, IntV<N> y, const ImageDescriptor* image, const void* data, UintV<N>* r,
+                          UintV<N>* g, UintV<N>* b, UintV<N>* a) {
+  const uint8_t* base = static_cast<const uint8_t*>(data);
+  if constexpr (!Clamp) {
+    const UintV<N> off = pixel_offsets<N>(image, x, y);
+    gather_rgba8<N>([&](auto i) TC_LAMBDA { return base + off[i.value]; }, r, g, b, a);
+  } else {
+    constexpr uint32_t all = (1u << N) - 1;
+    const IntV<N> outside = outside_signs<N>(image, x, y);
+    const uint32_t out_bits = sign_bits<N>(outside);
+    if (__builtin_expect(out_bits == 0, 1)) {
+      // Every lane inside: the coordinates stand as they are.
+      const UintV<N> off = pixel_offsets<N>(image, x, y);
+      gather_rgba8<N>([&](auto i) TC_LAMBDA { return base + off[i.value]; }, r, g, b, a);
+    } else if (out_bits == all) {
+      store_zero<N>(r, g, b, a);
+    } else {
+      const IntV<N> mask = ~(outside >> 31);
+      const UintV<N> off = pixel_offsets<N>(image, x & mask, y & mask);
+      const auto at = [&](auto i) TC_LAMBDA { return base + off[i.value]; };
+      gather_rgba8_partial<N>(all & ~out_bits, (UintV<N>)mask, at, r, g, b, a);
+    }
+  }
+}
+
+// Stores the four channels of one decoded pixel into element i of the
+// outputs, one 32-bit element at a time.
+template <int N>
+TC_INLINE void store_lane(int i, uint4 v, UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
+  const uint32_t c[4] = {v[0], v[1], v[2], v[3]};
+  memcpy(reinterpret_cast<uint32_t*>(r) + i, &c[0], 4);
+  memcpy(reinterpret_cast<uint32_t*>(g) + i, &c[1], 4);
+  memcpy(reinterpret_cast<uint32_t*>(b) + i, &c[2], 4);
+  memcpy(reinterpret_cast<uint32_t*>(a) + i, &c[3], 4);
+}
+
+template <Order O, Type T, int N, bool Clamp>
+TC_INLINE void soa_read(IntV<N> x, IntV<N> y, const ImageDescriptor* image, const void* data, UintV<N>* r,
+                        UintV<N>* g, UintV<N>* b, UintV<N>* a) {
+  static_assert(is_unsigned_int(T), "vectorised reads serve the unsigned-integer formats");
+  if constexpr (O == Order::RGBA && T == Type::UNSIGNED_INT8) {
+    read_rgba8<N, Clamp>(x, y, image, data, r, g, b, a);
+  } else {
+    // Lane by lane through the scalar nearest read at (x_i, y_i, 0, 0), with
+    // the descriptor's own pixel pointer; `data` is not used.
+    (void)data;
+    const void* pixels = image->pixels;
+    for_lanes<N>([&](auto i) TC_LAMBDA {
+      const int4 c = {x[i.value], y[i.value], 0, 0};
+      store_lane<N>(i, read_nearest<O, T, Clamp>(c, image, pixels), r, g, b, a);
+    });
+  }
+}
+
+// ---- Writes -------------------------------------------------------------
+
+template <Order O, Type T, int N>
+TC_INLINE void soa_write(UintV<N> r, UintV<N> g, UintV<N> b, UintV<N> a, void* const* p) {
+  static_assert(is_unsigned_int(T), "vectorised writes serve the unsigned-integer formats");
+  if constexpr (O == Order::RGBA && T == Type::UNSIGNED_INT8) {
+    // Whole vectors narrowed with unsigned saturation, the bytes put
+    // together into N pixels, one 32-bit store per lane in lane order.
+    // (Register-wide chunks: the compiler splits a wider vector's
+    // comparison into single lanes.)
+    constexpr int C = kChunk<N>;
+    for_lanes<N / C>([&](auto k) TC_LAMBDA {
+      const UintV<C> w = narrow_unsigned_lanes<T>(chunk<C, k.value>(r)) |
+                         narrow_unsigned_lanes<T>(chunk<C, k.value>(g)) << 8 |
+                         narrow_unsigned_lanes<T>(chunk<C, k.value>(b)) << 16 |
+                         narrow_unsigned_lanes<T>(chunk<C, k.value>(a)) << 24;
+      for_lanes<C>([&](auto i) TC_LAMBDA {
+        const uint32_t pixel = w[i.value];
+        memcpy(p[C * k.value + i.value], &pixel, 4);
+      });
+    });
+  } else {
+    // Four lanes at a time: a 4x4 transpose gives each lane's (r, g, b, a),
+    // which the scalar integer encoder narrows and stores.
+    for_lanes<N / 4>([&](auto c) TC_LAMBDA {
+      const __m128i rq = (__m128i)chunk<4, c.value>(r), gq = (__m128i)chunk<4, c.value>(g),
+                    bq = (__m128i)chunk<4, c.value>(b), aq = (__m128i)chunk<4, c.value>(a);
+      const __m128i rg_lo = _mm_unpacklo_epi32(rq, gq), rg_hi = _mm_unpackhi_epi32(rq, gq);
+      const __m128i ba_lo = _mm_unpacklo_epi32(bq, aq), ba_hi = _mm_unpackhi_epi32(bq, aq);
+      const __m128i px[4] = {_mm_unpacklo_epi64(rg_lo, ba_lo), _mm_unpackhi_epi64(rg_lo, ba_lo),
+                             _mm_unpacklo_epi64(rg_hi, ba_hi), _mm_unpackhi_epi64(rg_hi, ba_hi)};
+      for_lanes<4>([&](auto k) TC_LAMBDA { encode_integer<O, T>(as_uint4(px[k]), p[4 * c + k]); });
+    });
+  }
+}
+
+}  // namespace texelcall
+
+#endif
