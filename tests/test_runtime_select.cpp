@@ -28,11 +28,6 @@ namespace {
 
 using tc_test::ClFormat;
 
-#if __has_include("texelcall/coords.h") && __has_include("texelcall/encoders.h") && __has_include("texelcall/linear.h")
-#define TC_TEST_SAMPLED_READS 1
-#else
-#define TC_TEST_SAMPLED_READS 0
-#endif
 
 
 // ---- the OpenCL vocabulary ----------------------------------------------------
@@ -132,7 +127,6 @@ const void* addr(texelcall_fn f) { return reinterpret_cast<const void*>(f); }
   return p;
 }
 
-#if TC_TEST_SAMPLED_READS
 TEST(Select, EveryFormatDimensionAndSamplerGetsTheRulesFunctions) {
   int checked = 0;
   for (const ClFormat& f : tc_test::cl_formats())
@@ -158,7 +152,6 @@ TEST(Select, EveryFormatDimensionAndSamplerGetsTheRulesFunctions) {
   EXPECT_EQ(checked, 53 * 3 * 20 * 2);
 }
 
-#endif
 
 TEST(Select, NothingAppliesGivesTrapFunctionEverywhere) {
   const texelcall_sampler good{CL_ADDRESS_CLAMP, 1, CL_FILTER_NEAREST};
@@ -271,7 +264,6 @@ TEST(ArrayLayer, DataAddressOfTheLayer) {
   EXPECT_EQ(texelcall_array_layer_data(base, -3.0f, 5, 96), base);
 }
 
-#if TC_TEST_SAMPLED_READS
 // ---- sampled reads through the selection ---------------------------------------------------
 // A test image of `dims` dimensions, 16-byte aligned, with random pixels.
 struct TestImage {
@@ -464,8 +456,5 @@ TEST(SelectSafetyDeathTest, AllowNoClampBehindRepeatReadsOutsideOnNaN) {
   EXPECT_BITS(safe.sample<float4>(float4{std::nanf(""), 0, 0, 0}, &desc, img.data()), (float4{0, 0, 0, 1.0f}));
 }
 
-#else
-TEST(Select, SampledReads) { GTEST_SKIP() << "the translators, encoders and linear readers are not in this tree"; }
-#endif
 
 }  // namespace

@@ -18,28 +18,8 @@ using texelcall::Type;
 
 #define TC_FN(NAME) reinterpret_cast<texelcall_fn>(&NAME)
 
-// A family whose public header is not in this tree leaves its slots to
-// trap_function.
-#if __has_include("texelcall/encoders.h")
-#include "texelcall/encoders.h"
 #define TC_WRITER(O, T) TC_FN(write_sample_##O##_##T)
-#else
-#define TC_WRITER(O, T) TC_FN(trap_function)
-#endif
-#if __has_include("texelcall/linear.h")
-#include "texelcall/linear.h"
 #define TC_LINEAR_FN(D, K, O, T) TC_FN(read_sample_LINEAR##D##D_##K##_##O##_##T)
-#else
-#define TC_LINEAR_FN(D, K, O, T) TC_FN(trap_function)
-#endif
-#if __has_include("texelcall/coords.h")
-#include "texelcall/coords.h"
-#define TC_HAVE_TRANSLATORS 1
-#else
-#define TEXELCALL_TRANSLATORS(X)
-#define TC_HAVE_TRANSLATORS 0
-#endif
-
 
 template <class R>
 constexpr int result_type_of() {
@@ -92,9 +72,7 @@ struct TranslatorRow {
 #define TC_TRANSLATOR_ROW(A, N)                                                                            \
   TranslatorRow{kAddr_##A, kNorm_##N, TC_FN(trans_coord_float_##A##_##N##_NEAREST),                       \
                 TC_FN(trans_coord_float_float_##A##_##N##_NEAREST), TC_FN(trans_coord_float_float_##A##_##N##_LINEAR)},
-#if TC_HAVE_TRANSLATORS
 const TranslatorRow kTranslators[] = {TEXELCALL_TRANSLATORS(TC_TRANSLATOR_ROW)};
-#endif
 
 const FormatRow* find_format(uint32_t order, uint32_t type) {
   for (const FormatRow& f : kFormats)
@@ -103,10 +81,8 @@ const FormatRow* find_format(uint32_t order, uint32_t type) {
 }
 
 const TranslatorRow* find_translator(int addressing, int normalized) {
-#if TC_HAVE_TRANSLATORS
   for (const TranslatorRow& t : kTranslators)
     if (t.addressing == addressing && t.normalized == normalized) return &t;
-#endif
   (void)addressing, (void)normalized;
   return nullptr;
 }
@@ -165,8 +141,6 @@ int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dim
     case TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT: addressing = kAddr_MIRRORED_REPEAT; break;
     default: return 0;
   }
-
-  if (!TC_HAVE_TRANSLATORS) return 0;  // a tree without the translators serves no sampled read
 
   out->write = f->write;
   out->result_type = f->result;

@@ -10,9 +10,6 @@
 //                              demangled signature, its function pointer type
 //                              and its source name
 // where FAMILY is the suffix of a TEXELCALL_FAMILY_ constant.
-//
-// A family whose public header is not in this tree contributes nothing, so
-// the table always holds exactly what the archive exports.
 #ifndef TEXELCALL_RUNTIME_SYMBOLS_H
 #define TEXELCALL_RUNTIME_SYMBOLS_H
 
@@ -40,8 +37,6 @@
   TC_SYM_FN(isOutOfBoundsInt, NEAREST)   \
   TC_SYM_FN(extract_pixel_pointer_quad, NEAREST)
 
-#if __has_include("texelcall/coords.h")
-#include "texelcall/coords.h"
 // ---- translators --------------------------------------------------------------
 #define TC_RT_TRANSLATOR(A, N)                                      \
   TC_SYM_FN(trans_coord_float_##A##_##N##_NEAREST, TRANSLATOR)       \
@@ -53,23 +48,13 @@
   TC_SYM_FN(ProjectToEdgeInt, TRANSLATOR)       \
   TC_SYM_FN(Unnormalize, TRANSLATOR)            \
   TC_SYM_FN(frac, TRANSLATOR)
-#else
-#define TC_RT_TRANSLATORS
-#endif
 
-#if __has_include("texelcall/encoders.h")
-#include "texelcall/encoders.h"
 // ---- encoders -----------------------------------------------------------------
 #define TC_RT_WRITE_SAMPLE(O, T, RET, LIN, SOA) TC_SYM_FN(write_sample_##O##_##T, ENCODER)
 #define TC_RT_ENCODERS                      \
   TEXELCALL_FORMATS(TC_RT_WRITE_SAMPLE)     \
   TC_SYM_FN(cvt_to_norm, ENCODER)
-#else
-#define TC_RT_ENCODERS
-#endif
 
-#if __has_include("texelcall/linear.h")
-#include "texelcall/linear.h"
 // ---- linear filtering ---------------------------------------------------------
 #define TC_RT_LINEAR_DIM(O, T, D)                                \
   TC_SYM_FN(read_sample_LINEAR##D##D_CLAMP_##O##_##T, LINEAR)    \
@@ -82,12 +67,7 @@
   TC_SYM_FN(SampleImage2DFloat, LINEAR)       \
   TC_SYM_FN(SampleImage2DFloatCh1, LINEAR)    \
   TC_SYM_FN(SampleImage3DFloat, LINEAR)
-#else
-#define TC_RT_LINEAR
-#endif
 
-#if __has_include("texelcall/soa.h")
-#include "texelcall/soa.h"
 // ---- vectorised access --------------------------------------------------------
 #define TC_RT_SOA_ACCESS(N, I, U, O, T)                                      \
   TC_SYM_FN(soa##N##_read_sample_NEAREST_CLAMP_##O##_##T, VECTORISED)         \
@@ -145,12 +125,7 @@
   TEXELCALL_FORMATS(TC_RT_SOA_FORMAT)             \
   TEXELCALL_SOA_WIDTHS(TC_RT_SOA_STUB, )          \
   TEXELCALL_SOA_WIDTHS(TC_RT_SOA_BLOCKS, )
-#else
-#define TC_RT_VECTORISED
-#endif
 
-#if __has_include("texelcall/builtins.h")
-#include "texelcall/builtins.h"
 // ---- compiler built-ins ---------------------------------------------------------
 #define TC_RT_WIDTH_CONVERSION(op, N, A, B) TC_SYM_FN(__ocl_##op##_v##N##i##A##_v##N##i##B, BUILTIN)
 #define TC_RT_NARROWING(S, N) TC_SYM_FN(__ocl_trunc_double##S##_float##S, BUILTIN)
@@ -165,9 +140,6 @@
   TC_SYM_FN(__ocl_wpipe2ptr, BUILTIN)                       \
   TC_SYM_FN(__ocl_rpipe2ptr, BUILTIN)                       \
   TC_SYM_FN(__translate_sampler_initializer, BUILTIN)
-#else
-#define TC_RT_BUILTINS
-#endif
 
 // Removes the parentheses around a type that holds commas.
 #define TC_RT_STRIP(...) __VA_ARGS__

@@ -72,7 +72,6 @@ int main() {
     std::printf("texelcall_lookup gave %p\n", by_name);
     ++failures;
   }
-#if __has_include(<texelcall/coords.h>)
   texelcall_callbacks cb;
   texelcall_sampler edge = {TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE, 0, TEXELCALL_CL_FILTER_NEAREST};
   if (!texelcall_select(TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, 2, edge, 0, &cb) ||
@@ -80,7 +79,6 @@ int main() {
     std::printf("texelcall_select did not pick the NO_CLAMP reader\n");
     ++failures;
   }
-#endif
 
   std::printf("%s: %s build on a %s processor\n", failures ? "FAILED" : "ok", TEXELCALL_EXPECTED_ARCH,
               texelcall_detect_arch());
