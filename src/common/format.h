@@ -6,6 +6,8 @@
 #ifndef TEXELCALL_COMMON_FORMAT_H
 #define TEXELCALL_COMMON_FORMAT_H
 
+#include <type_traits>
+
 #include "common/simd.h"
 #include "texelcall/formats.h"
 
@@ -76,38 +78,9 @@ constexpr bool border_has_alpha(Order o) {
   return o == Order::R || o == Order::RG || o == Order::LUMINANCE;
 }
 
-template <Type T>
-struct ResultOf {
-  using type = float4;
-};
-template <>
-struct ResultOf<Type::UNSIGNED_INT8> {
-  using type = uint4;
-};
-template <>
-struct ResultOf<Type::UNSIGNED_INT16> {
-  using type = uint4;
-};
-template <>
-struct ResultOf<Type::UNSIGNED_INT32> {
-  using type = uint4;
-};
-template <>
-struct ResultOf<Type::SIGNED_INT8> {
-  using type = int4;
-};
-template <>
-struct ResultOf<Type::SIGNED_INT16> {
-  using type = int4;
-};
-template <>
-struct ResultOf<Type::SIGNED_INT32> {
-  using type = int4;
-};
-
 // Lane type of decoded pixels and writer colours.
 template <Type T>
-using Result = typename ResultOf<T>::type;
+using Result = std::conditional_t<is_unsigned_int(T), uint4, std::conditional_t<is_signed_int(T), int4, float4>>;
 
 // The border colour of a format, as the bits of its result type.
 template <Order O, Type T>
