@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/.
+
+The seeds only give the fuzzer a start in every corner of the input layout
+(every format group, every dimension, both guard placements, edge sizes);
+the layouts themselves are described at the top of each fuzz_<target>.cpp.
+Re-running this script rewrites the seed_* files and leaves every other
+corpus file (inputs that once found a fault) alone.
+"""
+import os
+import random
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FORMATS = 53
+
+
+def write(target, name, data):
+    d = os.path.join(HERE, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "seed_" + name), "wb") as f:
+        f.write(bytes(data))
+
+
+def image_header(rng, fmt, dims, at_start, sizes):
+    h = [fmt, (dims - 1) | (0x80 if at_start else 0)]
+    h += [s - 1 for s in sizes]
+    h += [rng.randrange(8), rng.randrange(8)]
+    h += list(struct.pack("<I", rng.getrandbits(32)))
+    h += [rng.randrange(256), rng.randrange(256)]
+    h += [rng.randrange(256) for _ in range(4)]
+    return h
+
+
+def float_bits(rng):
+    pick = rng.randrange(6)
+    if pick == 0:
+        return struct.pack("<f", rng.uniform(-2.0, 66.0))
+    if pick == 1:
+        return struct.pack("<f", rng.uniform(-1.5, 1.5))
+    if pick == 2:
+        return struct.pack("<I", rng.choice([0x7FC00000, 0x7F800000, 0xFF800000, 0x80000000, 0x4F000000, 0xCF000000]))
+    return struct.pack("<I", rng.getrandbits(32))
+
+
+def sampled_read(rng):
+    n = 0
+    for fmt in range(FORMATS):
+        for dims in (1, 2, 3):
+            if (fmt + dims) % 3:
+                continue
+            sizes = [rng.choice([1, 2, 3, 4, 7, 64]) for _ in range(3)]
+            data = image_header(rng, fmt, dims, rng.random() < 0.5, sizes)
+            # sampler byte: addressing, normalised, filter
+            data.append(rng.randrange(256))
+            for _ in range(8):
+                data.append(rng.randrange(256))
+                for _ in range(4):
+                    data += float_bits(rng)
+            write("sampled_read", "%02d_%dd" % (fmt, dims), data)
+            n += 1
+    return n
+
+
+if __name__ == "__main__":
+    rng = random.Random(20261230)
+    print("sampled_read:", sampled_read(rng))
