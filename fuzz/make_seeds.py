@@ -62,6 +62,28 @@ def sampled_read(rng):
     return n
 
 
+def colour_bits(rng):
+    pick = rng.randrange(5)
+    if pick == 0:
+        return struct.pack("<f", rng.uniform(-1.5, 1.5))
+    if pick == 1:
+        return struct.pack("<I", rng.choice([0x7FC00000, 0x7F800000, 0xFF800000, 0x80000000, 0x477FF000,
+                                             0x33000000, 0xFFFFFFFF, 255, 256, 65536]))
+    return struct.pack("<I", rng.getrandbits(32))
+
+
+def write_target(rng):
+    for fmt in range(FORMATS):
+        data = [fmt, rng.randrange(256)] + list(struct.pack("<I", rng.getrandbits(32)))
+        for _ in range(6):
+            data.append(rng.randrange(2))
+            for _ in range(4):
+                data += colour_bits(rng)
+        write("write", "%02d" % fmt, data)
+    return FORMATS
+
+
 if __name__ == "__main__":
     rng = random.Random(20261230)
     print("sampled_read:", sampled_read(rng))
+    print("write:", write_target(rng))
