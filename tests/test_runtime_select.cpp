@@ -393,6 +393,33 @@ TEST(Select, StubbedConfigurationsReadZeros) {
   }
 }
 
+// The wrapper answers an UNDEFINED selection itself instead of calling the
+// stub in the read slot: the stubs have the type of a nearest reader with an
+// int4 or float4 result, and a call through the linear slot type or a uint4
+// result type is a call through a pointer of another function type (the
+// sampled-read fuzz target found it under clang's function sanitizer). A
+// read slot that counts its calls shows that it is not called.
+int g_stub_slot_calls = 0;
+void counting_slot() { ++g_stub_slot_calls; }
+
+TEST(Select, StubbedReadsAreNotCalledThroughAnotherFunctionType) {
+  const texelcall::Callbacks linear_integer = texelcall::select(
+      CL_RGBA, CL_UNSIGNED_INT8, 2, texelcall::Sampler{CL_ADDRESS_CLAMP_TO_EDGE, true, CL_FILTER_LINEAR});
+  const texelcall::Callbacks repeat_unsigned = texelcall::select(
+      CL_R, CL_UNSIGNED_INT16, 1, texelcall::Sampler{CL_ADDRESS_REPEAT, false, CL_FILTER_NEAREST});
+  for (const texelcall::Callbacks* cb : {&linear_integer, &repeat_unsigned}) {
+    ASSERT_TRUE(cb->ok());
+    ASSERT_TRUE(cb->raw().flags & TEXELCALL_READ_UNDEFINED);
+    texelcall_callbacks raw = cb->raw();
+    raw.read = &counting_slot;
+    const texelcall::Callbacks counted(raw, true);
+    ImageDescriptor d = tc_test::make_descriptor(2, 4, 4, 1, 4);
+    g_stub_slot_calls = 0;
+    EXPECT_BITS(counted.sample<uint4>(float4{0.5f, 0.5f, 0, 0}, &d, nullptr), (uint4{0, 0, 0, 0}));
+    EXPECT_EQ(g_stub_slot_calls, 0);
+  }
+}
+
 // ---- safety: NaN and infinities against fenced images ----------------------------------------
 std::vector<float> hostile_values() {
   const float inf = std::numeric_limits<float>::infinity();

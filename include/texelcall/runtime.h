@@ -224,8 +224,14 @@ class Callbacks {
   template <class Result = float4>
   Result sample(float4 coord, const ImageDescriptor* image, const void* data) const {
     static_assert(sizeof(Result) == 16, "float4, int4 or uint4");
+    // The UNDEFINED stubs read nothing and return all-zero bits. They have
+    // the type of a nearest reader returning int4 or float4, which is not the
+    // type of every slot they fill (a linear slot, a uint4 result), and C++
+    // forbids a call through a pointer of another function type; so the
+    // wrapper gives their result itself.
+    if (c_.flags & TEXELCALL_READ_UNDEFINED) return Result{};
     if (linear()) {
-      int4 c0{}, c1{};  // the UNDEFINED translator writes neither corner
+      int4 c0{}, c1{};
       float4 frac = reinterpret_cast<float4 (*)(float4, const ImageDescriptor*, int4*, int4*)>(
           c_.translate_corners)(coord, image, &c0, &c1);
       return reinterpret_cast<Result (*)(int4, int4, float4, const ImageDescriptor*, const void*)>(c_.read)(
