@@ -83,7 +83,42 @@ def write_target(rng):
     return FORMATS
 
 
+def soa(rng):
+    n = 0
+    for width in range(3):
+        for what in range(8):
+            sel = width | (what << 2)
+            data = [sel]
+            lanes = (4, 8, 16)[width]
+            if what in (0, 1):  # gathers
+                data += [rng.randrange(256)] + list(struct.pack("<I", rng.getrandbits(32)))
+                for _ in range(lanes):
+                    data += struct.pack("<I", rng.getrandbits(32)) + struct.pack("<I", rng.getrandbits(32))
+            elif what in (2, 3, 4):  # reads
+                data.append(rng.randrange(9))
+                data += image_header(rng, 0, 2, rng.random() < 0.5, [rng.choice([1, 2, 5, 64]) for _ in range(3)])
+                data.append(what & 1)
+                for _ in range(2 * lanes):
+                    data += struct.pack("<I", rng.getrandbits(32))
+            elif what == 5:  # blocks
+                data += struct.pack("<4i", *[rng.randrange(-2, 64) for _ in range(4)])
+                data += struct.pack("<4i", *[rng.randrange(0, 65) for _ in range(4)])
+                data += struct.pack("<4I", *[rng.choice([1, 2, 4, 8, 16, 4096]) for _ in range(4)])
+                for _ in range(2 * lanes):
+                    data += struct.pack("<i", rng.randrange(-3, 70))
+                data += struct.pack("<I", rng.getrandbits(32))
+            else:  # writes
+                data.append(rng.randrange(9))
+                data += struct.pack("<I", rng.getrandbits(32))
+                for _ in range(lanes * 5):
+                    data += struct.pack("<I", rng.choice([0, 255, 256, 65535, 65536, 0xFFFFFFFF, rng.getrandbits(32)]))
+            write("soa", "%d_%d" % (lanes, what), data)
+            n += 1
+    return n
+
+
 if __name__ == "__main__":
     rng = random.Random(20261230)
     print("sampled_read:", sampled_read(rng))
     print("write:", write_target(rng))
+    print("soa:", soa(rng))
