@@ -54,20 +54,31 @@ std::vector<Section> read_sections(const char* archive) {
   return out;
 }
 
-void expect_no_state(const char* archive) {
-  std::vector<Section> sections = read_sections(archive);
-  ASSERT_FALSE(sections.empty()) << "readelf found no sections in " << archive;
-  for (const Section& s : sections) {
+// Every piece of writable state or run-time initialisation in an archive.
+std::vector<std::string> state_findings(const char* archive) {
+  std::vector<std::string> found;
+  for (const Section& s : read_sections(archive)) {
     const bool writable = s.flags.find('W') != std::string::npos && s.flags.find('A') != std::string::npos;
     // Relocated read-only data becomes read-only again after relocation.
     const bool relro = s.name.rfind(".data.rel.ro", 0) == 0;
-    if (writable && !relro) {
-      EXPECT_EQ(s.size, 0u) << s.member << ": writable section " << s.name;
-    }
-    EXPECT_NE(s.name, ".init_array") << s.member << " has a run-time initialiser";
-    EXPECT_NE(s.name, ".ctors") << s.member << " has a run-time initialiser";
-    EXPECT_EQ(s.flags.find('T'), std::string::npos) << s.member << ": thread-local section " << s.name;
+    if (writable && !relro && s.size != 0) found.push_back(s.member + ": writable section " + s.name);
+    // Initialiser tables, with or without a priority suffix (.init_array.00100).
+    for (const char* init : {".init_array", ".preinit_array", ".ctors"})
+      if (s.name.rfind(init, 0) == 0) found.push_back(s.member + ": run-time initialiser " + s.name);
+    if (s.flags.find('T') != std::string::npos) found.push_back(s.member + ": thread-local section " + s.name);
   }
+  return found;
+}
+
+void expect_no_state(const char* archive) {
+  ASSERT_FALSE(read_sections(archive).empty()) << "readelf found no sections in " << archive;
+  for (const std::string& f : state_findings(archive)) ADD_FAILURE() << f;
+}
+
+bool found(const std::vector<std::string>& findings, const std::string& what) {
+  for (const std::string& f : findings)
+    if (f.find(what) != std::string::npos) return true;
+  return false;
 }
 
 // Sanitizer instrumentation adds its own writable data and initialisers, so
@@ -76,6 +87,16 @@ void expect_no_state(const char* archive) {
 TEST(State, LibraryHasNoWritableGlobalState) { expect_no_state(TEXELCALL_ARCHIVE); }
 
 TEST(State, StandInsHaveNoWritableGlobalState) { expect_no_state(TEXELCALL_VMATH_ARCHIVE); }
+
+// The audit finds state where there is some: the probe archive has zeroed,
+// initialised and thread-local data and a run-time initialiser.
+TEST(State, AuditFindsPlantedState) {
+  const std::vector<std::string> f = state_findings(TEXELCALL_STATE_PROBE_ARCHIVE);
+  EXPECT_TRUE(found(f, "writable section .bss")) << "zeroed data";
+  EXPECT_TRUE(found(f, "writable section .data")) << "initialised data";
+  EXPECT_TRUE(found(f, "thread-local section .tdata")) << "thread-local data";
+  EXPECT_TRUE(found(f, "run-time initialiser .init_array")) << "dynamic initialisation";
+}
 #endif
 
 }  // namespace
