@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "float_bits.h"
 #include "texelcall/texelcall.h"
 
 namespace tc_fuzz {
@@ -75,16 +76,8 @@ inline Bits4 bits4(V x) {
   std::memcpy(b.v, &x, 16);
   return b;
 }
-inline uint32_t fbits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-inline float bitsf(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
+using tc_test::bitsf;
+using tc_test::fbits;
 
 enum class Kind { Float, Int, Uint };
 

@@ -32,14 +32,20 @@ def image_header(rng, fmt, dims, at_start, sizes):
     return h
 
 
-def float_bits(rng):
+COORD_SPECIALS = [0x7FC00000, 0x7F800000, 0xFF800000, 0x80000000, 0x4F000000, 0xCF000000]
+COLOUR_SPECIALS = [0x7FC00000, 0x7F800000, 0xFF800000, 0x80000000, 0x477FF000, 0x33000000, 0xFFFFFFFF,
+                   255, 256, 65536]
+
+
+def lane_bits(rng, specials):
+    """Four bytes of a lane: a float in a useful range, a special value or raw bits."""
     pick = rng.randrange(6)
     if pick == 0:
         return struct.pack("<f", rng.uniform(-2.0, 66.0))
     if pick == 1:
         return struct.pack("<f", rng.uniform(-1.5, 1.5))
     if pick == 2:
-        return struct.pack("<I", rng.choice([0x7FC00000, 0x7F800000, 0xFF800000, 0x80000000, 0x4F000000, 0xCF000000]))
+        return struct.pack("<I", rng.choice(specials))
     return struct.pack("<I", rng.getrandbits(32))
 
 
@@ -56,20 +62,10 @@ def sampled_read(rng):
             for _ in range(8):
                 data.append(rng.randrange(256))
                 for _ in range(4):
-                    data += float_bits(rng)
+                    data += lane_bits(rng, COORD_SPECIALS)
             write("sampled_read", "%02d_%dd" % (fmt, dims), data)
             n += 1
     return n
-
-
-def colour_bits(rng):
-    pick = rng.randrange(5)
-    if pick == 0:
-        return struct.pack("<f", rng.uniform(-1.5, 1.5))
-    if pick == 1:
-        return struct.pack("<I", rng.choice([0x7FC00000, 0x7F800000, 0xFF800000, 0x80000000, 0x477FF000,
-                                             0x33000000, 0xFFFFFFFF, 255, 256, 65536]))
-    return struct.pack("<I", rng.getrandbits(32))
 
 
 def write_target(rng):
@@ -78,7 +74,7 @@ def write_target(rng):
         for _ in range(6):
             data.append(rng.randrange(2))
             for _ in range(4):
-                data += colour_bits(rng)
+                data += lane_bits(rng, COLOUR_SPECIALS)
         write("write", "%02d" % fmt, data)
     return FORMATS
 

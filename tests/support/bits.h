@@ -10,20 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "float_bits.h"
 #include "texelcall/types.h"
 
 namespace tc_test {
-
-inline uint32_t fbits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-inline float bitsf(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
 
 // The lane bits of any 16-byte vector.
 template <class V>
