@@ -29,6 +29,8 @@ mkdir -p "$build/artifacts" "$build/logs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 status=0
+passed=0
+failed=0
 for program in "${programs[@]}"; do
   # fuzz_sampled_read_x86_64_v2 grows the corpus of sampled_read.
   name="${program#fuzz_}"
@@ -44,8 +46,10 @@ for program in "${programs[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ $rc -eq 0 ]; then
     echo "fuzz: $program: ${runs:-?} executions in ${seconds} s, no crash"
+    passed=$((passed + 1))
   else
     status=1
+    failed=$((failed + 1))
     echo "fuzz: $program FAILED (exit $rc) after ${runs:-?} executions; log $log"
     tail -n 60 "$log"
     for a in "$build/artifacts/$program-"*; do
@@ -55,4 +59,5 @@ for program in "${programs[@]}"; do
     done
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
