@@ -2,11 +2,15 @@
 # The main job on a fresh machine: installs what is missing, builds the
 # optimised configuration's texelcall-demo and renders the contact sheet to
 # texelcall-demo.png in the repository root (extra arguments go to the demo,
-# e.g. --input photo.png or --out elsewhere.png).
+# e.g. --input photo.png or --out elsewhere.png; relative paths are taken
+# from the directory the script is run in).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/tools/install-deps.sh"
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-cmake --preset release >/dev/null
-cmake --build --preset release --target texelcall-demo
-build/release/tools/texelcall-demo --out texelcall-demo.png "$@"
+(
+  cd "$root"
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target texelcall-demo
+)
+"$root/build/release/tools/texelcall-demo" --out "$root/texelcall-demo.png" "$@"
