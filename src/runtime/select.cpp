@@ -83,7 +83,6 @@ const FormatRow* find_format(uint32_t order, uint32_t type) {
 const TranslatorRow* find_translator(int addressing, int normalized) {
   for (const TranslatorRow& t : kTranslators)
     if (t.addressing == addressing && t.normalized == normalized) return &t;
-  (void)addressing, (void)normalized;
   return nullptr;
 }
 

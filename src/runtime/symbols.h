@@ -15,6 +15,10 @@
 
 #include "texelcall/texelcall.h"
 
+// TC_SYM_CXX's TYPE comes in parentheses, since it holds commas;
+// TC_RT_STRIP TYPE removes them.
+#define TC_RT_STRIP(...) __VA_ARGS__
+
 // ---- contract -----------------------------------------------------------------
 #define TC_RT_CONTRACT_FN(NAME) TC_SYM_FN(NAME, CONTRACT)
 #define TC_RT_CONTRACT TEXELCALL_CONTRACT_FUNCTIONS(TC_RT_CONTRACT_FN)
@@ -140,9 +144,6 @@
   TC_SYM_FN(__ocl_wpipe2ptr, BUILTIN)                       \
   TC_SYM_FN(__ocl_rpipe2ptr, BUILTIN)                       \
   TC_SYM_FN(__translate_sampler_initializer, BUILTIN)
-
-// Removes the parentheses around a type that holds commas.
-#define TC_RT_STRIP(...) __VA_ARGS__
 
 // ---- constant objects ---------------------------------------------------------
 #define TC_RT_CONSTANT(TYPE, NAME) TC_SYM_OBJ(NAME, CONSTANT)
