@@ -40,10 +40,10 @@ int main() {
     for (int x = 0; x < 4; ++x) write(float4{x / 3.0f, float(y), 0.5f, 1.0f}, pixels + y * 20 + x * 4);
 
   // A linear sampled read: translator to corners and fraction, then the reader.
-  auto translate = reinterpret_cast<float4 (*)(float4, const ImageDescriptor*, int4*, int4*)>(cb.translate_corners);
+  auto corners = reinterpret_cast<float4 (*)(float4, const ImageDescriptor*, int4*, int4*)>(cb.translate_corners);
   auto read = reinterpret_cast<float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*)>(cb.read);
   int4 c0, c1;
-  float4 frac = translate(float4{0.5f, 0.25f, 0.0f, 0.0f}, &image, &c0, &c1);
+  float4 frac = corners(float4{0.5f, 0.25f, 0.0f, 0.0f}, &image, &c0, &c1);
   float4 colour = read(c0, c1, frac, &image, pixels);
   std::printf("sample at (0.5, 0.25): %.4f %.4f %.4f %.4f\n", colour[0], colour[1], colour[2], colour[3]);
 
