@@ -84,11 +84,20 @@ TC_INLINE const uint8_t* pixel_address(int4 c, const ImageDescriptor* image, con
 // m = max(c, -1); the lane is low when min(m, extent) == -1 and high when
 // extent is not greater than m. For every c and extent that is exactly
 // "c < 0 or c >= extent" (c < 0 makes m = -1, which is low or high whatever
-// the extent; for c >= 0, m = c and only the high flag can be set). It is
-// computed as its complement: a lane is inside when c >= 0 and extent > c.
+// the extent; for c >= 0, m = c and only the high flag can be set), which is
+// what is computed: c >= extent as max(c, extent) == c, c < 0 from the sign.
 //
-// inside_lanes gives the flags as lanes (all ones where inside), for callers
-// that test several positions built from the same lanes.
+// Two equivalent forms of the flags serve two kinds of caller:
+// outside_lanes (all ones where outside) tests one position in the fewest
+// instructions, since the extent folds into the maximum; inside_lanes (all
+// ones where inside, "c >= 0 and extent > c") costs one operation less per
+// position, which pays when several positions are built from the same
+// lanes (the neighbours of a linear read).
+TC_INLINE __m128i outside_lanes(__m128i c, __m128i extent) {
+  const __m128i high = _mm_cmpeq_epi32(_mm_max_epi32(c, extent), c);
+  return _mm_or_si128(high, _mm_srai_epi32(c, 31));
+}
+
 TC_INLINE __m128i inside_lanes(__m128i c, __m128i extent) {
   return _mm_andnot_si128(_mm_srai_epi32(c, 31), _mm_cmpgt_epi32(extent, c));
 }
@@ -107,11 +116,14 @@ TC_INLINE uint32_t outside_checked(__m128i inside, uint32_t check) {
 }
 
 TC_INLINE uint32_t outside_pattern(int4 c, const ImageDescriptor* image) {
-  return outside_checked(inside_lanes(m128i(c), load_extent(image)), 0xFFFFu);
+  return (uint32_t)_mm_movemask_epi8(outside_lanes(m128i(c), load_extent(image)));
 }
 
+// The pattern of outside_lanes has no bits above the 16 of the lanes, so
+// ANDing it with the whole of checkMask selects what checkMask's 16 pattern
+// bits select.
 TC_INLINE bool is_outside(int4 c, const ImageDescriptor* image) {
-  return outside_checked(inside_lanes(m128i(c), load_extent(image)), check_bits(image)) != 0;
+  return (outside_pattern(c, image) & image->checkMask) != 0;
 }
 
 }  // namespace texelcall
