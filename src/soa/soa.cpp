@@ -26,7 +26,12 @@ using namespace texelcall;
   __attribute__((visibility("default"))) void soa##N##_load_pixel_RGBA_UNSIGNED_INT8_oob(            \
       I mask, TEXELCALL_PTR_PARAMS(N, unsigned char*, p), U* r, U* g, U* b, U* a) {                  \
     const unsigned char* const ptr[N] = {TEXELCALL_PTR_ARGS(N, p)};                                  \
-    gather_rgba8_guarded<N>(mask, [&](auto i) TC_LAMBDA { return ptr[i.value]; }, r, g, b, a);                 \
+    const auto four = [&](auto q) TC_LAMBDA {                                                        \
+      Pointers4 v;                                                                                   \
+      memcpy(&v, ptr + 4 * q.value, sizeof v);                                                       \
+      return v;                                                                                      \
+    };                                                                                               \
+    gather_rgba8_guarded<N>(mask, [&](auto i) TC_LAMBDA { return ptr[i.value]; }, four, r, g, b, a); \
   }
 TEXELCALL_SOA_WIDTHS(TC_SOA_IMAGE_BLOCKS, ocl_image2d_ro)
 TEXELCALL_SOA_WIDTHS(TC_SOA_IMAGE_BLOCKS, ocl_image2d_wo)
