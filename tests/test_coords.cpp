@@ -448,4 +448,45 @@ TEST(NearestSampledRead, EveryAddressingModeThroughTranslatorAndReader) {
   EXPECT_BITS(read_sample_NEAREST_CLAMP_RGBA_UNORM_INT8(nan_coord, &d, buf.poison()), float4{});
 }
 
+// ---- Every nearest member against its rule, over the float bit patterns ---
+
+// Every kNearestSweepStride-th bit pattern of a float, each in all four lanes
+// in turn, against ref_coordinate. Each lane has its own W and L: consistent
+// ones (W = E, L = E - 1, up to 2^24) and, for the clamping member, whose
+// result does not depend on the two agreeing, inconsistent ones (L < 0,
+// L > E).
+constexpr uint32_t kNearestSweepStride = 1021;
+
+void sweep_nearest(const float4& w, const int4& l) {
+  ImageDescriptor d = tc_test::make_descriptor(3, 1, 1, 1, 4);
+  d.extentF = w;
+  d.lastIndex = l;
+  for (const Config& cfg : kConfigs) {
+    if (cfg.addressing != 1 && (w[0] != float(l[0] + 1) || w[1] != float(l[1] + 1))) continue;
+    int failures = 0;
+    for (uint64_t b = 0; b < (1ull << 32) && failures < 10; b += kNearestSweepStride) {
+      float4 s;
+      for (int k = 0; k < 4; ++k) s[k] = bitsf(uint32_t(b + uint64_t(k) * 0x40000000u));
+      const int4 got = cfg.nearest(s, &d);
+      alignas(16) int4 c0, c1;
+      cfg.corner_nearest(s, &d, &c0, &c1);
+      for (int k = 0; k < 4; ++k) {
+        const int want = ref_coordinate(cfg.addressing, cfg.normalized, s[k], w[k], l[k]);
+        if (got[k] != want || c0[k] != want) {
+          ++failures;
+          ADD_FAILURE() << cfg.name << " lane " << k << " s bits 0x" << std::hex << fbits(s[k]) << std::dec
+                        << " W " << w[k] << " L " << l[k] << ": " << got[k] << " / " << c0[k] << ", want "
+                        << want;
+        }
+      }
+    }
+  }
+}
+
+TEST(NearestTranslators, EveryMemberFollowsItsRuleOverTheFloatBitPatterns) {
+  sweep_nearest(float4{4.0f, 5.0f, 8388608.0f, 16777216.0f}, int4{3, 4, 8388607, 16777215});
+  sweep_nearest(float4{1.0f, 3.0f, 256.0f, 4097.0f}, int4{0, 2, 255, 4096});
+  sweep_nearest(float4{4.0f, 4.0f, 0.5f, 1.0e9f}, int4{-1, 7, 0, INT_MAX});
+}
+
 }  // namespace

@@ -75,7 +75,10 @@ TC_INLINE __m128i nearest_coords(__m128 s, const ImageDescriptor* image) {
     return int_of(floor4(scaled<Normalized>(s, image)));
   } else if constexpr (A == Addressing::CLAMP_TO_EDGE) {
     // Every -2147483648 (NaN, infinities, beyond the 32-bit range) becomes 0.
-    return clamp_to_edge(int_of(floor4(scaled<Normalized>(s, image))), image);
+    // The floor is left to the clamp: truncation differs from it only for
+    // negative non-integral values, and those end at 0 either way (min with
+    // L keeps a negative value negative or makes it L < 0; max with 0).
+    return clamp_to_edge(_mm_cvttps_epi32(scaled<Normalized>(s, image)), image);
   } else if constexpr (A == Addressing::REPEAT) {
     static_assert(Normalized, "REPEAT exists with normalised coordinates only");
     // i is E when s - floor(s) rounds up to 1.0: the test against L wraps it
