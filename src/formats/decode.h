@@ -74,32 +74,59 @@ constexpr Placement placement(Order o) {
   return {};
 }
 
-// For 8- and 16-bit channels: the stored codes placed in result order and
-// packed into one 32- or 64-bit word (lane k at bits k*B .. k*B+B-1). The
-// word is formed from one load of the whole pixel by constant shifts,
-// multiplications and ORs.
-template <Order O, Type T>
-TC_INLINE uint64_t packed_codes(const uint8_t* p) {
-  constexpr int B = channel_bytes(T) * 8;
-  constexpr int n = channel_count(O);
-  constexpr Placement pl = placement(O);
-  constexpr uint64_t lane_mask = (B == 8) ? 0xFFu : 0xFFFFu;
+// The constant-lane codes of an order, packed B bits per lane.
+constexpr uint64_t constant_codes(Order o, Type t) {
+  const int B = channel_bytes(t) * 8;
+  const Placement pl = placement(o);
   uint64_t constant = 0;
   for (int k = 0; k < 4; ++k)
-    if (pl.one[k]) constant |= one_code(T) << (k * B);
+    if (pl.one[k]) constant |= one_code(t) << (k * B);
+  return constant;
+}
+
+// One bit at the bottom of every B-bit lane that stored channel 0 feeds.
+constexpr uint64_t spread_bits(Order o, int B) {
+  const Placement pl = placement(o);
+  uint64_t spread = 0;
+  for (int k = 0; k < 4; ++k)
+    if (pl.src[k] == 0) spread |= uint64_t{1} << (k * B);
+  return spread;
+}
+
+// pshuflw control that copies 16-bit lane 0 into every lane channel 0 feeds
+// and lane 1 (zero) into the others.
+constexpr int spread_shuffle(Order o) {
+  const Placement pl = placement(o);
+  int control = 0;
+  for (int k = 0; k < 4; ++k) control |= (pl.src[k] == 0 ? 0 : 1) << (2 * k);
+  return control;
+}
+
+// For 8- and 16-bit channels: the stored codes placed in result order and
+// packed into the low 32 or 64 bits of a vector (lane k at bits k*B ..
+// k*B+B-1), from one load of the whole pixel. Four channels keep memory
+// order (BGRA is swizzled after widening); one or two channels are spread
+// and get the constant-lane codes.
+template <Order O, Type T>
+TC_INLINE __m128i packed_codes(const uint8_t* p) {
+  constexpr int B = channel_bytes(T) * 8;
+  constexpr int n = channel_count(O);
+  constexpr uint64_t constant = constant_codes(O, T);
   if constexpr (n == 4) {
-    // BGRA is swizzled after widening; the word keeps memory order here.
-    return B == 8 ? load_u32(p) : load_u64(p);
-  } else if constexpr (n == 2) {
-    uint64_t v = B == 8 ? load_u16(p) : load_u32(p);
-    return v | constant;
+    return B == 8 ? _mm_cvtsi32_si128((int)load_u32(p)) : _mm_cvtsi64_si128((long long)load_u64(p));
+  } else if constexpr (B == 8) {
+    constexpr uint32_t spread = (uint32_t)spread_bits(O, 8);
+    const uint32_t v = n == 2 ? load_u16(p) : load_u8(p) * spread;
+    return _mm_cvtsi32_si128((int)(v | (uint32_t)constant));
   } else {
-    uint64_t v = B == 8 ? load_u8(p) : load_u16(p);
-    uint64_t spread = 0;  // one copy of the channel in every lane it feeds
-    for (int k = 0; k < 4; ++k)
-      if (pl.src[k] == 0) spread |= uint64_t{1} << (k * B);
-    (void)lane_mask;
-    return v * spread | constant;
+    // 16-bit channels: spread in the vector (a 64-bit constant would cost a
+    // general-register move of its own).
+    __m128i v = _mm_cvtsi32_si128((int)(n == 2 ? load_u32(p) : load_u16(p)));
+    if constexpr (n == 1 && spread_shuffle(O) != spread_shuffle(Order::R)) {
+      v = _mm_shufflelo_epi16(v, spread_shuffle(O));
+    }
+    if constexpr (constant != 0) v = _mm_or_si128(v, _mm_set_epi64x(0, (long long)constant));
+    return v;
   }
 }
 
@@ -173,9 +200,7 @@ TC_INLINE Result<T> decode(const uint8_t* p) {
     const __m128i w = place_words<O>(p, (uint32_t)one_code(T));
     return from_m128i<Result<T>>(w);
   } else {
-    const uint64_t word = packed_codes<O, T>(p);
-    const __m128i packed = channel_bytes(T) == 1 ? _mm_cvtsi32_si128((int)word)
-                                                 : _mm_cvtsi64_si128((long long)word);
+    const __m128i packed = packed_codes<O, T>(p);
     if constexpr (T == Type::HALF_FLOAT) {
       return as_float4(half_to_float(packed));
     } else {
