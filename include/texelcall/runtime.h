@@ -20,6 +20,7 @@
 #include <stdint.h>
 
 #include "texelcall/descriptor.h"
+#include "texelcall/image.h"
 #include "texelcall/types.h"
 
 // ---- OpenCL vocabulary ------------------------------------------------------
@@ -59,9 +60,6 @@
 #define TEXELCALL_CL_FILTER_LINEAR 0x1141
 
 TEXELCALL_BEGIN_C
-
-// A function address of any signature; cast it to the signature of its slot.
-typedef void (*texelcall_fn)(void);
 
 // ---- Name lookup ------------------------------------------------------------
 
