@@ -302,10 +302,12 @@ TEST(Exports, ArchiveDefinesTheOverloadsUnderTheirSignatures) {
 #ifndef TEXELCALL_SANITIZED
 // An optimised archive needs nothing but puts with fflush and stdout (the
 // trap's line), the stand-in conversion routines and, without hardware FMA,
-// fmaf: every helper is inlined.
+// fmaf: every helper is inlined. Position-independent members may also name
+// _GLOBAL_OFFSET_TABLE_, which the linker provides.
 TEST(Exports, ArchiveNeedsOnlyTheAllowedSymbols) {
   NmSymbols syms = read_archive(TEXELCALL_ARCHIVE);
   const Names allowed = {"puts",
+                         "_GLOBAL_OFFSET_TABLE_",
                          "fflush",
                          "stdout",
                          "fmaf",

@@ -15,11 +15,16 @@ function(run_consumer program arch)
     message(STATUS "not run (this machine cannot run ${arch} code): ${program}")
     return()
   endif()
-  execute_process(COMMAND "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  execute_process(COMMAND ${program} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   message(STATUS "${program}: ${out}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${program} failed (${rc})")
   endif()
+endfunction()
+
+# Runs <loader> on the shared object <library> (built for the main level).
+function(run_loader loader library)
+  run_consumer("${loader};${library}" "${ARCH}")
 endfunction()
 
 if(STEP STREQUAL "install")
@@ -57,6 +62,7 @@ elseif(STEP STREQUAL "find_package")
     COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" --config "${CONFIG}" COMMAND_ERROR_IS_FATAL ANY)
   run_consumer("${build}/consumer" "${ARCH}")
+  run_loader("${build}/load_plugin" "${build}/consumer_plugin.so")
   foreach(arch IN LISTS ARCHES)
     string(MAKE_C_IDENTIFIER "${arch}" id)
     run_consumer("${build}/consumer_${id}" "${arch}")
@@ -101,6 +107,15 @@ elseif(STEP STREQUAL "pkg_config")
         "${CONSUMER_DIR}/consumer.cpp" -o "${program}" ${flags}
       COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)
     run_consumer("${program}" "${arch}")
+    if(module STREQUAL "texelcall")
+      # The same link as a shared object, as README's ICD line gives it.
+      execute_process(COMMAND "${CXX}" ${cxx_flags} -fPIC -shared "${CONSUMER_DIR}/plugin.cpp"
+          -o "${out}/plugin.so" ${flags}
+        COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND "${CXX}" ${cxx_flags} "${CONSUMER_DIR}/load_plugin.cpp" -o "${out}/load_plugin" -ldl
+        COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)
+      run_loader("${out}/load_plugin" "${out}/plugin.so")
+    endif()
   endforeach()
 
 else()
