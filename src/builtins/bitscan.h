@@ -4,7 +4,7 @@
 #define TEXELCALL_BUILTINS_BITSCAN_H
 
 #include "builtins/convert.h"
-#include "builtins/lanes.h"
+#include "common/lanes.h"
 
 namespace texelcall {
 
@@ -113,12 +113,12 @@ TC_INLINE L clz_in_lanes(L lanes) {
 // zero-extended to 32-bit lanes, and back (the low byte or word of each
 // lane).
 template <int B>
-TC_INLINE typename VectorOf<uint32_t, 4>::type widen_to_lanes32(__m128i x) {
-  return (typename VectorOf<uint32_t, 4>::type)(B == 8 ? _mm_cvtepu8_epi32(x) : _mm_cvtepu16_epi32(x));
+TC_INLINE Vec<uint32_t, 4> widen_to_lanes32(__m128i x) {
+  return (Vec<uint32_t, 4>)(B == 8 ? _mm_cvtepu8_epi32(x) : _mm_cvtepu16_epi32(x));
 }
 template <int B, class R>
-TC_INLINE R narrow_from_lanes32(typename VectorOf<uint32_t, 4>::type lanes) {
-  using Bytes = typename VectorOf<uint8_t, 16>::type;
+TC_INLINE R narrow_from_lanes32(Vec<uint32_t, 4> lanes) {
+  using Bytes = Vec<uint8_t, 16>;
   const auto low = low_bytes<4, B / 8>((Bytes)lanes, std::make_index_sequence<4 * (B / 8)>());
   R r = R{};
   memcpy(&r, &low, sizeof low);
@@ -133,8 +133,8 @@ TC_INLINE R narrow_from_lanes32(typename VectorOf<uint32_t, 4>::type lanes) {
 template <int lanes, class R>
 TC_INLINE R clz_register(R x) {
   constexpr int B = elem_bits<R>;
-  using L32 = typename VectorOf<uint32_t, sizeof(R) / 4>::type;
-  using L64 = typename VectorOf<uint64_t, sizeof(R) / 8>::type;
+  using L32 = Vec<uint32_t, sizeof(R) / 4>;
+  using L64 = Vec<uint64_t, sizeof(R) / 8>;
   if constexpr (B <= 16 && lanes <= 4) {
     return narrow_from_lanes32<B, R>(lz32_lanes(widen_to_lanes32<B>((__m128i)x)) - (32 - B));
   } else if constexpr (B <= 16) {
@@ -154,15 +154,6 @@ TC_INLINE R clz_register(R x) {
 alignas(32) static const uint8_t kNibbleBitCount[32] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
                                                         0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
-template <int bytes>
-struct IntrinsicRegister {
-  using type = __m128i;
-};
-template <>
-struct IntrinsicRegister<32> {
-  using type = __m256i;
-};
-
 // The byte operations of the nibble count, for 128- and 256-bit registers.
 TC_INLINE __m128i lookup_bytes(__m128i table, __m128i index) { return _mm_shuffle_epi8(table, index); }
 TC_INLINE __m128i sum_byte_pairs(__m128i b) { return _mm_maddubs_epi16(b, _mm_set1_epi8(1)); }
@@ -180,8 +171,8 @@ TC_INLINE __m256i sum_byte_octets(__m256i b) { return _mm256_sad_epu8(b, _mm256_
 // element's nibbles are added.
 template <int B, class R>
 TC_INLINE R popcount_elements(R x) {
-  using M = typename IntrinsicRegister<sizeof(R)>::type;
-  using Bytes = typename VectorOf<uint8_t, sizeof(R)>::type;
+  using M = IntrinsicReg<sizeof(R)>;
+  using Bytes = Vec<uint8_t, sizeof(R)>;
   M table;
   memcpy(&table, kNibbleBitCount, sizeof table);
   const Bytes lo = (Bytes)x & 0x0F;
@@ -218,8 +209,8 @@ TC_INLINE R ctz_register(R x) {
 // target's width (it is passed in memory: loads and stores).
 template <class V, class F>
 TC_INLINE V per_register(V x, F f) {
-  constexpr int bytes = sizeof(V) < 16 ? 16 : sizeof(V) < kVectorBytes ? sizeof(V) : kVectorBytes;
-  using R = typename VectorOf<Elem<V>, bytes / sizeof(Elem<V>)>::type;
+  constexpr int bytes = sizeof(V) < 16 ? 16 : sizeof(V) < kRegisterBytes ? sizeof(V) : kRegisterBytes;
+  using R = Vec<Elem<V>, bytes / sizeof(Elem<V>)>;
   constexpr unsigned take = sizeof(V) < bytes ? sizeof(V) : bytes;
   V out;
 #pragma GCC unroll 8

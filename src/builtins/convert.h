@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "builtins/lanes.h"
+#include "common/lanes.h"
 
 namespace texelcall {
 
@@ -27,7 +27,7 @@ TC_INLINE ToPiece narrow_piece(FromPiece p) {
   if constexpr (is_scalar_v<FromPiece>) {
     return static_cast<ToPiece>(p);
   } else {
-    using Bytes = typename VectorOf<uint8_t, sizeof(FromPiece)>::type;
+    using Bytes = Vec<uint8_t, sizeof(FromPiece)>;
     constexpr int lanes = Shape<FromPiece>::lanes;
     return (ToPiece)low_bytes<sizeof(FE), sizeof(TE)>((Bytes)p, std::make_index_sequence<lanes * sizeof(TE)>());
   }
@@ -54,7 +54,7 @@ template <class V>
 struct Pieces16 {
   __m128i p[(sizeof(V) + 15) / 16];
   TC_INLINE explicit Pieces16(V x) {
-    if constexpr (sizeof(V) == 32 && kVectorBytes == 32) {
+    if constexpr (sizeof(V) == 32 && kRegisterBytes == 32) {
       p[0] = _mm256_castsi256_si128((__m256i)x);
       p[1] = _mm256_extracti128_si256((__m256i)x, 1);
     } else if constexpr (sizeof(V) == 16) {
@@ -98,7 +98,7 @@ TC_INLINE To convert_by_pieces(From x, std::index_sequence<K...>) {
     else
       return narrow_piece<To>(x);
   } else if constexpr (sizeof(TE) > sizeof(FE)) {
-    constexpr int per = kVectorBytes / sizeof(TE);
+    constexpr int per = kRegisterBytes / sizeof(TE);
     const Pieces16<From> in(x);
     To r;
     (widen_piece_into<sign, K * per * sizeof(FE), 8 * sizeof(FE), 8 * sizeof(TE)>(
@@ -106,9 +106,9 @@ TC_INLINE To convert_by_pieces(From x, std::index_sequence<K...>) {
      ...);
     return r;
   } else {
-    constexpr int per = kVectorBytes / sizeof(FE);
-    using FromPiece = typename VectorOf<FE, per>::type;
-    using ToPiece = typename VectorOf<TE, per>::type;
+    constexpr int per = kRegisterBytes / sizeof(FE);
+    using FromPiece = Vec<FE, per>;
+    using ToPiece = Vec<TE, per>;
     static_assert(lanes % per == 0, "whole registers");
     To r;
     (narrow_piece_into<ToPiece, FromPiece>(reinterpret_cast<char*>(&r), reinterpret_cast<const char*>(&x), K), ...);
@@ -119,7 +119,7 @@ template <bool sign, class To, class From>
 TC_INLINE To convert_by_pieces(From x) {
   constexpr int wide = sizeof(Elem<To>) > sizeof(Elem<From>) ? sizeof(Elem<To>) : sizeof(Elem<From>);
   constexpr int bytes = Shape<From>::lanes * wide;
-  constexpr int pieces = bytes <= kVectorBytes ? 1 : bytes / kVectorBytes;
+  constexpr int pieces = bytes <= kRegisterBytes ? 1 : bytes / kRegisterBytes;
   return convert_by_pieces<sign, To>(x, std::make_index_sequence<pieces>());
 }
 
@@ -147,17 +147,17 @@ TC_INLINE To narrow_double(From x) {
 // zero reads that bit only (one blendv per register of elements).
 template <class V>
 TC_INLINE V select_by_top_bit(V a, V b, V mask) {
-  using Register = typename VectorOf<Elem<V>, kVectorBytes / sizeof(Elem<V>)>::type;
-  static_assert(sizeof(V) % kVectorBytes == 0, "whole registers");
+  using Register = Vec<Elem<V>, kRegisterBytes / sizeof(Elem<V>)>;
+  static_assert(sizeof(V) % kRegisterBytes == 0, "whole registers");
   V r;
 #pragma GCC unroll 8
-  for (unsigned k = 0; k < sizeof(V) / kVectorBytes; ++k) {
+  for (unsigned k = 0; k < sizeof(V) / kRegisterBytes; ++k) {
     Register ra, rb, rm;
-    memcpy(&ra, reinterpret_cast<const char*>(&a) + k * kVectorBytes, kVectorBytes);
-    memcpy(&rb, reinterpret_cast<const char*>(&b) + k * kVectorBytes, kVectorBytes);
-    memcpy(&rm, reinterpret_cast<const char*>(&mask) + k * kVectorBytes, kVectorBytes);
+    memcpy(&ra, reinterpret_cast<const char*>(&a) + k * kRegisterBytes, kRegisterBytes);
+    memcpy(&rb, reinterpret_cast<const char*>(&b) + k * kRegisterBytes, kRegisterBytes);
+    memcpy(&rm, reinterpret_cast<const char*>(&mask) + k * kRegisterBytes, kRegisterBytes);
     const Register q = rm < 0 ? rb : ra;
-    memcpy(reinterpret_cast<char*>(&r) + k * kVectorBytes, &q, kVectorBytes);
+    memcpy(reinterpret_cast<char*>(&r) + k * kRegisterBytes, &q, kRegisterBytes);
   }
   return r;
 }

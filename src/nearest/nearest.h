@@ -2,6 +2,7 @@
 #ifndef TEXELCALL_NEAREST_NEAREST_H
 #define TEXELCALL_NEAREST_NEAREST_H
 
+#include "common/address.h"
 #include "common/format.h"
 #include "formats/decode.h"
 

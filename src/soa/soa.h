@@ -1,113 +1,19 @@
-// The vectorised (structure-of-arrays) templates: bounds, addresses, the
-// RGBA_UNSIGNED_INT8 gathers, the reads and the writes over N = 4, 8 or 16
-// lanes. Lane i of every vector, pointer and output is work-item i.
+// The vectorised (structure-of-arrays) templates: the RGBA_UNSIGNED_INT8
+// gathers, the reads and the writes over N = 4, 8 or 16 lanes (the bounds
+// test and the addresses are in common/address.h). Lane i of every vector,
+// pointer and output is work-item i.
 #ifndef TEXELCALL_SOA_SOA_H
 #define TEXELCALL_SOA_SOA_H
 
 #include <utility>
 
+#include "common/address.h"
 #include "common/format.h"
+#include "common/lanes.h"
 #include "formats/encode.h"
 #include "nearest/nearest.h"
 
-// Lambdas of the templates are force-inlined like every other helper.
-#define TC_LAMBDA __attribute__((always_inline))
-
 namespace texelcall {
-
-template <int N>
-struct SoaLanes;
-template <>
-struct SoaLanes<4> {
-  using I = int4;
-  using U = uint4;
-};
-template <>
-struct SoaLanes<8> {
-  using I = int8;
-  using U = uint8;
-};
-template <>
-struct SoaLanes<16> {
-  using I = int16;
-  using U = uint16;
-};
-template <int N>
-using IntV = typename SoaLanes<N>::I;
-template <int N>
-using UintV = typename SoaLanes<N>::U;
-
-// ---- Lane plumbing ------------------------------------------------------
-
-// Lanes per register of the target (8 with AVX2, else 4). Wider vectors are
-// handled in chunks of this many lanes, so that no whole-vector step is
-// split into single lanes by the compiler.
-#if defined(__AVX2__)
-constexpr int kRegisterLanes = 8;
-#else
-constexpr int kRegisterLanes = 4;
-#endif
-template <int N>
-constexpr int kChunk = N < kRegisterLanes ? N : kRegisterLanes;
-
-// A vector from two halves, and a part of a vector (chunk). A vector that
-// fits a register is split and joined by lane shuffles (vextracti128,
-// vinserti128); a wider one through memory form, which the compiler turns
-// into plain loads and stores where a shuffle of a 16-lane vector would
-// become single lanes.
-template <class E, int Bytes>
-struct VecOfT {
-  typedef E type __attribute__((vector_size(Bytes)));
-};
-template <class E, int Bytes>
-using VecOf = typename VecOfT<E, Bytes>::type;
-
-template <int N, class H>
-TC_INLINE auto join(H lo, H hi) {
-  if constexpr (N == 8 && kRegisterLanes >= 8) {
-#if defined(__AVX2__)
-    // (The generic shuffle of two 128-bit halves costs an extra register
-    // move before the insert.)
-    typedef __typeof__(lo[0]) E;
-    return (VecOf<E, 32>)_mm256_inserti128_si256(_mm256_castsi128_si256((__m128i)lo), (__m128i)hi, 1);
-#endif
-  } else {
-    typedef __typeof__(lo[0]) E;
-    VecOf<E, 2 * sizeof(H)> w;
-    memcpy(&w, &lo, sizeof lo);
-    memcpy(reinterpret_cast<char*>(&w) + sizeof lo, &hi, sizeof hi);
-    return w;
-  }
-}
-
-// Lanes C*K .. C*K+C-1 of a vector, as a C-lane vector.
-template <int C, int K, class V>
-TC_INLINE auto chunk(V v) {
-  if constexpr (sizeof(V) == C * 4) {
-    return v;
-  } else if constexpr (sizeof(V) == 32 && kRegisterLanes >= 8) {
-    return __builtin_shufflevector(v, v, 4 * K, 4 * K + 1, 4 * K + 2, 4 * K + 3);
-  } else {
-    typedef __typeof__(v[0]) E;
-    VecOf<E, C * 4> part;
-    memcpy(&part, reinterpret_cast<const char*>(&v) + K * sizeof part, sizeof part);
-    return part;
-  }
-}
-
-// The top bit of each lane, lane i at bit i.
-template <int N>
-TC_INLINE uint32_t sign_bits(IntV<N> v) {
-  if constexpr (N == 4) {
-    return (uint32_t)_mm_movemask_ps(_mm_castsi128_ps((__m128i)v));
-#if defined(__AVX__)
-  } else if constexpr (N == 8) {
-    return (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps((__m256i)v));
-#endif
-  } else {
-    return sign_bits<N / 2>(chunk<N / 2, 0>(v)) | sign_bits<N / 2>(chunk<N / 2, 1>(v)) << (N / 2);
-  }
-}
 
 // Byte K of every 32-bit lane, zero-extended: one in-lane byte shuffle.
 template <int K>
@@ -129,119 +35,6 @@ TC_INLINE UintV<C> byte_of_lanes(UintV<C> w) {
   if constexpr (C == 8) return (uint8)byte_of_lanes<K>((__m256i)w);
 #endif
   if constexpr (C == 4) return (uint4)byte_of_lanes<K>((__m128i)w);
-}
-
-template <int... I, class F>
-TC_INLINE void each_index(F f, std::integer_sequence<int, I...>) {
-  (f(std::integral_constant<int, I>{}), ...);
-}
-// f(integral_constant<int, i>) for i = 0, 1, ..., N-1, in that order.
-template <int N, class F>
-TC_INLINE void for_lanes(F f) {
-  each_index(f, std::make_integer_sequence<int, N>{});
-}
-
-// Lane K of a 16-byte-aligned descriptor vector, in every lane: one
-// broadcast from memory.
-template <int N, int K, class V4>
-TC_INLINE IntV<N> broadcast(const V4& v) {
-  if constexpr (N == 4) {
-#if defined(__AVX__)
-    return (int4)_mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&v) + K));
-#else
-    return (int4)_mm_shuffle_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(&v)), K * 0x55);
-#endif
-  } else {
-    return IntV<N>{} + (int)v[K];
-  }
-}
-
-// a | b. Written on 64-bit lanes so that the compiler keeps it one OR and
-// does not turn "comparison | vector" into a blend with an all-ones vector.
-template <int N>
-TC_INLINE IntV<N> bit_or(IntV<N> a, IntV<N> b) {
-  typedef long long Wide __attribute__((vector_size(sizeof(IntV<N>))));
-  return (IntV<N>)((Wide)a | (Wide)b);
-}
-
-// ---- Bounds and addresses -----------------------------------------------
-
-// A vector whose lane's top bit is set exactly where the lane is outside
-// 0 <= x <= lastIndex.x, 0 <= y <= lastIndex.y (signed): the two limit
-// comparisons give all ones, and a negative x or y sets the top bit of x | y.
-// (Vectors wider than a register are tested by halves: the compiler would
-// otherwise split a wide comparison into single lanes.)
-template <int N>
-TC_INLINE IntV<N> outside_signs(const ImageDescriptor* image, IntV<N> x, IntV<N> y) {
-  if constexpr (N > kRegisterLanes) {
-    return join<N>(outside_signs<N / 2>(image, chunk<N / 2, 0>(x), chunk<N / 2, 0>(y)),
-                   outside_signs<N / 2>(image, chunk<N / 2, 1>(x), chunk<N / 2, 1>(y)));
-  } else {
-    const IntV<N> high = (x > broadcast<N, 0>(image->lastIndex)) | (y > broadcast<N, 1>(image->lastIndex));
-    return bit_or<N>(high, x | y);
-  }
-}
-
-// The bounds test's lane mask: -1 inside, 0 outside.
-template <int N>
-TC_INLINE IntV<N> inside_mask(const ImageDescriptor* image, IntV<N> x, IntV<N> y) {
-  return ~(outside_signs<N>(image, x, y) >> 31);
-}
-
-// x*pitch.x + y*pitch.y per lane, modulo 2^32.
-template <int N>
-TC_INLINE UintV<N> pixel_offsets(const ImageDescriptor* image, IntV<N> x, IntV<N> y) {
-  const UintV<N> px = (UintV<N>)broadcast<N, 0>(image->pitch);
-  const UintV<N> py = (UintV<N>)broadcast<N, 1>(image->pitch);
-  return (UintV<N>)x * px + (UintV<N>)y * py;
-}
-
-// Lane I of a vector of pixel offsets, in one of two ways: extracted by
-// itself (vmovd, vpextrd), or taken from the 64-bit lane that holds it and
-// its neighbour (vmovq, vpextrq), which the integer side splits with a shift.
-// The pairs need half as many moves from vector to integer registers, where
-// a gather of two 8-lane chunks spends its time (measured: 16 lanes about
-// 15% faster), but two instructions more per four lanes, which buys nothing
-// for a single chunk.
-template <int I, bool Pairs, class V>
-TC_INLINE uint32_t offset_lane(V off) {
-  if constexpr (Pairs) {
-    return (uint32_t)(((VecOf<uint64_t, sizeof(V)>)off)[I / 2] >> (32 * (I % 2)));
-  } else {
-    return off[I];
-  }
-}
-
-// An N-lane vector held as register-wide chunks of kChunk<N> lanes. The
-// steps that move lanes between vector and integer registers work on these:
-// the compiler passes a vector wider than a register through memory there.
-template <int N, class E>
-struct Chunked {
-  static constexpr int C = kChunk<N>;
-  VecOf<E, 4 * C> part[N / C];
-};
-
-// Chunk k of the result is f(integral_constant<int, k>).
-template <int N, class E, class F>
-TC_INLINE Chunked<N, E> chunked(F f) {
-  Chunked<N, E> v;
-  for_lanes<N / kChunk<N>>([&](auto k) TC_LAMBDA { v.part[k.value] = f(k); });
-  return v;
-}
-
-// The pixel offsets of lanes (x, y), by chunks.
-template <int N>
-TC_INLINE Chunked<N, uint32_t> chunked_offsets(const ImageDescriptor* image, IntV<N> x, IntV<N> y) {
-  constexpr int C = kChunk<N>;
-  return chunked<N, uint32_t>(
-      [&](auto k) TC_LAMBDA { return pixel_offsets<C>(image, chunk<C, k.value>(x), chunk<C, k.value>(y)); });
-}
-
-// Lane I's offset.
-template <int I, int N>
-TC_INLINE uint32_t offset_at(const Chunked<N, uint32_t>& off) {
-  constexpr int C = kChunk<N>;
-  return offset_lane<I % C, (C >= 8 && N > C)>(off.part[I / C]);
 }
 
 // ---- The RGBA_UNSIGNED_INT8 gathers ---------------------------------------
@@ -292,7 +85,7 @@ TC_INLINE void gather_rgba8(Ptr ptr, UintV<N>* r, UintV<N>* g, UintV<N>* b, Uint
 }
 
 // Four lanes' pointers as 64-bit lanes.
-typedef VecOf<uint64_t, 32> Pointers4;
+typedef Vec<uint64_t, 4> Pointers4;
 
 // Four 32-bit lanes widened to 64 bits, zero- or sign-extended (one
 // vpmovzxdq or vpmovsxdq where the compiler's own widening takes four steps).
@@ -307,7 +100,7 @@ TC_INLINE Pointers4 widen_signed(int4 v) {
 #if defined(__AVX2__)
   return (Pointers4)_mm256_cvtepi32_epi64((__m128i)v);
 #else
-  return (Pointers4)__builtin_convertvector(v, VecOf<int64_t, 32>);
+  return (Pointers4)__builtin_convertvector(v, Vec<int64_t, 4>);
 #endif
 }
 
