@@ -22,6 +22,7 @@
 #include "texelcall/descriptor.h"
 #include "texelcall/image.h"
 #include "texelcall/types.h"
+#include "texelcall/version.h"
 
 // ---- OpenCL vocabulary ------------------------------------------------------
 // The values of cl_channel_order, cl_channel_type, cl_addressing_mode and

@@ -43,7 +43,7 @@ if(STEP STREQUAL "install")
       endif()
     endforeach()
   endforeach()
-  foreach(file include/texelcall/texelcall.h include/texelcall/arch.h "${LIBDIR}/libtexelcall_vmath.a"
+  foreach(file include/texelcall/texelcall.h include/texelcall/arch.h include/texelcall/version.h "${LIBDIR}/libtexelcall_vmath.a"
                "${LIBDIR}/libtexelcall_runtime.a" "${LIBDIR}/pkgconfig/texelcall.pc"
                "${LIBDIR}/cmake/texelcall/texelcallConfig.cmake"
                "${LIBDIR}/cmake/texelcall/texelcallConfigVersion.cmake")

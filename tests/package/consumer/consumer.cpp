@@ -4,6 +4,7 @@
 #include <texelcall/arch.h>
 #include <texelcall/runtime.h>
 #include <texelcall/texelcall.h>
+#include <texelcall/version.h>
 
 #include <cmath>
 #include <cstdio>
@@ -77,6 +78,12 @@ int main() {
   if (!texelcall_select(TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, 2, edge, 0, &cb) ||
       reinterpret_cast<const void*>(cb.read) != by_name) {
     std::printf("texelcall_select did not pick the NO_CLAMP reader\n");
+    ++failures;
+  }
+
+  // The installed headers and archives are of one version.
+  if (texelcall_version() != TEXELCALL_VERSION) {
+    std::printf("the archive is version %s, the headers %s\n", texelcall_version_string(), TEXELCALL_VERSION_STRING);
     ++failures;
   }
 
