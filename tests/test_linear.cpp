@@ -442,7 +442,10 @@ TEST_P(ReaderSweep, AgreesWithTheScalarFormulation) {
         c0[k] = rng.below(8) ? rng.below(ext[k] + 3) - 2 : kIntMin + rng.below(2);
         c1[k] = rng.below(2) ? c0[k] + 1 : rng.below(ext[k] + 3) - 2;
       } else if (addressed) {
-        inside_pair(rng, ext[k], c0[k], c1[k]);
+        int a, b;
+        inside_pair(rng, ext[k], a, b);
+        c0[k] = a;
+        c1[k] = b;
       } else {
         // What a translator leaves in a lane without pitch, or lane w.
         c0[k] = k == 3 ? int(rng.bits()) : rng.below(3) - 1;
@@ -801,7 +804,12 @@ TEST(LinearSampling, TranslatorAndReaderEndToEnd) {
           for (int k = 0; k < 3; ++k) {
             const int e = d.extent[k];
             if (k < dims) coord[k] = sm.normalized ? rng.unit() * 4.0f - 1.5f : rng.unit() * float(e + 6) - 3.0f;
-            translate_lane(sm.mode, sm.normalized, coord[k], e, r0[k], r1[k], rf[k]);
+            int i0, i1;
+            float fr;
+            translate_lane(sm.mode, sm.normalized, coord[k], e, i0, i1, fr);
+            r0[k] = i0;
+            r1[k] = i1;
+            rf[k] = fr;
           }
           alignas(16) int4 c0, c1;
           const float4 frac = sm.translate(coord, &d, &c0, &c1);

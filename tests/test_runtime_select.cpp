@@ -299,15 +299,15 @@ TEST(Select, SampledReadsThroughTheSelectionMatchDirectCalls) {
   struct Case {
     uint32_t order, type, dims, addressing;
     bool normalized, linear;
-    const void* translator;  // Nearest4 or Corners
-    const void* reader;
+    void (*translator)();  // Nearest4 or Corners
+    void (*reader)();
   };
 #define TC_CASE_N(O, T, D, A, N, TR, RD)                                                 \
-  Case{CL_##O, CL_##T, D, CL_ADDRESS_##A, N, false, reinterpret_cast<const void*>(&TR), \
-       reinterpret_cast<const void*>(&RD)}
+  Case{CL_##O, CL_##T, D, CL_ADDRESS_##A, N, false, reinterpret_cast<void (*)()>(&TR), \
+       reinterpret_cast<void (*)()>(&RD)}
 #define TC_CASE_L(O, T, D, A, N, TR, RD)                                                \
-  Case{CL_##O, CL_##T, D, CL_ADDRESS_##A, N, true, reinterpret_cast<const void*>(&TR), \
-       reinterpret_cast<const void*>(&RD)}
+  Case{CL_##O, CL_##T, D, CL_ADDRESS_##A, N, true, reinterpret_cast<void (*)()>(&TR), \
+       reinterpret_cast<void (*)()>(&RD)}
   const Case cases[] = {
       TC_CASE_N(RGBA, UNORM_INT8, 2, CLAMP_TO_EDGE, false, trans_coord_float_CLAMP_TO_EDGE_FALSE_NEAREST,
                 read_sample_NEAREST_NO_CLAMP_RGBA_UNORM_INT8),

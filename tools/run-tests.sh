@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in every CI configuration: optimised
-# at x86-64-v3 (with the x86-64-v2 archive checks), ASan + UBSan at
+# at x86-64-v3 (with the x86-64-v2 archive checks), the same built by clang
+# at x86-64-v3, ASan + UBSan at
 # x86-64-v2, the concurrency test under ThreadSanitizer; then builds the
 # libFuzzer targets (clang, ASan + UBSan) and runs each for a bounded time
 # (FUZZ_SECONDS, default 30).
@@ -8,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
-for preset in release asan tsan fuzz; do
+for preset in release clang-release asan tsan fuzz; do
   echo "=== $preset ==="
   cmake --workflow --preset "$preset"
 done

@@ -6,5 +6,7 @@ int tc_probe_value = 42;            // initialised data (.data)
 thread_local int tc_probe_tls = 1;  // thread-local data (.tdata)
 int tc_probe_init();
 static int tc_probe_dynamic = tc_probe_init();  // a run-time initialiser (.init_array)
-int tc_probe_init() { return tc_probe_counter + 1; }
+// The volatile read keeps an optimiser from evaluating the initialiser at
+// compile time (clang folds a plain read of the zeroed counter).
+int tc_probe_init() { return *static_cast<volatile int*>(&tc_probe_counter) + 1; }
 int tc_probe_next() { return ++tc_probe_counter + tc_probe_value + tc_probe_tls + tc_probe_dynamic; }
