@@ -1,0 +1,113 @@
+// Running clang-compiled OpenCL C kernels on CPU threads: the work-item
+// functions a kernel calls (get_global_id, get_local_size, ...) and a
+// launcher that runs an NDRange work-group by work-group.
+//
+// A kernel compiled by clang for x86-64 is a plain function whose arguments
+// are the kernel's arguments (an image is its descriptor's address, a buffer
+// its pointer). The launcher calls one function per work-item with a context
+// pointer; a small wrapper unpacks the kernel's arguments from it:
+//
+//   extern "C" void blur(const ImageDescriptor* src, const ImageDescriptor* dst);
+//   struct BlurArgs { const ImageDescriptor* src; const ImageDescriptor* dst; };
+//   static void blur_item(void* ctx) {
+//     BlurArgs* a = static_cast<BlurArgs*>(ctx);
+//     blur(a->src, a->dst);
+//   }
+//   texelcall_ndrange range = {2, {0, 0, 0}, {width, height, 1}, {16, 16, 1}};
+//   texelcall_launch(&range, blur_item, &args, 8);
+//
+// The work-item functions (link names as clang-14 gives them:
+// _Z13get_global_idj, ...) read the calling thread's current work-item,
+// which the launcher sets before every call. Outside a launch they describe
+// a single work-item of a one-dimensional range of size 1.
+//
+// Barriers and __local memory are not supported: barrier() and
+// work_group_barrier() print a message naming the problem to standard error
+// and abort the process, so a kernel that needs them never gives a wrong
+// result.
+#ifndef TEXELCALL_LAUNCH_H
+#define TEXELCALL_LAUNCH_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct texelcall_ndrange {
+  unsigned work_dim;        // 1, 2 or 3
+  size_t global_offset[3];  // get_global_offset; lanes beyond work_dim are ignored
+  size_t global_size[3];    // work-items in each dimension, each at least 1
+  // Work-items per work-group in each dimension; 0 in every used dimension
+  // lets the launcher choose. A size that does not divide the global size
+  // leaves a smaller last work-group (get_local_size reports its own size,
+  // get_enqueued_local_size the requested one).
+  size_t local_size[3];
+} texelcall_ndrange;
+
+// One work-item: called once per work-item with the launch's context.
+typedef void (*texelcall_work_item_fn)(void* ctx);
+
+// Results of texelcall_launch.
+#define TEXELCALL_LAUNCH_OK 0
+#define TEXELCALL_LAUNCH_INVALID_WORK_DIM (-1)     // work_dim not 1, 2 or 3
+#define TEXELCALL_LAUNCH_INVALID_GLOBAL_SIZE (-2)  // a used global size is 0, or the range overflows size_t
+#define TEXELCALL_LAUNCH_INVALID_LOCAL_SIZE (-3)   // some but not all used local sizes are 0
+#define TEXELCALL_LAUNCH_INVALID_ARGUMENT (-4)     // range or work-item function is NULL
+#define TEXELCALL_LAUNCH_THREAD_FAILED (-5)        // a worker thread could not be started
+
+// Runs every work-item of the range: work-groups are handed out to
+// `threads` threads (0: one per hardware thread; the calling thread is one
+// of them), each running its work-groups' work-items one after another in
+// order of local id (x fastest). Returns when every work-item has run:
+// TEXELCALL_LAUNCH_OK, or a negative TEXELCALL_LAUNCH_* value when nothing
+// was run. May be called from several threads at once.
+int texelcall_launch(const texelcall_ndrange* range, texelcall_work_item_fn fn, void* ctx, unsigned threads);
+
+// The work-group size the launcher takes in each used dimension when the
+// range leaves it open (local_size all 0): writes it to local_size[0..2].
+void texelcall_default_local_size(const texelcall_ndrange* range, size_t local_size[3]);
+
+#ifdef __cplusplus
+}  // extern "C"
+
+#include <type_traits>
+
+namespace texelcall {
+
+// A C++ launch of any callable f(), called once per work-item; it reads its
+// work-item through the work-item functions below (get_global_id(0), ...).
+template <class F>
+int launch(const texelcall_ndrange& range, F&& f, unsigned threads = 0) {
+  using Fn = typename std::remove_reference<F>::type;
+  return texelcall_launch(&range, [](void* ctx) { (*static_cast<Fn*>(ctx))(); },
+                          const_cast<void*>(static_cast<const void*>(&f)), threads);
+}
+
+// Ranges of one, two and three dimensions (local sizes 0: the launcher's choice).
+inline texelcall_ndrange ndrange(size_t gx) { return texelcall_ndrange{1, {0, 0, 0}, {gx, 1, 1}, {0, 0, 0}}; }
+inline texelcall_ndrange ndrange(size_t gx, size_t gy) {
+  return texelcall_ndrange{2, {0, 0, 0}, {gx, gy, 1}, {0, 0, 0}};
+}
+inline texelcall_ndrange ndrange(size_t gx, size_t gy, size_t gz) {
+  return texelcall_ndrange{3, {0, 0, 0}, {gx, gy, gz}, {0, 0, 0}};
+}
+
+}  // namespace texelcall
+
+// The work-item functions under their OpenCL C names (C++ linkage: the link
+// names are those clang gives the OpenCL C built-ins).
+unsigned get_work_dim();
+size_t get_global_size(unsigned dim);
+size_t get_global_id(unsigned dim);
+size_t get_global_offset(unsigned dim);
+size_t get_local_size(unsigned dim);
+size_t get_enqueued_local_size(unsigned dim);
+size_t get_local_id(unsigned dim);
+size_t get_num_groups(unsigned dim);
+size_t get_group_id(unsigned dim);
+size_t get_global_linear_id();
+size_t get_local_linear_id();
+#endif
+
+#endif

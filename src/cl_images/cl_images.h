@@ -1,0 +1,176 @@
+// The templates of the OpenCL C image built-ins: a sampled read through the
+// record's callback row, reads at integer coordinates, writes with the
+// bounds test, array layers. cl_images.cpp stamps the overloads from the
+// lists of texelcall/cl_images.h.
+#ifndef TEXELCALL_SRC_CL_IMAGES_H
+#define TEXELCALL_SRC_CL_IMAGES_H
+
+#include <immintrin.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "common/simd.h"
+#include "texelcall/cl_images.h"
+#include "texelcall/image.h"
+
+namespace texelcall {
+namespace cl {
+
+// OpenCL C sampler bits.
+constexpr uint32_t kAddressMask = 0x0E;
+constexpr uint32_t kAddressClampToEdge = 0x02;
+constexpr uint32_t kFilterLinear = 0x20;
+
+using NearestTranslate = int4 (*)(float4, const ImageDescriptor*);
+using LinearTranslate = float4 (*)(float4, const ImageDescriptor*, int4*, int4*);
+template <class L>
+using NearestRead = L (*)(int4, const ImageDescriptor*, const void*);
+template <class L>
+using LinearRead = L (*)(int4, int4, float4, const ImageDescriptor*, const void*);
+template <class L>
+using Write = void (*)(L, void*);
+
+// The coordinate lanes of an image type: Dims spatial lanes (x, then y, then
+// z), and the lane of the array layer (-1: not an array). A 1D array's layers
+// lie row_pitch apart, a 2D array's slice_pitch apart.
+template <int D, int LayerLane>
+struct Shape {
+  static constexpr int dims = D;
+  static constexpr int layer_lane = LayerLane;
+};
+
+TC_INLINE const texelcall_image_record* record(const ImageDescriptor* d) { return texelcall_record_of_const(d); }
+
+// Lane k of a coordinate (a scalar is lane 0).
+template <class V>
+TC_INLINE auto lane(V c, int k) {
+  return c[k];
+}
+TC_INLINE int lane(int c, int) { return c; }
+TC_INLINE float lane(float c, int) { return c; }
+
+// The spatial lanes of a coordinate as the four lanes a translator or reader
+// takes; the others (the layer, lane w) are 0.
+template <int D, class V4, class V>
+TC_INLINE V4 spatial(V c) {
+  return V4{lane(c, 0), D > 1 ? lane(c, 1) : 0, D > 2 ? lane(c, 2) : 0, 0};
+}
+
+// Colour lanes of a result type: depth images read and write one float,
+// lane x of the format's four lanes.
+template <class R>
+struct Lanes {
+  using type = R;
+  static TC_INLINE R result(R v) { return v; }
+  static TC_INLINE R colour(R v) { return v; }
+};
+template <>
+struct Lanes<float> {
+  using type = float4;
+  static TC_INLINE float result(float4 v) { return v[0]; }
+  static TC_INLINE float4 colour(float v) { return float4{v, 0.0f, 0.0f, 0.0f}; }
+};
+
+template <class Sh>
+TC_INLINE uint64_t layer_pitch(const texelcall_image_record* r) {
+  return Sh::layer_lane == 1 ? r->row_pitch : r->slice_pitch;
+}
+
+// The layer of a float array coordinate: rounded to nearest even (whatever
+// the rounding mode), clamped to [0, layers - 1]; NaN gives 0.
+TC_INLINE uint32_t layer_of(float v, uint32_t layers) {
+  const uint32_t last = layers ? layers - 1 : 0;
+  const float high = float(last);
+  float t = v > 0.0f ? v : 0.0f;  // NaN and negatives: 0
+  t = t < high ? t : high;
+  const __m128 r = _mm_round_ss(_mm_setzero_ps(), _mm_set_ss(t), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const uint64_t l = uint64_t(_mm_cvtss_si64(r));  // t in [0, 2^32]: exact
+  return l < last ? uint32_t(l) : last;             // float(last) may round above last
+}
+// The layer of an integer array coordinate, clamped to [0, layers - 1].
+TC_INLINE uint32_t layer_of(int v, uint32_t layers) {
+  const uint32_t last = layers ? layers - 1 : 0;
+  const uint32_t l = v > 0 ? uint32_t(v) : 0u;
+  return l < last ? l : last;
+}
+
+// The address of coordinate (0, 0, 0) of the coordinate's layer.
+template <class Sh, class V>
+TC_INLINE const void* data_of(const ImageDescriptor* d, V c) {
+  if constexpr (Sh::layer_lane < 0) {
+    return d->pixels;
+  } else {
+    const texelcall_image_record* r = record(d);
+    return static_cast<const unsigned char*>(d->pixels) +
+           uint64_t(layer_of(lane(c, Sh::layer_lane), r->array_size)) * layer_pitch<Sh>(r);
+  }
+}
+
+// A sampled read at float coordinates: the row of the sampler value, its
+// translator, then its reader (linear rows when the filter bit 0x20 is set).
+template <class R, class Sh, class F>
+TC_INLINE R read_sampled(const ImageDescriptor* d, ocl_sampler sampler, F c) {
+  using L = typename Lanes<R>::type;
+  const uint32_t s = uint32_t(reinterpret_cast<uintptr_t>(sampler.value));
+  const texelcall_sampler_row* row = &record(d)->samplers[s & (TEXELCALL_SAMPLER_ROWS - 1)];
+  const float4 coord = spatial<Sh::dims, float4>(c);
+  if (s & kFilterLinear) {
+    int4 c0, c1;
+    const float4 frac = reinterpret_cast<LinearTranslate>(row->translate)(coord, d, &c0, &c1);
+    return Lanes<R>::result(reinterpret_cast<LinearRead<L>>(row->read)(c0, c1, frac, d, data_of<Sh>(d, c)));
+  }
+  const int4 ic = reinterpret_cast<NearestTranslate>(row->translate)(coord, d);
+  return Lanes<R>::result(reinterpret_cast<NearestRead<L>>(row->read)(ic, d, data_of<Sh>(d, c)));
+}
+
+// A read at integer coordinates, with the border test of the nearest CLAMP
+// reader; clamped to the edge first when `edge` is set.
+template <class R, class Sh, class I>
+TC_INLINE R read_at(const ImageDescriptor* d, I c, bool edge) {
+  using L = typename Lanes<R>::type;
+  int4 ic = spatial<Sh::dims, int4>(c);
+  if (edge) {
+    // As ProjectToEdgeInt: the minimum with the last index, then the maximum with 0.
+    ic = as_int4(_mm_max_epi32(_mm_min_epi32(m128i(ic), m128i(d->lastIndex)), _mm_setzero_si128()));
+  }
+  return Lanes<R>::result(reinterpret_cast<NearestRead<L>>(record(d)->read_pixel)(ic, d, data_of<Sh>(d, c)));
+}
+
+// Integer coordinates with a sampler: clamped to the edge under
+// CLAMP_TO_EDGE, the border colour outside otherwise.
+template <class R, class Sh, class I>
+TC_INLINE R read_sampled_at(const ImageDescriptor* d, ocl_sampler sampler, I c) {
+  const uint32_t s = uint32_t(reinterpret_cast<uintptr_t>(sampler.value));
+  return read_at<R, Sh>(d, c, (s & kAddressMask) == kAddressClampToEdge);
+}
+
+// A write: dropped outside the image or the layer range.
+template <class R, class Sh, class I>
+TC_INLINE void write_at(const ImageDescriptor* d, I c, R colour) {
+  using L = typename Lanes<R>::type;
+  const texelcall_image_record* r = record(d);
+  const uint32_t x = uint32_t(lane(c, 0));
+  if (x >= r->width) return;
+  uint64_t offset = uint64_t(x) * r->bytes_per_pixel;
+  if constexpr (Sh::dims > 1) {
+    const uint32_t y = uint32_t(lane(c, 1));
+    if (y >= r->height) return;
+    offset += uint64_t(y) * r->row_pitch;
+  }
+  if constexpr (Sh::dims > 2) {
+    const uint32_t z = uint32_t(lane(c, 2));
+    if (z >= r->depth) return;
+    offset += uint64_t(z) * r->slice_pitch;
+  }
+  if constexpr (Sh::layer_lane >= 0) {
+    const uint32_t l = uint32_t(lane(c, Sh::layer_lane));
+    if (l >= r->array_size) return;
+    offset += uint64_t(l) * layer_pitch<Sh>(r);
+  }
+  reinterpret_cast<Write<L>>(r->write)(Lanes<R>::colour(colour), static_cast<unsigned char*>(d->pixels) + offset);
+}
+
+}  // namespace cl
+}  // namespace texelcall
+
+#endif
