@@ -127,6 +127,26 @@ const void* addr(texelcall_fn f) { return reinterpret_cast<const void*>(f); }
   return p;
 }
 
+// A sampled read through the wrapper in the format's own colour type, its
+// 16 bytes returned as a float4 for a bit comparison.
+float4 sample_bits(const texelcall::Callbacks& cb, float4 coord, const ImageDescriptor* image, const void* data) {
+  float4 bits;
+  switch (cb.raw().result_type) {
+    case TEXELCALL_RESULT_INT: {
+      const int4 r = cb.sample<int4>(coord, image, data);
+      std::memcpy(&bits, &r, sizeof bits);
+      break;
+    }
+    case TEXELCALL_RESULT_UINT: {
+      const uint4 r = cb.sample<uint4>(coord, image, data);
+      std::memcpy(&bits, &r, sizeof bits);
+      break;
+    }
+    default: bits = cb.sample<float4>(coord, image, data);
+  }
+  return bits;
+}
+
 TEST(Select, EveryFormatDimensionAndSamplerGetsTheRulesFunctions) {
   int checked = 0;
   for (const ClFormat& f : tc_test::cl_formats())
@@ -355,7 +375,7 @@ TEST(Select, SampledReadsThroughTheSelectionMatchDirectCalls) {
         direct = reinterpret_cast<float4 (*)(int4, const ImageDescriptor*, const void*)>(c.reader)(pc, &img.desc,
                                                                                                     img.data);
       }
-      EXPECT_BITS(cb.sample<float4>(coord, &img.desc, img.data), direct)
+      EXPECT_BITS(sample_bits(cb, coord, &img.desc, img.data), direct)
           << "order " << std::hex << c.order << " type " << c.type << std::dec << " at " << coord[0] << ","
           << coord[1] << "," << coord[2];
     }
@@ -388,9 +408,13 @@ TEST(Select, StubbedConfigurationsReadZeros) {
   for (const texelcall::Callbacks* cb : {&repeat_unnormalised, &linear_integer, &mirrored_nearest}) {
     ASSERT_TRUE(cb->ok());
     EXPECT_TRUE(cb->raw().flags & TEXELCALL_READ_UNDEFINED);
-    ImageDescriptor d = tc_test::make_descriptor(2, 4, 4, 1, 16);
-    EXPECT_BITS(cb->sample<int4>(float4{0.5f, 0.5f, 0, 0}, &d, nullptr), (int4{0, 0, 0, 0}));
   }
+  // Each read in its format's colour type.
+  ImageDescriptor d = tc_test::make_descriptor(2, 4, 4, 1, 16);
+  const float4 at{0.5f, 0.5f, 0, 0};
+  EXPECT_BITS(repeat_unnormalised.sample<float4>(at, &d, nullptr), (float4{0, 0, 0, 0}));
+  EXPECT_BITS(linear_integer.sample<uint4>(at, &d, nullptr), (uint4{0, 0, 0, 0}));
+  EXPECT_BITS(mirrored_nearest.sample<int4>(at, &d, nullptr), (int4{0, 0, 0, 0}));
 }
 
 // The wrapper answers an UNDEFINED selection itself instead of calling the
@@ -453,8 +477,10 @@ TEST(SelectSafety, DefaultSelectionNeverReadsOutsideTheImage) {
         for (float x : v)
           for (float y : v)
             for (float z : v) {
-              int4 r = cb.sample<int4>(float4{x, y, z, x}, &desc, img.data());
-              sink += uint32_t(r[0]);
+              const float4 r = sample_bits(cb, float4{x, y, z, x}, &desc, img.data());
+              uint32_t lane;
+              std::memcpy(&lane, &r, sizeof lane);
+              sink += lane;
             }
         (void)sink;
       }

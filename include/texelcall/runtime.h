@@ -200,6 +200,12 @@ TEXELCALL_END_C
 
 #ifdef __cplusplus
 // ---- C++ convenience --------------------------------------------------------
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+#include "texelcall/contract.h"
+
 namespace texelcall {
 
 struct Sampler {
@@ -208,8 +214,45 @@ struct Sampler {
   uint32_t filter = TEXELCALL_CL_FILTER_NEAREST;
 };
 
+namespace detail {
+
+// The texelcall_result_type of a colour type; 0 for any other type.
+template <class T>
+constexpr int result_type_of() {
+  if constexpr (std::is_same_v<T, float4>) return TEXELCALL_RESULT_FLOAT;
+  if constexpr (std::is_same_v<T, int4>) return TEXELCALL_RESULT_INT;
+  if constexpr (std::is_same_v<T, uint4>) return TEXELCALL_RESULT_UINT;
+  return 0;
+}
+
+inline const char* result_type_name(int result_type) {
+  switch (result_type) {
+    case TEXELCALL_RESULT_FLOAT: return "float4";
+    case TEXELCALL_RESULT_INT: return "int4";
+    case TEXELCALL_RESULT_UINT: return "uint4";
+    default: return "no colour type";
+  }
+}
+
+// A typed call whose colour type is not the format's would reinterpret the
+// colour's bits: it stops the program instead, naming both types.
+[[noreturn]] inline void colour_type_mismatch(const char* call, int wanted, int format_type) {
+  std::fprintf(stderr, "texelcall::Callbacks::%s: colour type %s does not match the format's %s\n", call,
+               result_type_name(wanted), result_type_name(format_type));
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace detail
+
 // The selected callbacks of one format, dimension and sampler, with a typed
 // sampled read and write. Result is float4, int4 or uint4 (result_type).
+//
+// A default-constructed Callbacks, or one whose selection failed, holds no
+// function: sample() and write() then call trap_function (its line, then the
+// breakpoint trap), as a slot that was never given a function does. A
+// colour type other than the format's stops the program with a message
+// naming both types.
 class Callbacks {
  public:
   Callbacks() = default;
@@ -222,7 +265,13 @@ class Callbacks {
   // One sampled read: the translator, then the reader, as a kernel does it.
   template <class Result = float4>
   Result sample(float4 coord, const ImageDescriptor* image, const void* data) const {
-    static_assert(sizeof(Result) == 16, "float4, int4 or uint4");
+    constexpr int wanted = detail::result_type_of<Result>();
+    static_assert(wanted != 0, "the result is float4, int4 or uint4");
+    if (!ok_ || !c_.read || !(linear() ? c_.translate_corners : c_.translate)) {
+      trap_function();
+      return Result{};  // only when resumed under a debugger
+    }
+    if (wanted != c_.result_type) detail::colour_type_mismatch("sample", wanted, c_.result_type);
     // The UNDEFINED stubs read nothing and return all-zero bits. They have
     // the type of a nearest reader returning int4 or float4, which is not the
     // type of every slot they fill (a linear slot, a uint4 result), and C++
@@ -243,7 +292,13 @@ class Callbacks {
   // Encodes `colour` into the pixel at `dst`.
   template <class Colour>
   void write(Colour colour, void* dst) const {
-    static_assert(sizeof(Colour) == 16, "float4, int4 or uint4");
+    constexpr int wanted = detail::result_type_of<Colour>();
+    static_assert(wanted != 0, "the colour is float4, int4 or uint4");
+    if (!ok_ || !c_.write) {
+      trap_function();
+      return;
+    }
+    if (wanted != c_.result_type) detail::colour_type_mismatch("write", wanted, c_.result_type);
     reinterpret_cast<void (*)(Colour, void*)>(c_.write)(colour, dst);
   }
 
