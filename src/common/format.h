@@ -72,6 +72,90 @@ constexpr bool is_signed_int(Type t) {
 }
 constexpr bool is_integer(Type t) { return is_unsigned_int(t) || is_signed_int(t); }
 
+// ---- Channel placement ------------------------------------------------------
+//
+// Where the stored channels of an order land in the result lanes (x, y, z,
+// w): for each lane the stored channel (memory order) that feeds it, or -1,
+// and whether the lane holds the constant 1 (a lane with neither holds 0).
+// This is the one table of placement: the decoders, the encoders (its
+// inverse), the linear readers and the sRGB paths all derive from it.
+struct Placement {
+  int src[4];   // stored channel feeding each result lane, or -1
+  bool one[4];  // result lane holds the constant 1
+};
+
+constexpr Placement placement(Order o) {
+  switch (o) {
+    case Order::RGBA:
+    case Order::sRGBA:
+      return {{0, 1, 2, 3}, {false, false, false, false}};
+    case Order::BGRA:
+    case Order::sBGRA:
+      return {{2, 1, 0, 3}, {false, false, false, false}};
+    case Order::RG:
+      return {{0, 1, -1, -1}, {false, false, false, true}};
+    case Order::R:
+      return {{0, -1, -1, -1}, {false, false, false, true}};
+    case Order::A:
+      return {{-1, -1, -1, 0}, {false, false, false, false}};
+    case Order::INTENSITY:
+      return {{0, 0, 0, 0}, {false, false, false, false}};
+    case Order::LUMINANCE:
+      return {{0, 0, 0, -1}, {false, false, false, true}};
+    case Order::DEPTH:
+      return {{0, -1, -1, -1}, {false, true, true, true}};
+  }
+  return {};
+}
+
+// Bit k set where stored channel c feeds result lane k.
+constexpr int lanes_fed(Order o, int c) {
+  int mask = 0;
+  for (int k = 0; k < 4; ++k)
+    if (placement(o).src[k] == c) mask |= 1 << k;
+  return mask;
+}
+
+// Bit k set where result lane k holds the constant 1.
+constexpr int one_lanes(Order o) {
+  int mask = 0;
+  for (int k = 0; k < 4; ++k)
+    if (placement(o).one[k]) mask |= 1 << k;
+  return mask;
+}
+
+// The result lane that stored channel k is written from: the first lane it
+// feeds (a replicated channel is written from lane x). A channel the order
+// does not store keeps its own lane.
+constexpr int source_lane(Order o, int k) {
+  for (int lane = 0; lane < 4; ++lane)
+    if (placement(o).src[lane] == k) return lane;
+  return k;
+}
+
+// For the four-channel orders: the pshufd immediate that puts stored lanes
+// into result lanes (result lane k takes stored lane src[k]).
+constexpr int placement_shuffle(Order o) {
+  const Placement pl = placement(o);
+  return pl.src[0] | pl.src[1] << 2 | pl.src[2] << 4 | pl.src[3] << 6;
+}
+constexpr int kIdentityShuffle = 0 | 1 << 2 | 2 << 4 | 3 << 6;
+
+// The pblendw immediate that selects the 32-bit lanes of a 4-bit lane mask.
+constexpr int word_blend(int lanes) {
+  int mask = 0;
+  for (int k = 0; k < 4; ++k)
+    if (lanes & (1 << k)) mask |= 3 << (2 * k);
+  return mask;
+}
+
+// The one stored channel feeds lanes x, y and z (INTENSITY, LUMINANCE): a
+// single value stands for the colour.
+constexpr bool replicated(Order o) { return (lanes_fed(o, 0) & 0x7) == 0x7; }
+
+// The sRGB orders: colour channels through the sRGB curve, alpha linear.
+constexpr bool is_srgb(Order o) { return o == Order::sRGBA || o == Order::sBGRA; }
+
 // The border colour is (0, 0, 0, 1) of the result type for R, RG and
 // LUMINANCE and all zeros for every other order (DEPTH included).
 constexpr bool border_has_alpha(Order o) {

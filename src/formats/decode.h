@@ -42,38 +42,6 @@ constexpr uint64_t one_code(Type t) {
   }
 }
 
-// Lane indices, in result order (x, y, z, w), of the stored channels, and
-// which result lanes hold the constant 1. Replicated orders (INTENSITY,
-// LUMINANCE) take stored channel 0 in several lanes.
-struct Placement {
-  int src[4];      // stored channel feeding each result lane, or -1
-  bool one[4];     // result lane holds the constant 1
-};
-
-constexpr Placement placement(Order o) {
-  switch (o) {
-    case Order::RGBA:
-    case Order::sRGBA:
-      return {{0, 1, 2, 3}, {false, false, false, false}};
-    case Order::BGRA:
-    case Order::sBGRA:
-      return {{2, 1, 0, 3}, {false, false, false, false}};
-    case Order::RG:
-      return {{0, 1, -1, -1}, {false, false, false, true}};
-    case Order::R:
-      return {{0, -1, -1, -1}, {false, false, false, true}};
-    case Order::A:
-      return {{-1, -1, -1, 0}, {false, false, false, false}};
-    case Order::INTENSITY:
-      return {{0, 0, 0, 0}, {false, false, false, false}};
-    case Order::LUMINANCE:
-      return {{0, 0, 0, -1}, {false, false, false, true}};
-    case Order::DEPTH:
-      return {{0, -1, -1, -1}, {false, true, true, true}};
-  }
-  return {};
-}
-
 // The constant-lane codes of an order, packed B bits per lane.
 constexpr uint64_t constant_codes(Order o, Type t) {
   const int B = channel_bytes(t) * 8;
@@ -122,7 +90,7 @@ TC_INLINE __m128i packed_codes(const uint8_t* p) {
     // 16-bit channels: spread in the vector (a 64-bit constant would cost a
     // general-register move of its own).
     __m128i v = _mm_cvtsi32_si128((int)(n == 2 ? load_u32(p) : load_u16(p)));
-    if constexpr (n == 1 && spread_shuffle(O) != spread_shuffle(Order::R)) {
+    if constexpr (n == 1 && lanes_fed(O, 0) != 0x1) {
       v = _mm_shufflelo_epi16(v, spread_shuffle(O));
     }
     if constexpr (constant != 0) v = _mm_or_si128(v, _mm_set_epi64x(0, (long long)constant));
@@ -160,37 +128,57 @@ TC_INLINE __m128 half_to_float(__m128i packed) {
 #endif
 }
 
-// Stored 32-bit channels placed in result lanes.
+// Stored 32-bit channels placed in result lanes, with `one` (the code of
+// 1) in the constant lanes. Four channels are one aligned load (they come in
+// memory order). Otherwise the words are put where they feed: in place at
+// the bottom (x, or x and y), shifted into w, or broadcast to every lane;
+// the constant lanes are then ORed in where those lanes are zero and blended
+// in where they hold a word. A word standing in one lane among mostly
+// constant lanes (DEPTH) is blended into a vector of ones instead.
 template <Order O>
 TC_INLINE __m128i place_words(const uint8_t* p, uint32_t one) {
   constexpr int n = channel_count(O);
+  constexpr int fed = lanes_fed(O, 0) | (n == 2 ? lanes_fed(O, 1) : 0);
+  constexpr int ones = one_lanes(O);
   if constexpr (n == 4) {
+    static_assert(placement_shuffle(O) == kIdentityShuffle, "four 32-bit channels stay in memory order");
     return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-  } else if constexpr (O == Order::RG) {
-    return _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                        _mm_set_epi32((int)one, 0, 0, 0));
-  } else if constexpr (O == Order::R) {
-    return _mm_or_si128(_mm_cvtsi32_si128((int)load_u32(p)), _mm_set_epi32((int)one, 0, 0, 0));
-  } else if constexpr (O == Order::A) {
-    return _mm_slli_si128(_mm_cvtsi32_si128((int)load_u32(p)), 12);
-  } else if constexpr (O == Order::INTENSITY) {
-    return _mm_set1_epi32((int)load_u32(p));
-  } else if constexpr (O == Order::LUMINANCE) {
-    return _mm_blend_epi16(_mm_set1_epi32((int)load_u32(p)), _mm_set1_epi32((int)one), 0xC0);
-  } else {  // DEPTH
-    return _mm_blend_epi16(_mm_set1_epi32((int)one), _mm_cvtsi32_si128((int)load_u32(p)), 0x03);
+  } else if constexpr (n == 1 && __builtin_popcount(ones) > __builtin_popcount(fed)) {
+    static_assert(fed == 0x1, "the word of a mostly constant pixel stands in lane x");
+    return _mm_blend_epi16(_mm_set1_epi32((int)one), _mm_cvtsi32_si128((int)load_u32(p)), word_blend(fed));
+  } else {
+    static_assert(n == 1 || (lanes_fed(O, 0) == 0x1 && lanes_fed(O, 1) == 0x2), "two channels land in x and y");
+    constexpr int held = n == 2 ? 0x3 : fed == 0x1 ? 0x1 : fed == 0x8 ? 0x8 : 0xF;
+    static_assert(held == fed || (fed | ones) == 0xF, "a broadcast word leaves no lane that must be 0");
+    __m128i v;
+    if constexpr (n == 2) {
+      v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    } else if constexpr (held == 0x1) {
+      v = _mm_cvtsi32_si128((int)load_u32(p));
+    } else if constexpr (held == 0x8) {
+      v = _mm_slli_si128(_mm_cvtsi32_si128((int)load_u32(p)), 12);
+    } else {
+      v = _mm_set1_epi32((int)load_u32(p));
+    }
+    if constexpr (ones == 0) {
+      return v;
+    } else if constexpr ((held & ones) == 0) {
+      return _mm_or_si128(v, _mm_setr_epi32(ones & 1 ? (int)one : 0, ones & 2 ? (int)one : 0,
+                                            ones & 4 ? (int)one : 0, ones & 8 ? (int)one : 0));
+    } else {
+      return _mm_blend_epi16(v, _mm_set1_epi32((int)one), word_blend(ones));
+    }
   }
 }
 
 template <Order O, Type T>
 TC_INLINE Result<T> decode(const uint8_t* p) {
-  if constexpr (O == Order::sRGBA || O == Order::sBGRA) {
+  if constexpr (is_srgb(O)) {
     // Colour channels through the sRGB table, alpha divided by 255.0. Each
     // byte is loaded once and used as the index of its lookup directly; the
     // lanes are filled by inserts.
-    constexpr int ri = O == Order::sRGBA ? 0 : 2;
-    constexpr int bi = O == Order::sRGBA ? 2 : 0;
-    const uint32_t r = p[ri], g = p[1], b = p[bi], a = p[3];
+    constexpr Placement pl = placement(O);
+    const uint32_t r = p[pl.src[0]], g = p[pl.src[1]], b = p[pl.src[2]], a = p[pl.src[3]];
     __m128 v = _mm_load_ss(&kSrgbTable[r]);
     v = _mm_insert_ps(v, _mm_load_ss(&kSrgbTable[g]), 0x10);
     v = _mm_insert_ps(v, _mm_load_ss(&kSrgbTable[b]), 0x20);
@@ -212,7 +200,9 @@ TC_INLINE Result<T> decode(const uint8_t* p) {
         lanes = (T == Type::SIGNED_INT16 || T == Type::SNORM_INT16) ? _mm_cvtepi16_epi32(packed)
                                                                     : _mm_cvtepu16_epi32(packed);
       }
-      if constexpr (O == Order::BGRA) lanes = _mm_shuffle_epi32(lanes, _MM_SHUFFLE(3, 0, 1, 2));
+      if constexpr (channel_count(O) == 4 && placement_shuffle(O) != kIdentityShuffle) {
+        lanes = _mm_shuffle_epi32(lanes, placement_shuffle(O));
+      }
       if constexpr (is_integer(T)) {
         return from_m128i<Result<T>>(lanes);
       } else {
@@ -231,6 +221,14 @@ TC_INLINE Result<T> decode(const uint8_t* p) {
       }
     }
   }
+}
+
+// The constant lanes of order O set to 1.0 in a colour computed from a
+// single channel (LUMINANCE's alpha after a blend); the other lanes are kept
+// bit for bit.
+template <Order O>
+TC_INLINE float4 with_one_lanes(float4 colour) {
+  return as_float4(_mm_blend_ps(m128(colour), _mm_set1_ps(1.0f), one_lanes(O)));
 }
 
 // The single channel of an INTENSITY or LUMINANCE pixel, as one value: lane x

@@ -17,5 +17,5 @@ TEXELCALL_FORMATS(TC_LOAD_PIXEL)
 TEXELCALL_VALUE_FORMATS(TC_LOAD_VALUE)
 
 TC_EXPORT float4 luminance_post_process(float4 colour) {
-  return as_float4(_mm_blend_ps(m128(colour), _mm_set1_ps(1.0f), 0x8));
+  return with_one_lanes<Order::LUMINANCE>(colour);
 }

@@ -51,19 +51,6 @@ TC_INLINE __m128i narrow_signed(__m128i v) {
   }
 }
 
-// The result lane that feeds stored channel k of an order (memory order).
-constexpr int source_lane(Order o, int k) {
-  switch (o) {
-    case Order::BGRA:
-    case Order::sBGRA:
-      return k == 0 ? 2 : k == 2 ? 0 : k;
-    case Order::A:
-      return 3;
-    default:
-      return k;  // RGBA, sRGBA, RG, R, INTENSITY, LUMINANCE, DEPTH take x first
-  }
-}
-
 struct ByteShuffle {
   char b[16];
 };
@@ -205,7 +192,7 @@ TC_INLINE __m128i srgb_codes(__m128 c) {
 // (and, for DEPTH_UNORM_INT16 and the R_SNORM formats, of the order).
 template <Order O, Type T>
 TC_INLINE __m128i encode_codes(__m128 c) {
-  if constexpr (O == Order::sRGBA || O == Order::sBGRA) {
+  if constexpr (is_srgb(O)) {
     return srgb_codes(c);
   } else if constexpr (T == Type::UNORM_INT16 && O == Order::DEPTH) {
     // t = x * 65535.0; NaN -> +0.0; the saturating unsigned conversion; the

@@ -12,8 +12,6 @@
 
 namespace texelcall {
 
-constexpr bool single_channel(Order o) { return o == Order::INTENSITY || o == Order::LUMINANCE; }
-
 template <int D, class Texels, size_t... N>
 TC_INLINE float4 blend(const Texels& t, float4 frac, std::index_sequence<N...>) {
   if constexpr (D == 1) {
@@ -69,14 +67,14 @@ TC_INLINE float4 read_linear(int4 c0, int4 c1, float4 frac, const ImageDescripto
   constexpr auto ns = std::make_index_sequence<1 << D>{};
   const Addresses<D> at(c0, c1, _mm_load_si128((const __m128i*)&image->pitch), data);
   float4 result;
-  if constexpr (D == 2 && !Clamp && single_channel(O)) {
+  if constexpr (D == 2 && !Clamp && replicated(O)) {
     result = read_ch1<O, T, D>(at, frac, ns);
   } else if constexpr (Clamp) {
     result = read_texels<O, T, D>(at, corner_border(c0, c1, image), frac, ns);
   } else {
     result = read_texels<O, T, D>(at, frac, ns);
   }
-  if constexpr (O == Order::LUMINANCE) result = as_float4(_mm_blend_ps(m128(result), _mm_set1_ps(1.0f), 0x8));
+  if constexpr (replicated(O) && one_lanes(O) != 0) result = with_one_lanes<O>(result);
   return result;
 }
 
