@@ -271,6 +271,116 @@ TEST(LinearTranslators, LaneW) {
   EXPECT_BITS(fr, (float4{0.5f, 0.5f, 0.5f, 0.0f}));
 }
 
+// ---- Golden rows where the products and sums round -------------------------
+//
+// Extents that are not powers of two and coordinates with full mantissas, so
+// that s * W, the fold and the subtraction of 0.5 each round. Every rounded
+// step of a translator is its own operation: a fused s * W - 0.5 (what
+// contraction makes of it) gives another fraction in every linear row with
+// TRUE, and an exact product another coordinate in every nearest row. The
+// expected bits were worked out once, one rounded operation at a time.
+
+// An image of e x e x e pixels: W = e, E = e, L = e - 1 in every lane.
+ImageDescriptor cube(int e) {
+  ImageDescriptor d = tc_test::make_descriptor(3, 1, 1, 1, 4);
+  d.extent = splat(e);
+  d.lastIndex = splat(e - 1);
+  d.extentF = splat(float(e));
+  return d;
+}
+
+struct GoldenLinearRow {
+  const char* config;
+  int extent;
+  float s;
+  int c0, c1;
+  uint32_t fraction;
+};
+
+const GoldenLinearRow kGoldenLinearRows[] = {
+    {"NONE_TRUE", 7, 0x1.db5faap-7f, -1, 0, 0x3F19FF3B},
+    {"NONE_TRUE", 7, 0x1.842c3ap-4f, 0, 1, 0x3E274D64},
+    {"NONE_TRUE", 13, 0x1.d2f59ap-4f, 0, 1, 0x3F7B678E},
+    {"NONE_TRUE", 100, 0x1.de360ep-7f, 0, 1, 0x3F759A3A},
+    {"NONE_TRUE", 641, 0x1.b08e78p-9f, 1, 2, 0x3F1D8A5C},
+    {"NONE_TRUE", 1000003, 0x1.0c7cc0p-9f, 2047, 2048, 0x3F66D000},
+    {"CLAMP_TO_EDGE_TRUE", 7, 0x1.804db6p-4f, 0, 1, 0x3E208800},
+    {"CLAMP_TO_EDGE_TRUE", 13, 0x1.6f365ap-4f, 0, 1, 0x3F2A5C2A},
+    {"CLAMP_TO_EDGE_TRUE", 100, 0x1.4bcf04p-8f, 0, 1, 0x3BCE6F00},
+    {"CLAMP_TO_EDGE_TRUE", 641, 0x1.9ea572p-7f, 7, 8, 0x3F1C7880},
+    {"CLAMP_TO_EDGE_TRUE", 1000003, 0x1.0c7110p-6f, 16383, 16384, 0x3F6D8000},
+    {"REPEAT_TRUE", 7, 0x1.5119aap-3f, 0, 1, 0x3F26F674},
+    {"REPEAT_TRUE", 13, 0x1.96e33cp-4f, 0, 1, 0x3F4A98A0},
+    {"REPEAT_TRUE", 100, 0x1.6b9a18p-7f, 0, 1, 0x3F1C1062},
+    {"REPEAT_TRUE", 641, 0x1.9a01e4p-5f, 31, 32, 0x3F14F5C0},
+    {"REPEAT_TRUE", 1000003, 0x1.0c70f0p-6f, 16383, 16384, 0x3F658000},
+    {"MIRRORED_REPEAT_TRUE", 7, -0x1.ea81fap-4f, 0, 1, 0x3EAD31BA},
+    {"MIRRORED_REPEAT_TRUE", 13, 0x1.88cd42p-7f, 0, 0, 0x3F27E4D9},
+    {"MIRRORED_REPEAT_TRUE", 100, -0x1.4a0022p-5f, 3, 4, 0x3F074068},
+    {"MIRRORED_REPEAT_TRUE", 641, -0x1.aace1cp-7f, 7, 8, 0x3F595C30},
+    {"MIRRORED_REPEAT_TRUE", 1000003, -0x1.0c7070p-7f, 8191, 8192, 0x3F238000},
+    // Without normalisation only s - 0.5 rounds: to even at the ties above
+    // 2^23, to -0.5 for a tiny s.
+    {"NONE_FALSE", 7, 0x1.000002p+23f, 8388608, 8388609, 0x00000000},
+    {"NONE_FALSE", 7, 0x1.000004p+23f, 8388610, 8388611, 0x00000000},
+    {"NONE_FALSE", 7, 0x1.7ffffep+23f, 12582910, 12582911, 0x00000000},
+    {"NONE_FALSE", 7, 0x1.5798eep-27f, -1, 0, 0x3F000000},
+    {"NONE_FALSE", 7, -0x1.5798eep-27f, -1, 0, 0x3F000000},
+    {"CLAMP_TO_EDGE_FALSE", 7, 0x1.000002p+23f, 6, 6, 0x00000000},
+    {"CLAMP_TO_EDGE_FALSE", 7, 0x1.5798eep-27f, 0, 0, 0x3F000000},
+};
+
+TEST(LinearTranslators, GoldenRowsWhereProductsAndSumsRound) {
+  for (const GoldenLinearRow& r : kGoldenLinearRows) {
+    SCOPED_TRACE(std::string(r.config) + " E " + std::to_string(r.extent) + " s bits " + std::to_string(fbits(r.s)));
+    const ImageDescriptor d = cube(r.extent);
+    alignas(16) int4 c0 = splat(0x5A5A5A5A), c1 = splat(0x5A5A5A5A);
+    const float4 fr = config(r.config).linear(float4{r.s, r.s, r.s, 0.0f}, &d, &c0, &c1);
+    const float f = bitsf(r.fraction);
+    EXPECT_BITS(fr, (float4{f, f, f, 0.0f}));
+    EXPECT_BITS(c0, (int4{r.c0, r.c0, r.c0, 0}));
+    EXPECT_BITS(c1, (int4{r.c1, r.c1, r.c1, 0}));
+  }
+}
+
+struct GoldenNearestRow {
+  const char* config;
+  int extent;
+  float s;
+  int expected;  // an exact s * W (or fold) would give one less
+};
+
+const GoldenNearestRow kGoldenNearestRows[] = {
+    {"NONE_TRUE", 7, 0x1.924924p+0f, 11},
+    {"NONE_TRUE", 13, 0x1.276276p+0f, 15},
+    {"NONE_TRUE", 100, 0x1.eb851ep-2f, 48},
+    {"NONE_TRUE", 641, 0x1.b9b5b6p-1f, 553},
+    {"NONE_TRUE", 1000003, 0x1.32909p-1f, 598761},
+    {"CLAMP_TO_EDGE_TRUE", 100, 0x1.47ae14p-5f, 4},
+    {"CLAMP_TO_EDGE_TRUE", 641, 0x1.71d278p-1f, 463},
+    {"CLAMP_TO_EDGE_TRUE", 1000003, 0x1.3c3094p-4f, 77195},
+    {"REPEAT_TRUE", 7, -0x1.24924ap-2f, 5},
+    {"REPEAT_TRUE", 13, -0x1.d89d8ap-2f, 7},
+    {"REPEAT_TRUE", 100, 0x1.851eb8p-1f, 76},
+    {"REPEAT_TRUE", 641, -0x1.0f9362p-2f, 471},
+    {"REPEAT_TRUE", 1000003, 0x1.2a26ccp-1f, 582329},
+    {"MIRRORED_REPEAT_TRUE", 100, 0x1.28f5c2p-2f, 29},
+    {"MIRRORED_REPEAT_TRUE", 641, -0x1.c9af52p-1f, 573},
+    {"MIRRORED_REPEAT_TRUE", 1000003, -0x1.199af4p-1f, 550012},
+};
+
+TEST(NearestTranslators, GoldenRowsWhereProductsRound) {
+  for (const GoldenNearestRow& r : kGoldenNearestRows) {
+    SCOPED_TRACE(std::string(r.config) + " E " + std::to_string(r.extent) + " s bits " + std::to_string(fbits(r.s)));
+    const ImageDescriptor d = cube(r.extent);
+    const Config& cfg = config(r.config);
+    EXPECT_BITS(cfg.nearest(splat(r.s), &d), splat(r.expected));
+    alignas(16) int4 c0 = splat(0x5A5A5A5A), c1 = splat(0x3C3C3C3C);
+    EXPECT_BITS(cfg.corner_nearest(splat(r.s), &d, &c0, &c1), float4{});
+    EXPECT_BITS(c0, splat(r.expected));
+  }
+}
+
 // ---- Building blocks -----------------------------------------------------
 
 TEST(TranslatorBlocks, ProjectNearestUnnormalizeFracProjectToEdge) {

@@ -273,6 +273,84 @@ TEST(BlendKernels, LaneWOfTheFractionHasNoEffect) {
   }
 }
 
+// ---- Golden rows ------------------------------------------------------------
+//
+// Texels and fractions with full mantissas, so that every weight, product
+// and partial sum rounds. In each row every kernel's result differs in some
+// lane from the exactly rounded blend; the 2D and 3D results also from the
+// same chain with plain products in place of the fmas, and the single-channel
+// one from the chain whose first sum is fused. The expected bits were worked
+// out once, one rounded operation at a time.
+
+// T000, T100, T010, T110, T001, T101, T011, T111 (T0, T1 and T00 ... T11 are
+// the first ones). Lane x of the first gives s00 ... s11 of the single-channel
+// blend: 0.1, 0.7, -2.5, 1.
+const float4 kGoldenTexels[8] = {
+    {0x1.99999ap-4f, 0x1.666666p-1f, -0x1.4p+1f, 0x1p+0f},    {0x1.ccccccp-1f, 0x1.333334p-2f, 0x1.0624dep-10f, 0.0f},
+    {0x1.555556p-2f, -0x1.99999ap-3f, 0x1.fp+2f, 0x1p-1f},    {0x1.333334p-1f, 0x1.19999ap+0f, -0x1.47ae14p-7f, 0x1p+0f},
+    {0x1p-2f, 0x1.ccccccp-2f, 0x1.a66666p+1f, 0x1.8p-1f},     {0x1.99999ap-5f, 0x1.e66666p-1f, -0x1.b33334p+0f, 0x1.99999ap-3f},
+    {0x1.99999ap-1f, 0x1.333334p-3f, 0x1p-4f, 0x1p+0f},       {0x1.666666p-2f, 0x1.4cccccp-1f, 0x1.19999ap+1f, 0x1.ccccccp-1f},
+};
+
+struct Lanes4 {
+  uint32_t v[4];
+  float4 f() const { return float4{bitsf(v[0]), bitsf(v[1]), bitsf(v[2]), bitsf(v[3])}; }
+};
+
+struct GoldenBlendRow {
+  uint32_t u, v, w;
+  Lanes4 d1, d2;
+  uint32_t ch1;
+  Lanes4 d3;
+  float4 fraction() const { return float4{bitsf(u), bitsf(v), bitsf(w), 0.0f}; }
+};
+
+const GoldenBlendRow kGoldenBlendRows[] = {
+    {0x3D2FD4BA, 0x3DB63BB3, 0x3F0FC285,
+     {0x3E0990F2, 0x3F2ECDE1, 0xC01920FC, 0x3F7502B4},
+     {0x3E1CBD9C, 0x3F1BF720, 0xBFC2880B, 0x3F6B1677},
+     0xBDC19224,
+     {0x3E6B2311, 0x3F045235, 0x3F6B7A10, 0x3F52F135}},
+    {0x3E62E8A3, 0x3DB95518, 0x3E9608B6,
+     {0x3E8DF6A8, 0x3F1C8256, 0xBFF9100A, 0x3F4745D7},
+     {0x3E934C80, 0x3F1062DB, 0xBF9CABE3, 0x3F4363C7},
+     0x3D64A57D,
+     {0x3E8DB5AE, 0x3F0E1BC7, 0xBE88A548, 0x3F3BA0BA}},
+    {0x3F227E1A, 0x3DF060E2, 0x3E9289E7,
+     {0x3F1B9814, 0x3EE467EB, 0xBF699B26, 0x3EBB03CC},
+     {0x3F186EEC, 0x3EEF2A7F, 0xBEF2A3F7, 0x3ED62F14},
+     0x3EC8903D,
+     {0x3EF25FA7, 0x3F0B0082, 0xBE847251, 0x3EDCD788}},
+    {0x3E5BB0E2, 0x3D5D8143, 0x3E673E75,
+     {0x3E8B138E, 0x3F1D3B1D, 0xBFFB51B2, 0x3F4913C8},
+     {0x3E8E5E6A, 0x3F15D20B, 0xBFC39B48, 0x3F469C46},
+     0x3DF9613A,
+     {0x3E894434, 0x3F134410, 0xBF3370A8, 0x3F3F6125}},
+    {0x3D79EE69, 0x3E41D97F, 0x3DD3675C,
+     {0x3E1862E2, 0x3F2CF3A3, 0xC0163BB0, 0x3F706119},
+     {0x3E3F4F31, 0x3F065CD4, 0xBF068929, 0x3F5C956F},
+     0xBEA4E88F,
+     {0x3E4F65B6, 0x3F03B0A6, 0xBE5E180A, 0x3F5A2264}},
+    {0x3E329C4D, 0x3E628E90, 0x3E83D2DB,
+     {0x3E7549D7, 0x3F2156C5, 0xC00414B9, 0x3F5358ED},
+     {0x3E8A89B9, 0x3EFE5119, 0xBE449247, 0x3F45D8BD},
+     0xBE8470EB,
+     {0x3E91FED2, 0x3EFAE7E9, 0x3EBCF530, 0x3F42CEF8}},
+};
+
+TEST(BlendKernels, GoldenRowsWhereProductsAndSumsRound) {
+  const float4* t = kGoldenTexels;
+  for (const GoldenBlendRow& r : kGoldenBlendRows) {
+    SCOPED_TRACE("fraction " + tc_test::lane_text(r.fraction()));
+    const float4 f = r.fraction();
+    EXPECT_BITS(SampleImage1DFloat(t[0], t[1], f), r.d1.f());
+    EXPECT_BITS(SampleImage2DFloat(t[0], t[1], t[2], t[3], f), r.d2.f());
+    const float c = bitsf(r.ch1);
+    EXPECT_BITS(SampleImage2DFloatCh1(t[0], f), (float4{c, c, c, c}));
+    EXPECT_BITS(SampleImage3DFloat(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], f), r.d3.f());
+  }
+}
+
 // ---- The readers, by format ---------------------------------------------
 
 using Reader = float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*);
@@ -646,6 +724,36 @@ TEST(LinearReaders, ALaneThatCheckMaskLeavesOutNeverCounts) {
       }();
       EXPECT_BITS(fm.read[0][1](e0, e1, frac, &d1, buf.data()), fm.read[0][0](e0, e1, frac, &d1, buf.data()));
     }
+  }
+}
+
+// The readers inline the same arithmetic: an RGBA_FLOAT image of 2 x 2 x 2
+// texels holding the golden texels (the texel at (x, y, z) is number
+// x + 2y + 4z), read with corners (0, 0, 0) and (1, 1, 1); the single-channel
+// 2D blend from a 2 x 2 INTENSITY_FLOAT / LUMINANCE_FLOAT image of lane x of
+// the first texel.
+TEST(LinearReaders, GoldenRowsWhereProductsAndSumsRound) {
+  alignas(16) float4 px[8];
+  std::memcpy(px, kGoldenTexels, sizeof px);
+  alignas(16) float single[4];
+  for (int k = 0; k < 4; ++k) single[k] = kGoldenTexels[0][k];
+  const Format& rgba = format("RGBA", "FLOAT");
+  const Format& intensity = format("INTENSITY", "FLOAT");
+  const Format& luminance = format("LUMINANCE", "FLOAT");
+  const int4 c0{0, 0, 0, 0}, c1{1, 1, 1, 0};
+  for (const GoldenBlendRow& r : kGoldenBlendRows) {
+    SCOPED_TRACE("fraction " + tc_test::lane_text(r.fraction()));
+    const float4 f = r.fraction();
+    const Lanes4* want[3] = {&r.d1, &r.d2, &r.d3};
+    for (int dims = 1; dims <= 3; ++dims) {
+      const ImageDescriptor d = tc_test::make_descriptor(dims, 2, 2, 2, 16);
+      for (int clamp = 0; clamp < 2; ++clamp)
+        EXPECT_BITS(rgba.read[dims - 1][clamp](c0, c1, f, &d, px), want[dims - 1]->f()) << dims << "D " << clamp;
+    }
+    const ImageDescriptor d = tc_test::make_descriptor(2, 2, 2, 1, 4);
+    const float c = bitsf(r.ch1);
+    EXPECT_BITS(intensity.read[1][0](c0, c1, f, &d, single), (float4{c, c, c, c}));
+    EXPECT_BITS(luminance.read[1][0](c0, c1, f, &d, single), (float4{c, c, c, 1.0f}));
   }
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in every CI configuration: optimised
 # at x86-64-v3 (with the x86-64-v2 archive checks), the same built by clang
-# at x86-64-v3, ASan + UBSan at
-# x86-64-v2, the concurrency test under ThreadSanitizer; then builds the
-# libFuzzer targets (clang, ASan + UBSan) and runs each for a bounded time
-# (FUZZ_SECONDS, default 30).
+# at x86-64-v3, ASan + UBSan at x86-64-v2, the concurrency test under
+# ThreadSanitizer; then builds the libFuzzer targets (clang, ASan + UBSan),
+# shows that the translator and linear tests fail a library built with
+# contraction on, and runs each fuzz target for a bounded time (FUZZ_SECONDS,
+# default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
@@ -13,5 +14,7 @@ for preset in release clang-release asan tsan fuzz; do
   echo "=== $preset ==="
   cmake --workflow --preset "$preset"
 done
+echo "=== contracted ==="
+bash tools/check-contracted.sh
 echo "=== fuzz runs ==="
 bash tools/run-fuzz.sh "${FUZZ_SECONDS:-30}"

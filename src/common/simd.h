@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "common/numerics.h"
 #include "texelcall/descriptor.h"
 #include "texelcall/types.h"
 
