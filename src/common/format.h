@@ -178,6 +178,83 @@ TC_INLINE Result<T> border_colour() {
   }
 }
 
+// ---- The format list, checked ------------------------------------------------
+//
+// The columns of TEXELCALL_FORMATS that follow from the two words (result
+// type, linear readers, vectorised access) and the sizes of the families
+// stamped from the list are checked here, so that a wrong flag or a lost
+// row stops the build.
+
+// Formats with float colours have linear readers; the unsigned-integer ones
+// have the vectorised reads and writes.
+constexpr bool filterable(Type t) { return !is_integer(t); }
+constexpr bool vectorised(Type t) { return is_unsigned_int(t); }
+
+struct ListedFormat {
+  Order order;
+  Type type;
+  bool result_matches;  // the RESULT column is Result<type>
+  bool linear;
+  bool soa;
+};
+#define TC_LISTED_FORMAT(O, T, RET, LIN, SOA) \
+  ListedFormat{Order::O, Type::T, std::is_same_v<RET, Result<Type::T>>, LIN == 1, SOA == 1},
+constexpr ListedFormat kListedFormats[] = {TEXELCALL_FORMATS(TC_LISTED_FORMAT)};
+#undef TC_LISTED_FORMAT
+struct ListedValue {
+  Order order;
+  Type type;
+};
+#define TC_LISTED_VALUE(O, T) ListedValue{Order::O, Type::T},
+constexpr ListedValue kListedValues[] = {TEXELCALL_VALUE_FORMATS(TC_LISTED_VALUE)};
+#undef TC_LISTED_VALUE
+
+constexpr int kListedFormatCount = sizeof kListedFormats / sizeof kListedFormats[0];
+constexpr int kListedValueCount = sizeof kListedValues / sizeof kListedValues[0];
+
+template <class Pred>
+constexpr int count_rows(Pred pred) {
+  int n = 0;
+  for (const ListedFormat& row : kListedFormats) n += pred(row) ? 1 : 0;
+  return n;
+}
+
+constexpr bool rows_follow_their_words() {
+  for (const ListedFormat& row : kListedFormats)
+    if (!row.result_matches || row.linear != filterable(row.type) || row.soa != vectorised(row.type)) return false;
+  return true;
+}
+
+constexpr bool rows_distinct() {
+  for (int i = 0; i < kListedFormatCount; ++i)
+    for (int j = i + 1; j < kListedFormatCount; ++j)
+      if (kListedFormats[i].order == kListedFormats[j].order && kListedFormats[i].type == kListedFormats[j].type) return false;
+  return true;
+}
+
+// The single-channel decoders serve exactly the listed formats whose one
+// channel stands for the colour.
+constexpr bool value_rows_are_the_replicated_formats() {
+  for (const ListedValue& v : kListedValues) {
+    int found = 0;
+    for (const ListedFormat& row : kListedFormats) found += row.order == v.order && row.type == v.type;
+    if (found != 1 || !replicated(v.order)) return false;
+  }
+  return count_rows([](const ListedFormat& row) { return replicated(row.order); }) == kListedValueCount;
+}
+
+static_assert(kListedFormatCount == 53, "53 formats");
+static_assert(rows_distinct(), "each (order, type) pair once");
+static_assert(rows_follow_their_words(), "a RESULT, LINEAR or SOA column disagrees with the format's type");
+static_assert(count_rows([](const ListedFormat& row) { return row.linear; }) == 35, "35 formats with linear readers");
+static_assert(count_rows([](const ListedFormat& row) { return row.soa; }) == 9, "9 vectorised formats");
+static_assert(kListedValueCount == 8 && value_rows_are_the_replicated_formats(),
+              "8 single-channel decoders, one per INTENSITY and LUMINANCE format");
+static_assert(count_rows([](const ListedFormat& row) { return border_has_alpha(row.order); }) == 28,
+              "28 border colours with alpha 1, 25 all zero");
+// (So the families stamped from the list have 106 nearest readers, 210
+// linear readers, 54 vectorised reads and 27 vectorised writes.)
+
 }  // namespace texelcall
 
 #endif
