@@ -32,6 +32,25 @@ typedef void (*texelcall_fn)(void);
 // Rows of the callback table: sampler value & (TEXELCALL_SAMPLER_ROWS - 1).
 #define TEXELCALL_SAMPLER_ROWS 64
 
+// The bits of an OpenCL C sampler value, as clang encodes the CLK_* sampler
+// constants (the initializer __translate_sampler_initializer receives, and
+// the value an inline sampler or a sampler argument carries). A valid value
+// ORs one of each group: normalised coordinates (bit 0x1), addressing mode
+// (bits 0x0E) and filter (bits 0x30); texelcall_decode_sampler checks one.
+#define TEXELCALL_CLK_NORMALIZED_COORDS_FALSE 0x00u
+#define TEXELCALL_CLK_NORMALIZED_COORDS_TRUE 0x01u
+#define TEXELCALL_CLK_ADDRESS_NONE 0x00u
+#define TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE 0x02u
+#define TEXELCALL_CLK_ADDRESS_CLAMP 0x04u
+#define TEXELCALL_CLK_ADDRESS_REPEAT 0x06u
+#define TEXELCALL_CLK_ADDRESS_MIRRORED_REPEAT 0x08u
+#define TEXELCALL_CLK_FILTER_NEAREST 0x10u
+#define TEXELCALL_CLK_FILTER_LINEAR 0x20u
+// The three groups.
+#define TEXELCALL_CLK_NORMALIZED_COORDS_MASK 0x01u
+#define TEXELCALL_CLK_ADDRESS_MASK 0x0Eu
+#define TEXELCALL_CLK_FILTER_MASK 0x30u
+
 // One sampler configuration of one image.
 typedef struct texelcall_sampler_row {
   // Nearest rows (sampler bit 0x20 clear):
@@ -57,7 +76,7 @@ typedef struct texelcall_image_record {
   uint32_t result_type;      // texelcall_result_type of the format's reads and writes
   uint32_t bytes_per_pixel;  // pitch.x
   uint64_t row_pitch;        // bytes between rows (1D arrays: between layers)
-  uint64_t slice_pitch;      // bytes between 3D slices or 2D array layers
+  uint64_t slice_pitch;      // bytes between 3D slices or array layers (1D and 2D); 0 otherwise
   // write_sample_<format>: void (*)(RESULT colour, void* dst).
   texelcall_fn write;
   // The nearest CLAMP reader of the format, for reads at integer coordinates

@@ -8,8 +8,17 @@
 //    sampled read (texelcall_select), with the UNDEFINED stubs where the
 //    library serves a configuration with a stub and trap_function where
 //    nothing applies.
-//  - Format capabilities (texelcall_format_caps) and image-array layers
-//    (texelcall_array_layer).
+//  - Format capabilities (texelcall_format_caps), the capability answer
+//    per image type and access (texelcall_image_support) and format names.
+//  - The checking image initialiser (texelcall_image_init), which fills a
+//    descriptor and its image record, and the data address of each layer
+//    of an array image.
+//  - Sampler values: decoding OpenCL C sampler bits (texelcall_decode_sampler).
+//  - Image-array layers (texelcall_array_layer).
+//
+// Every helper that can fail returns a texelcall_status (texelcall/status.h)
+// or has a texelcall_try_ form that does; NULL pointers and undefined flag
+// bits are refused with a status, never dereferenced or ignored.
 //
 // These live in the separate archive texelcall_runtime; the leaf library
 // itself has no state and no lookup of its own.
@@ -21,6 +30,7 @@
 
 #include "texelcall/descriptor.h"
 #include "texelcall/image.h"
+#include "texelcall/status.h"
 #include "texelcall/types.h"
 #include "texelcall/version.h"
 
@@ -60,6 +70,14 @@
 #define TEXELCALL_CL_FILTER_NEAREST 0x1140
 #define TEXELCALL_CL_FILTER_LINEAR 0x1141
 
+// cl_mem_object_type of the image types the initialiser takes.
+#define TEXELCALL_CL_MEM_OBJECT_IMAGE2D 0x10F1
+#define TEXELCALL_CL_MEM_OBJECT_IMAGE3D 0x10F2
+#define TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY 0x10F3
+#define TEXELCALL_CL_MEM_OBJECT_IMAGE1D 0x10F4
+#define TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY 0x10F5
+#define TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER 0x10F6
+
 TEXELCALL_BEGIN_C
 
 // ---- Name lookup ------------------------------------------------------------
@@ -91,13 +109,19 @@ typedef struct texelcall_symbol {
 // overloads and are found under their mangled names.
 const void* texelcall_lookup(const char* name);
 
-// Fills *out for `name` and returns 1, or returns 0 for an unknown name.
+// Fills *out for `name` and returns 1, or returns 0 for an unknown name, a
+// NULL name or a NULL out.
 int texelcall_lookup_symbol(const char* name, texelcall_symbol* out);
+// The same with a status: TEXELCALL_ERR_NULL_ARGUMENT (name or out NULL),
+// TEXELCALL_ERR_UNKNOWN_NAME.
+texelcall_status texelcall_try_lookup_symbol(const char* name, texelcall_symbol* out);
 
 // The table in strcmp order of the names: count, and entry i (returns 0 when
-// i is out of range).
+// i is out of range or out is NULL).
 size_t texelcall_symbol_count(void);
 int texelcall_symbol_at(size_t index, texelcall_symbol* out);
+// TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_INDEX_OUT_OF_RANGE.
+texelcall_status texelcall_try_symbol_at(size_t index, texelcall_symbol* out);
 
 // "contract", "constant", "translator", ... ; NULL for an unknown family.
 const char* texelcall_family_name(int family);
@@ -123,12 +147,40 @@ typedef struct texelcall_format_caps {
 } texelcall_format_caps;
 
 // Fills *out for the format (all zero when unsupported) and returns
-// out->supported.
+// out->supported; returns 0 when out is NULL.
 int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out);
+// The same with a status: TEXELCALL_ERR_NULL_ARGUMENT, or
+// TEXELCALL_ERR_UNSUPPORTED_FORMAT (and *out all zero).
+texelcall_status texelcall_try_format_caps(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out);
 
-// The supported formats, in the library's format-list order.
+// The supported formats, in the library's format-list order. format_at
+// returns 0 when the index is out of range or a pointer is NULL.
 size_t texelcall_format_count(void);
 int texelcall_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type);
+// TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_INDEX_OUT_OF_RANGE.
+texelcall_status texelcall_try_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type);
+
+// The format's name as the exported function names spell it,
+// "RGBA_UNORM_INT8", "sBGRA_UNORM_INT8", "DEPTH_FLOAT", ...; NULL for an
+// unsupported format.
+const char* texelcall_format_name(uint32_t channel_order, uint32_t channel_type);
+
+// Accesses of an image by kernels, for texelcall_image_support.
+#define TEXELCALL_ACCESS_READ 0x1u
+#define TEXELCALL_ACCESS_WRITE 0x2u
+#define TEXELCALL_ACCESS_READ_WRITE 0x3u
+
+// Whether images of the format and the image type (cl_mem_object_type) can
+// be accessed so by kernels: *supported = 1 and TEXELCALL_OK, or
+// *supported = 0 and the reason: TEXELCALL_ERR_UNSUPPORTED_FORMAT (not a
+// format of the library, or DEPTH in an image type other than 2D and 2D
+// array, the only depth image types OpenCL has), TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE,
+// TEXELCALL_ERR_INVALID_ACCESS (not READ, WRITE or READ_WRITE), and
+// TEXELCALL_ERR_NULL_ARGUMENT (supported NULL; nothing is written). Every
+// format the library has is read, written and read-written by the same
+// readers and writers, in every image type it is allowed in.
+texelcall_status texelcall_image_support(uint32_t channel_order, uint32_t channel_type, uint32_t image_type,
+                                         uint32_t access, int* supported);
 
 // ---- Callback selection -----------------------------------------------------
 
@@ -179,10 +231,106 @@ typedef struct texelcall_callbacks {
 // the UNDEFINED translator and reader stubs, and linear filtering of an integer
 // format the linear translator and the UNDEFINED reader stub; those reads
 // return zeros. Returns 1 when the combination is served (stubs included) and
-// 0 when nothing applies (unknown format, dimension or sampler value): then
-// every slot holds trap_function.
+// 0 when nothing applies (unknown format, dimension or sampler value, or
+// undefined select_flags bits): then every slot holds trap_function. Returns
+// 0 without writing when out is NULL.
 int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
                      texelcall_sampler sampler, uint32_t select_flags, texelcall_callbacks* out);
+// The same with a status: TEXELCALL_ERR_NULL_ARGUMENT (nothing written),
+// TEXELCALL_ERR_UNDEFINED_FLAGS, TEXELCALL_ERR_UNSUPPORTED_FORMAT,
+// TEXELCALL_ERR_INVALID_DIMENSION, TEXELCALL_ERR_INVALID_ADDRESSING_MODE,
+// TEXELCALL_ERR_INVALID_NORMALIZED_COORDS, TEXELCALL_ERR_INVALID_FILTER_MODE
+// (every slot trap_function), in this order of checking.
+texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
+                                      texelcall_sampler sampler, uint32_t select_flags, texelcall_callbacks* out);
+
+// ---- Sampler values ---------------------------------------------------------
+
+// The sampler of an OpenCL C sampler value (TEXELCALL_CLK_* bits): the
+// selection's addressing mode, normalised flag and filter mode in *out.
+// Refuses, in this order: TEXELCALL_ERR_NULL_ARGUMENT,
+// TEXELCALL_ERR_SAMPLER_UNDEFINED_BITS (bits above 0x3F),
+// TEXELCALL_ERR_SAMPLER_ADDRESSING_BITS (addressing bits 0x0A, 0x0C, 0x0E),
+// TEXELCALL_ERR_SAMPLER_FILTER_BITS (neither or both filter bits),
+// TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED (REPEAT or MIRRORED_REPEAT with
+// unnormalised coordinates, which OpenCL forbids). *out is written only on
+// success.
+texelcall_status texelcall_decode_sampler(uint32_t sampler_value, texelcall_sampler* out);
+
+// The inverse: the sampler value of a sampler (as clCreateSampler describes
+// it), for the image built-ins' callback rows. Refuses a NULL out and the
+// sampler fields texelcall_try_select refuses, and REPEAT or
+// MIRRORED_REPEAT with unnormalised coordinates
+// (TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED).
+texelcall_status texelcall_encode_sampler(texelcall_sampler sampler, uint32_t* sampler_value);
+
+// ---- The image initialiser ----------------------------------------------------
+
+// What a runtime has at clCreateImage.
+typedef struct texelcall_image_desc {
+  uint32_t channel_order;  // cl_channel_order
+  uint32_t channel_type;   // cl_channel_type
+  uint32_t image_type;     // cl_mem_object_type: TEXELCALL_CL_MEM_OBJECT_IMAGE*
+  // TEXELCALL_SELECT_* flags for the sampler rows, as texelcall_select takes
+  // them; 0 for the default, CLAMP readers behind every translator that can
+  // leave the image.
+  uint32_t select_flags;
+  size_t width;            // pixels, every image type
+  size_t height;           // 2D, 2D array and 3D images; ignored otherwise
+  size_t depth;            // 3D images; ignored otherwise
+  size_t array_size;       // 1D and 2D arrays: layers; ignored otherwise
+  size_t row_pitch;        // bytes between rows; 0: width * pixel size
+  // Bytes between 3D slices or between array layers; 0: tightly packed
+  // (row_pitch * height for 3D and 2D arrays, row_pitch for 1D arrays);
+  // ignored for 1D, 1D buffer and 2D images.
+  size_t slice_pitch;
+  void* data;              // pixel (0, 0, 0) of the image (of layer 0)
+} texelcall_image_desc;
+
+// Fills every descriptor field the leaf functions read, right for the image
+// type, and the image record (texelcall/image.h): format, type, sizes,
+// pitches, the translator and reader of every one of the 64 sampler rows,
+// the writer and read_pixel. The other bytes of the descriptor are left as
+// they were. Rows of a sampler value OpenCL does not define, or that the
+// library serves with stubs, hold stubs of the row's exact type that read
+// nothing and return zeros; every other row holds what texelcall_select
+// gives for the row's sampler, the image's dimension and desc->select_flags
+// (by default the CLAMP readers, except behind CLAMP_TO_EDGE).
+//
+// The pixel offsets are 32-bit: the largest byte offset of a pixel from the
+// data address (from the layer's data address, for arrays) must be below
+// 2^32, and so must every pitch the descriptor holds; so an image (a layer)
+// spans at most 4 GiB. An image array may be larger in total.
+//
+// Refuses, in this order of checking, and then leaves *image untouched:
+//   TEXELCALL_ERR_NULL_ARGUMENT      image or desc NULL
+//   TEXELCALL_ERR_UNALIGNED_DESCRIPTOR image not 16-byte aligned
+//   TEXELCALL_ERR_UNDEFINED_FLAGS    desc->select_flags has undefined bits
+//   TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE
+//   TEXELCALL_ERR_UNSUPPORTED_FORMAT (also DEPTH other than 2D, 2D array)
+//   TEXELCALL_ERR_ZERO_SIZE          a size the image type uses is 0
+//   TEXELCALL_ERR_SIZE_OUT_OF_RANGE  a size the image type uses is > 2^31 - 1
+//   TEXELCALL_ERR_ROW_PITCH_TOO_SMALL   row_pitch, not 0, < width * pixel size
+//   TEXELCALL_ERR_PITCH_NOT_PIXEL_MULTIPLE  row_pitch
+//   TEXELCALL_ERR_SLICE_PITCH_TOO_SMALL slice_pitch, not 0, < row pitch * height
+//                                       (row pitch for 1D arrays)
+//   TEXELCALL_ERR_PITCH_NOT_PIXEL_MULTIPLE  slice_pitch
+//   TEXELCALL_ERR_NULL_DATA
+//   TEXELCALL_ERR_UNALIGNED_DATA     16-byte pixels at an address that is not
+//                                    a multiple of 16 (their pitches are, by
+//                                    the pixel-multiple rule)
+//   TEXELCALL_ERR_IMAGE_TOO_LARGE    the 32-bit offset rule above, or the
+//                                    image's bytes beyond the address space
+texelcall_status texelcall_image_init(ImageDescriptor* image, const texelcall_image_desc* desc);
+
+// The data address of an array layer of an initialised image: pixel
+// (0, 0, 0) of the layer, to pass to a reader. The layer is clamped to
+// [0, array_size - 1]; for an image that is no array every layer is the
+// image itself. NULL for a NULL image.
+const void* texelcall_image_layer_data(const ImageDescriptor* image, int32_t layer);
+// The same for a floating-point array coordinate, rounded and clamped as
+// texelcall_array_layer does.
+const void* texelcall_image_layer_data_at(const ImageDescriptor* image, float layer_coord);
 
 // ---- Image arrays -----------------------------------------------------------
 

@@ -110,20 +110,28 @@ const void* texelcall_lookup(const char* name) {
   return i < kCount ? kAddress[i] : nullptr;
 }
 
-int texelcall_lookup_symbol(const char* name, texelcall_symbol* out) {
+texelcall_status texelcall_try_lookup_symbol(const char* name, texelcall_symbol* out) {
+  if (!name || !out) return TEXELCALL_ERR_NULL_ARGUMENT;
   size_t i = find(name);
-  if (i == kCount) return 0;
+  if (i == kCount) return TEXELCALL_ERR_UNKNOWN_NAME;
   fill(i, out);
-  return 1;
+  return TEXELCALL_OK;
+}
+
+int texelcall_lookup_symbol(const char* name, texelcall_symbol* out) {
+  return texelcall_try_lookup_symbol(name, out) == TEXELCALL_OK;
 }
 
 size_t texelcall_symbol_count(void) { return kCount; }
 
-int texelcall_symbol_at(size_t index, texelcall_symbol* out) {
-  if (index >= kCount) return 0;
+texelcall_status texelcall_try_symbol_at(size_t index, texelcall_symbol* out) {
+  if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
+  if (index >= kCount) return TEXELCALL_ERR_INDEX_OUT_OF_RANGE;
   fill(kSorted[index], out);
-  return 1;
+  return TEXELCALL_OK;
 }
+
+int texelcall_symbol_at(size_t index, texelcall_symbol* out) { return texelcall_try_symbol_at(index, out) == TEXELCALL_OK; }
 
 const char* texelcall_family_name(int family) {
   switch (family) {

@@ -91,14 +91,55 @@ void trap_all(texelcall_callbacks* out) {
   *out = texelcall_callbacks{trap, trap, trap, trap, 0, 0};
 }
 
+// Every flag texelcall_select knows.
+constexpr uint32_t kSelectFlags = TEXELCALL_SELECT_ALLOW_NO_CLAMP;
+
+#define TC_FORMAT_NAME(O, T, RET, LIN, SOA) {TEXELCALL_CL_##O, TEXELCALL_CL_##T, #O "_" #T},
+struct FormatName {
+  uint32_t order, type;
+  const char* name;
+};
+const FormatName kFormatNames[] = {TEXELCALL_FORMATS(TC_FORMAT_NAME)};
+#undef TC_FORMAT_NAME
+static_assert(sizeof kFormatNames / sizeof kFormatNames[0] == kFormatCount, "one name per format");
+
+bool is_image_type(uint32_t image_type) {
+  switch (image_type) {
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D:
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER:
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY:
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D:
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY:
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE3D:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Addressing modes of a sampler value's bits 0x0E, by value >> 1.
+constexpr uint32_t kClkAddressing[] = {TEXELCALL_CL_ADDRESS_NONE, TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE,
+                                       TEXELCALL_CL_ADDRESS_CLAMP, TEXELCALL_CL_ADDRESS_REPEAT,
+                                       TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT};
+constexpr uint32_t kClkAddressingCount = sizeof kClkAddressing / sizeof kClkAddressing[0];
+static_assert(TEXELCALL_CLK_ADDRESS_NONE == 0 << 1 && TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE == 1 << 1 &&
+                  TEXELCALL_CLK_ADDRESS_CLAMP == 2 << 1 && TEXELCALL_CLK_ADDRESS_REPEAT == 3 << 1 &&
+                  TEXELCALL_CLK_ADDRESS_MIRRORED_REPEAT == 4 << 1,
+              "addressing bits in table order");
+
+bool is_repeating(uint32_t addressing_mode) {
+  return addressing_mode == TEXELCALL_CL_ADDRESS_REPEAT || addressing_mode == TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT;
+}
+
 }  // namespace
 
 extern "C" {
 
-int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out) {
+texelcall_status texelcall_try_format_caps(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out) {
+  if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
   std::memset(out, 0, sizeof *out);
   const FormatRow* f = find_format(channel_order, channel_type);
-  if (!f) return 0;
+  if (!f) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
   out->supported = 1;
   out->readable = 1;
   out->writable = 1;
@@ -108,25 +149,58 @@ int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texe
   out->bytes_per_pixel = f->bytes;
   out->channels = f->channels;
   out->result_type = f->result;
-  return 1;
+  return TEXELCALL_OK;
+}
+
+int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out) {
+  return texelcall_try_format_caps(channel_order, channel_type, out) == TEXELCALL_OK;
 }
 
 size_t texelcall_format_count(void) { return kFormatCount; }
 
-int texelcall_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type) {
-  if (index >= kFormatCount) return 0;
+texelcall_status texelcall_try_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type) {
+  if (!channel_order || !channel_type) return TEXELCALL_ERR_NULL_ARGUMENT;
+  if (index >= kFormatCount) return TEXELCALL_ERR_INDEX_OUT_OF_RANGE;
   *channel_order = kFormats[index].order;
   *channel_type = kFormats[index].type;
-  return 1;
+  return TEXELCALL_OK;
 }
 
-int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension, texelcall_sampler sampler,
-                     uint32_t select_flags, texelcall_callbacks* out) {
+int texelcall_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type) {
+  return texelcall_try_format_at(index, channel_order, channel_type) == TEXELCALL_OK;
+}
+
+const char* texelcall_format_name(uint32_t channel_order, uint32_t channel_type) {
+  for (const FormatName& f : kFormatNames)
+    if (f.order == channel_order && f.type == channel_type) return f.name;
+  return nullptr;
+}
+
+texelcall_status texelcall_image_support(uint32_t channel_order, uint32_t channel_type, uint32_t image_type,
+                                         uint32_t access, int* supported) {
+  if (!supported) return TEXELCALL_ERR_NULL_ARGUMENT;
+  *supported = 0;
+  if (!find_format(channel_order, channel_type)) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
+  if (!is_image_type(image_type)) return TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE;
+  if (access != TEXELCALL_ACCESS_READ && access != TEXELCALL_ACCESS_WRITE && access != TEXELCALL_ACCESS_READ_WRITE)
+    return TEXELCALL_ERR_INVALID_ACCESS;
+  // Depth images are 2D images and 2D arrays only (image2d_depth_t,
+  // image2d_array_depth_t).
+  if (channel_order == TEXELCALL_CL_DEPTH && image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D &&
+      image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY)
+    return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
+  *supported = 1;
+  return TEXELCALL_OK;
+}
+
+texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
+                                      texelcall_sampler sampler, uint32_t select_flags, texelcall_callbacks* out) {
+  if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
   trap_all(out);
+  if (select_flags & ~kSelectFlags) return TEXELCALL_ERR_UNDEFINED_FLAGS;
   const FormatRow* f = find_format(channel_order, channel_type);
-  if (!f || dimension < 1 || dimension > 3 || sampler.normalized_coords > 1) return 0;
-  const bool linear = sampler.filter_mode == TEXELCALL_CL_FILTER_LINEAR;
-  if (!linear && sampler.filter_mode != TEXELCALL_CL_FILTER_NEAREST) return 0;
+  if (!f) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
+  if (dimension < 1 || dimension > 3) return TEXELCALL_ERR_INVALID_DIMENSION;
 
   // CLAMP has no translator of its own: NONE, then the CLAMP reader's border.
   int addressing;
@@ -138,8 +212,11 @@ int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dim
     case TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE: addressing = kAddr_CLAMP_TO_EDGE, bounded = true; break;
     case TEXELCALL_CL_ADDRESS_REPEAT: addressing = kAddr_REPEAT; break;
     case TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT: addressing = kAddr_MIRRORED_REPEAT; break;
-    default: return 0;
+    default: return TEXELCALL_ERR_INVALID_ADDRESSING_MODE;
   }
+  if (sampler.normalized_coords > 1) return TEXELCALL_ERR_INVALID_NORMALIZED_COORDS;
+  const bool linear = sampler.filter_mode == TEXELCALL_CL_FILTER_LINEAR;
+  if (!linear && sampler.filter_mode != TEXELCALL_CL_FILTER_NEAREST) return TEXELCALL_ERR_INVALID_FILTER_MODE;
 
   out->write = f->write;
   out->result_type = f->result;
@@ -153,7 +230,7 @@ int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dim
     out->translate_corners = TC_FN(trans_coord_float_float_UNDEFINED);
     out->read = undefined_read;
     out->flags = TEXELCALL_READ_UNDEFINED | (linear ? TEXELCALL_READ_LINEAR : 0u);
-    return 1;
+    return TEXELCALL_OK;
   }
 
   const bool no_clamp = !border && (bounded || (select_flags & TEXELCALL_SELECT_ALLOW_NO_CLAMP));
@@ -162,17 +239,59 @@ int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dim
     out->translate = t->nearest;
     out->translate_corners = t->corners_nearest;
     out->read = f->nearest[no_clamp];
-    return 1;
+    return TEXELCALL_OK;
   }
   out->translate_corners = t->corners_linear;
   out->flags |= TEXELCALL_READ_LINEAR;
   if (!f->filterable) {
     out->read = undefined_read;
     out->flags = TEXELCALL_READ_LINEAR | TEXELCALL_READ_UNDEFINED;
-    return 1;
+    return TEXELCALL_OK;
   }
   out->read = f->linear[dimension - 1][no_clamp];
-  return 1;
+  return TEXELCALL_OK;
+}
+
+int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension, texelcall_sampler sampler,
+                     uint32_t select_flags, texelcall_callbacks* out) {
+  return texelcall_try_select(channel_order, channel_type, dimension, sampler, select_flags, out) == TEXELCALL_OK;
+}
+
+texelcall_status texelcall_decode_sampler(uint32_t sampler_value, texelcall_sampler* out) {
+  if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
+  constexpr uint32_t kDefined =
+      TEXELCALL_CLK_NORMALIZED_COORDS_MASK | TEXELCALL_CLK_ADDRESS_MASK | TEXELCALL_CLK_FILTER_MASK;
+  if (sampler_value & ~kDefined) return TEXELCALL_ERR_SAMPLER_UNDEFINED_BITS;
+  const uint32_t address = (sampler_value & TEXELCALL_CLK_ADDRESS_MASK) >> 1;
+  if (address >= kClkAddressingCount) return TEXELCALL_ERR_SAMPLER_ADDRESSING_BITS;
+  const uint32_t filter = sampler_value & TEXELCALL_CLK_FILTER_MASK;
+  if (filter != TEXELCALL_CLK_FILTER_NEAREST && filter != TEXELCALL_CLK_FILTER_LINEAR)
+    return TEXELCALL_ERR_SAMPLER_FILTER_BITS;
+  const uint32_t normalized = sampler_value & TEXELCALL_CLK_NORMALIZED_COORDS_MASK;
+  if (!normalized && is_repeating(kClkAddressing[address])) return TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED;
+  out->addressing_mode = kClkAddressing[address];
+  out->normalized_coords = normalized;
+  out->filter_mode = filter == TEXELCALL_CLK_FILTER_LINEAR ? TEXELCALL_CL_FILTER_LINEAR : TEXELCALL_CL_FILTER_NEAREST;
+  return TEXELCALL_OK;
+}
+
+texelcall_status texelcall_encode_sampler(texelcall_sampler sampler, uint32_t* sampler_value) {
+  if (!sampler_value) return TEXELCALL_ERR_NULL_ARGUMENT;
+  uint32_t address = kClkAddressingCount;
+  for (uint32_t i = 0; i < kClkAddressingCount; ++i)
+    if (kClkAddressing[i] == sampler.addressing_mode) address = i;
+  if (address == kClkAddressingCount) return TEXELCALL_ERR_INVALID_ADDRESSING_MODE;
+  if (sampler.normalized_coords > 1) return TEXELCALL_ERR_INVALID_NORMALIZED_COORDS;
+  uint32_t filter;
+  switch (sampler.filter_mode) {
+    case TEXELCALL_CL_FILTER_NEAREST: filter = TEXELCALL_CLK_FILTER_NEAREST; break;
+    case TEXELCALL_CL_FILTER_LINEAR: filter = TEXELCALL_CLK_FILTER_LINEAR; break;
+    default: return TEXELCALL_ERR_INVALID_FILTER_MODE;
+  }
+  if (!sampler.normalized_coords && is_repeating(sampler.addressing_mode))
+    return TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED;
+  *sampler_value = sampler.normalized_coords | address << 1 | filter;
+  return TEXELCALL_OK;
 }
 
 uint32_t texelcall_array_layer(float coord, uint32_t layers) {

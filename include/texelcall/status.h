@@ -1,0 +1,97 @@
+// Status codes of the runtime helpers.
+//
+// Every runtime helper that can fail (the image initialiser, the callback
+// selection, the format and image capability queries, the name lookup with an
+// output, the symbol and format tables, the sampler decoder) returns a
+// texelcall_status: TEXELCALL_OK, or the one status of the rule the arguments
+// broke. A refused call writes nothing through its output pointers unless its
+// comment says otherwise. Each status has a fixed text
+// (texelcall_status_string), its enumerator's name (texelcall_status_name)
+// and the OpenCL error a runtime returns for it (texelcall_status_cl_error).
+//
+// The leaf functions themselves never report anything.
+#ifndef TEXELCALL_STATUS_H
+#define TEXELCALL_STATUS_H
+
+#include <stdint.h>
+
+#include "texelcall/types.h"
+
+// The OpenCL error codes the statuses map to, as OpenCL defines them.
+#define TEXELCALL_CL_SUCCESS 0
+#define TEXELCALL_CL_IMAGE_FORMAT_NOT_SUPPORTED (-10)
+#define TEXELCALL_CL_INVALID_VALUE (-30)
+#define TEXELCALL_CL_INVALID_HOST_PTR (-37)
+#define TEXELCALL_CL_INVALID_IMAGE_SIZE (-40)
+#define TEXELCALL_CL_INVALID_SAMPLER (-41)
+#define TEXELCALL_CL_INVALID_IMAGE_DESCRIPTOR (-65)
+
+// X(NAME, OPENCL_ERROR, TEXT): the enumerator TEXELCALL_<NAME>, in this order
+// from 0.
+#define TEXELCALL_STATUSES(X)                                                                                   \
+  X(OK, TEXELCALL_CL_SUCCESS, "success")                                                                        \
+  /* every helper */                                                                                            \
+  X(ERR_NULL_ARGUMENT, TEXELCALL_CL_INVALID_VALUE, "a required pointer argument is NULL")                       \
+  X(ERR_UNDEFINED_FLAGS, TEXELCALL_CL_INVALID_VALUE, "undefined flag bits are set")                             \
+  /* name lookup, symbol and format tables */                                                                   \
+  X(ERR_UNKNOWN_NAME, TEXELCALL_CL_INVALID_VALUE, "the library exports no function or object of this name")     \
+  X(ERR_INDEX_OUT_OF_RANGE, TEXELCALL_CL_INVALID_VALUE, "the index lies beyond the end of the table")           \
+  /* formats, image types and accesses */                                                                       \
+  X(ERR_UNSUPPORTED_FORMAT, TEXELCALL_CL_IMAGE_FORMAT_NOT_SUPPORTED,                                            \
+    "the image format is not supported (for this image type)")                                                  \
+  X(ERR_UNKNOWN_IMAGE_TYPE, TEXELCALL_CL_INVALID_IMAGE_DESCRIPTOR,                                              \
+    "the image type is not a 1D, 1D buffer, 1D array, 2D, 2D array or 3D image")                                \
+  X(ERR_INVALID_DIMENSION, TEXELCALL_CL_INVALID_VALUE, "the image dimension is not 1, 2 or 3")                  \
+  X(ERR_INVALID_ACCESS, TEXELCALL_CL_INVALID_VALUE, "the access is not read, write or read-write")              \
+  /* sampler fields (texelcall_sampler) */                                                                      \
+  X(ERR_INVALID_ADDRESSING_MODE, TEXELCALL_CL_INVALID_VALUE, "the addressing mode is not an OpenCL one")        \
+  X(ERR_INVALID_FILTER_MODE, TEXELCALL_CL_INVALID_VALUE, "the filter mode is neither nearest nor linear")       \
+  X(ERR_INVALID_NORMALIZED_COORDS, TEXELCALL_CL_INVALID_VALUE, "the normalised-coordinates flag is not 0 or 1") \
+  /* sampler values (OpenCL C sampler bits) */                                                                  \
+  X(ERR_SAMPLER_UNDEFINED_BITS, TEXELCALL_CL_INVALID_SAMPLER, "the sampler value has undefined bits set")       \
+  X(ERR_SAMPLER_ADDRESSING_BITS, TEXELCALL_CL_INVALID_SAMPLER,                                                  \
+    "the sampler value's addressing-mode bits name no addressing mode")                                         \
+  X(ERR_SAMPLER_FILTER_BITS, TEXELCALL_CL_INVALID_SAMPLER,                                                      \
+    "the sampler value's filter bits name neither nearest nor linear filtering")                                \
+  X(ERR_SAMPLER_REPEAT_UNNORMALIZED, TEXELCALL_CL_INVALID_SAMPLER,                                              \
+    "repeat and mirrored-repeat addressing need normalised coordinates")                                        \
+  /* the image initialiser */                                                                                   \
+  X(ERR_UNALIGNED_DESCRIPTOR, TEXELCALL_CL_INVALID_VALUE, "the descriptor is not 16-byte aligned")              \
+  X(ERR_ZERO_SIZE, TEXELCALL_CL_INVALID_IMAGE_SIZE, "a width, height, depth or array size is 0")                \
+  X(ERR_SIZE_OUT_OF_RANGE, TEXELCALL_CL_INVALID_IMAGE_SIZE,                                                     \
+    "a width, height, depth or array size is beyond 2147483647, the 32-bit coordinate range")                   \
+  X(ERR_ROW_PITCH_TOO_SMALL, TEXELCALL_CL_INVALID_IMAGE_DESCRIPTOR,                                             \
+    "the row pitch is smaller than a row of pixels")                                                            \
+  X(ERR_SLICE_PITCH_TOO_SMALL, TEXELCALL_CL_INVALID_IMAGE_DESCRIPTOR,                                           \
+    "the slice pitch is smaller than a slice or array layer")                                                   \
+  X(ERR_PITCH_NOT_PIXEL_MULTIPLE, TEXELCALL_CL_INVALID_IMAGE_DESCRIPTOR,                                        \
+    "a pitch is not a multiple of the pixel size")                                                              \
+  X(ERR_NULL_DATA, TEXELCALL_CL_INVALID_HOST_PTR, "the image's data address is NULL")                           \
+  X(ERR_UNALIGNED_DATA, TEXELCALL_CL_INVALID_HOST_PTR,                                                          \
+    "the data address of a format with 16-byte pixels is not 16-byte aligned")                                  \
+  X(ERR_IMAGE_TOO_LARGE, TEXELCALL_CL_INVALID_IMAGE_SIZE,                                                       \
+    "a pixel offset of the image (of a layer, for arrays) or a pitch does not fit in 32 bits, "                \
+    "or the image does not fit the address space")
+
+TEXELCALL_BEGIN_C
+
+#define TEXELCALL_STATUS_ENUMERATOR(NAME, CL, TEXT) TEXELCALL_##NAME,
+typedef enum texelcall_status { TEXELCALL_STATUSES(TEXELCALL_STATUS_ENUMERATOR) } texelcall_status;
+#undef TEXELCALL_STATUS_ENUMERATOR
+
+// These take a texelcall_status as an int, so that any value can be asked
+// about. A sentence describing the status; "unknown status" for a value that
+// is no status.
+const char* texelcall_status_string(int status);
+
+// The enumerator's name, "TEXELCALL_OK", "TEXELCALL_ERR_ZERO_SIZE", ...; NULL
+// for a value that is no status.
+const char* texelcall_status_name(int status);
+
+// The OpenCL error a runtime returns for the status: CL_SUCCESS (0) for
+// TEXELCALL_OK, CL_INVALID_VALUE for a value that is no status.
+int32_t texelcall_status_cl_error(int status);
+
+TEXELCALL_END_C
+
+#endif

@@ -1,0 +1,174 @@
+// The checking image initialiser: from what a runtime has at clCreateImage,
+// the descriptor fields the leaf functions read and the image record with
+// its 64 callback rows.
+#include <cstring>
+#include <initializer_list>
+
+#include "texelcall/runtime.h"
+#include "texelcall/texelcall.h"
+
+namespace {
+
+#define TC_FN(NAME) reinterpret_cast<texelcall_fn>(&NAME)
+
+// Zero readers of the row types the library has no stub of its own for (its
+// stubs are nearest readers returning int4 and float4). They read nothing.
+uint4 zero_read_uint(int4, const ImageDescriptor*, const void*) { return uint4{0, 0, 0, 0}; }
+float4 zero_read_linear(int4, int4, float4, const ImageDescriptor*, const void*) { return float4{0, 0, 0, 0}; }
+
+texelcall_fn zero_nearest_read(int result_type) {
+  switch (result_type) {
+    case TEXELCALL_RESULT_FLOAT: return TC_FN(read_sample_UNDEFINED_QUAD_FLOAT);
+    case TEXELCALL_RESULT_INT: return TC_FN(read_sample_UNDEFINED_QUAD_INT);
+    default: return TC_FN(zero_read_uint);
+  }
+}
+
+typedef unsigned __int128 wide;
+constexpr wide kOffsetLimit = wide(1) << 32;  // pixel offsets and pitches stay below
+constexpr size_t kMaxSize = 0x7FFFFFFF;       // the largest extent a signed 32-bit coordinate reaches
+
+struct Shape {
+  uint32_t dimension;  // coordinate dimensions of a read
+  bool uses_height, uses_depth, array, slices;  // slices: the slice pitch is used
+};
+
+bool shape_of(uint32_t image_type, Shape* s) {
+  switch (image_type) {
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D:
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER: *s = Shape{1, false, false, false, false}; return true;
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY: *s = Shape{1, false, false, true, true}; return true;
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D: *s = Shape{2, true, false, false, false}; return true;
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY: *s = Shape{2, true, false, true, true}; return true;
+    case TEXELCALL_CL_MEM_OBJECT_IMAGE3D: *s = Shape{3, true, true, false, true}; return true;
+    default: return false;
+  }
+}
+
+texelcall_status size_status(size_t v) {
+  if (v == 0) return TEXELCALL_ERR_ZERO_SIZE;
+  if (v > kMaxSize) return TEXELCALL_ERR_SIZE_OUT_OF_RANGE;
+  return TEXELCALL_OK;
+}
+
+// The callback row of sampler value `row`.
+texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, int result_type, uint32_t row) {
+  const bool linear_row = (row & TEXELCALL_CLK_FILTER_LINEAR) != 0;
+  texelcall_sampler sampler;
+  texelcall_callbacks cb;
+  if (texelcall_decode_sampler(row, &sampler) == TEXELCALL_OK &&
+      texelcall_try_select(d->channel_order, d->channel_type, dimension, sampler, d->select_flags, &cb) ==
+          TEXELCALL_OK &&
+      !(cb.flags & TEXELCALL_READ_UNDEFINED)) {
+    if (linear_row) return texelcall_sampler_row{cb.translate_corners, cb.read};
+    return texelcall_sampler_row{cb.translate, cb.read};
+  }
+  // A value OpenCL does not define, or a configuration the library serves
+  // with stubs: the zero functions of the row's types.
+  if (linear_row) return texelcall_sampler_row{TC_FN(trans_coord_float_float_UNDEFINED), TC_FN(zero_read_linear)};
+  return texelcall_sampler_row{TC_FN(trans_coord_float_UNDEFINED), zero_nearest_read(result_type)};
+}
+
+}  // namespace
+
+extern "C" {
+
+texelcall_status texelcall_image_init(ImageDescriptor* image, const texelcall_image_desc* desc) {
+  if (!image || !desc) return TEXELCALL_ERR_NULL_ARGUMENT;
+  if (reinterpret_cast<uintptr_t>(image) % 16 != 0) return TEXELCALL_ERR_UNALIGNED_DESCRIPTOR;
+  if (desc->select_flags & ~uint32_t(TEXELCALL_SELECT_ALLOW_NO_CLAMP)) return TEXELCALL_ERR_UNDEFINED_FLAGS;
+  Shape shape;
+  if (!shape_of(desc->image_type, &shape)) return TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE;
+  int supported;
+  texelcall_status st = texelcall_image_support(desc->channel_order, desc->channel_type, desc->image_type,
+                                                TEXELCALL_ACCESS_READ_WRITE, &supported);
+  if (st != TEXELCALL_OK) return st;
+  texelcall_format_caps caps;
+  texelcall_try_format_caps(desc->channel_order, desc->channel_type, &caps);
+
+  // Sizes the image type uses; the others count as 1.
+  const size_t width = desc->width;
+  const size_t height = shape.uses_height ? desc->height : 1;
+  const size_t depth = shape.uses_depth ? desc->depth : 1;
+  const size_t layers = shape.array ? desc->array_size : 1;
+  for (size_t v : {width, height, depth, layers})
+    if ((st = size_status(v)) != TEXELCALL_OK) return st;
+
+  // Pitches (0: tightly packed), in 128 bits so that no product wraps.
+  const size_t px = caps.bytes_per_pixel;
+  const wide row_bytes = wide(width) * px;
+  const wide row = desc->row_pitch ? wide(desc->row_pitch) : row_bytes;
+  if (row < row_bytes) return TEXELCALL_ERR_ROW_PITCH_TOO_SMALL;
+  if (row % px) return TEXELCALL_ERR_PITCH_NOT_PIXEL_MULTIPLE;
+  // A 1D array's layers are rows; the others' are slices of `height` rows.
+  const wide slice_bytes = row * height;
+  wide slice = 0;
+  if (shape.slices) {
+    slice = desc->slice_pitch ? wide(desc->slice_pitch) : slice_bytes;
+    if (slice < slice_bytes) return TEXELCALL_ERR_SLICE_PITCH_TOO_SMALL;
+    if (slice % px) return TEXELCALL_ERR_PITCH_NOT_PIXEL_MULTIPLE;
+  }
+  if (!desc->data) return TEXELCALL_ERR_NULL_DATA;
+  if (px == 16 && reinterpret_cast<uintptr_t>(desc->data) % 16 != 0) return TEXELCALL_ERR_UNALIGNED_DATA;
+
+  // The 32-bit offset rule: the pitches the descriptor holds and the offset
+  // of the last pixel of the image (of a layer) stay below 2^32.
+  const wide pitch_y = shape.dimension >= 2 ? row : 0;
+  const wide pitch_z = shape.dimension >= 3 ? slice : 0;
+  const wide last = wide(width - 1) * px + wide(height - 1) * pitch_y + wide(depth - 1) * pitch_z;
+  if (pitch_y >= kOffsetLimit || pitch_z >= kOffsetLimit || last >= kOffsetLimit) return TEXELCALL_ERR_IMAGE_TOO_LARGE;
+  // Every byte of every layer lies in the address space.
+  const wide end = wide(reinterpret_cast<uintptr_t>(desc->data)) + wide(layers - 1) * slice + last + px;
+  if (end - 1 > wide(UINTPTR_MAX)) return TEXELCALL_ERR_IMAGE_TOO_LARGE;
+
+  // Accepted: the fields the leaf functions read.
+  const int w = int(width), h = int(height), d = int(depth);
+  image->pixels = desc->data;
+  image->extent = int4{w, h, d, 1};
+  image->lastIndex = int4{w - 1, h - 1, d - 1, 0};
+  image->extentF = float4{float(w), float(h), float(d), 1.0f};
+  image->pitch = uint4{uint32_t(px), uint32_t(pitch_y), uint32_t(pitch_z), 0};
+  static const uint32_t kCheckMask[] = {0x000F, 0x00FF, 0x0FFF};
+  image->checkMask = kCheckMask[shape.dimension - 1];
+
+  // And the record.
+  texelcall_image_record* r = texelcall_record_of(image);
+  std::memset(r, 0, sizeof *r);
+  r->channel_order = desc->channel_order;
+  r->channel_type = desc->channel_type;
+  r->image_type = desc->image_type;
+  r->dimension = shape.dimension;
+  r->width = uint32_t(width);
+  r->height = uint32_t(height);
+  r->depth = uint32_t(depth);
+  r->array_size = uint32_t(layers);
+  r->result_type = uint32_t(caps.result_type);
+  r->bytes_per_pixel = uint32_t(px);
+  // A 1D array's rows are its layers.
+  r->row_pitch = uint64_t(shape.array && shape.dimension == 1 ? slice : row);
+  r->slice_pitch = uint64_t(slice);
+  texelcall_callbacks cb;
+  const texelcall_sampler border{TEXELCALL_CL_ADDRESS_CLAMP, 0, TEXELCALL_CL_FILTER_NEAREST};
+  texelcall_try_select(desc->channel_order, desc->channel_type, shape.dimension, border, 0, &cb);
+  r->write = cb.write;
+  r->read_pixel = cb.read;  // the CLAMP reader
+  for (uint32_t i = 0; i < TEXELCALL_SAMPLER_ROWS; ++i)
+    r->samplers[i] = row_of(desc, shape.dimension, caps.result_type, i);
+  return TEXELCALL_OK;
+}
+
+const void* texelcall_image_layer_data(const ImageDescriptor* image, int32_t layer) {
+  if (!image) return nullptr;
+  const texelcall_image_record* r = texelcall_record_of_const(image);
+  const int64_t last = r->array_size > 0 ? int64_t(r->array_size) - 1 : 0;
+  const int64_t l = layer < 0 ? 0 : layer > last ? last : layer;
+  return static_cast<const unsigned char*>(image->pixels) + uint64_t(l) * r->slice_pitch;
+}
+
+const void* texelcall_image_layer_data_at(const ImageDescriptor* image, float layer_coord) {
+  if (!image) return nullptr;
+  const texelcall_image_record* r = texelcall_record_of_const(image);
+  return texelcall_image_layer_data(image, int32_t(texelcall_array_layer(layer_coord, r->array_size)));
+}
+
+}  // extern "C"
