@@ -43,12 +43,7 @@
 
 #include "texelcall/descriptor.h"
 #include "texelcall/soa.h"  // ocl_image2d_ro, ocl_image2d_wo, ocl_image2d_rw
-#include "texelcall/types.h"
-
-// The two-lane vectors of the kernel language.
-typedef TEXELCALL_VECTOR(int, 8) int2;
-typedef TEXELCALL_VECTOR(unsigned int, 8) uint2;
-typedef TEXELCALL_VECTOR(float, 8) float2;
+#include "texelcall/types.h"  // also the two-lane vectors
 
 // A sampler: pointer-sized, its low 32 bits the sampler value.
 struct ocl_sampler {
@@ -60,34 +55,34 @@ struct ocl_sampler {
 #define TEXELCALL_CL_IMAGE_TYPES(X)      \
   X(image1d, int, float)                 \
   X(image1d_buffer, int, float)          \
-  X(image1d_array, int2, float2)         \
-  X(image2d, int2, float2)               \
-  X(image2d_array, int4, float4)         \
-  X(image3d, int4, float4)               \
-  X(image2d_depth, int2, float2)         \
-  X(image2d_array_depth, int4, float4)
+  X(image1d_array, texelcall_int2, texelcall_float2)         \
+  X(image2d, texelcall_int2, texelcall_float2)               \
+  X(image2d_array, texelcall_int4, texelcall_float4)         \
+  X(image3d, texelcall_int4, texelcall_float4)               \
+  X(image2d_depth, texelcall_int2, texelcall_float2)         \
+  X(image2d_array_depth, texelcall_int4, texelcall_float4)
 
 // Subsets: colour images that are read through a sampler (every type but
 // the buffer and the depth types; depth images read one float), depth
 // images, images with a height, with get_image_dim (X(type, result)), and
 // arrays.
 #define TEXELCALL_CL_SAMPLED_COLOUR_TYPES(X) \
-  X(image1d, int, float) X(image1d_array, int2, float2) X(image2d, int2, float2) \
-  X(image2d_array, int4, float4) X(image3d, int4, float4)
+  X(image1d, int, float) X(image1d_array, texelcall_int2, texelcall_float2) X(image2d, texelcall_int2, texelcall_float2) \
+  X(image2d_array, texelcall_int4, texelcall_float4) X(image3d, texelcall_int4, texelcall_float4)
 #define TEXELCALL_CL_COLOUR_TYPES(X) \
   TEXELCALL_CL_SAMPLED_COLOUR_TYPES(X) X(image1d_buffer, int, float)
-#define TEXELCALL_CL_DEPTH_TYPES(X) X(image2d_depth, int2, float2) X(image2d_array_depth, int4, float4)
+#define TEXELCALL_CL_DEPTH_TYPES(X) X(image2d_depth, texelcall_int2, texelcall_float2) X(image2d_array_depth, texelcall_int4, texelcall_float4)
 #define TEXELCALL_CL_TYPES_WITH_HEIGHT(X) \
   X(image2d) X(image2d_array) X(image3d) X(image2d_depth) X(image2d_array_depth)
 #define TEXELCALL_CL_TYPES_WITH_DIM(X) \
-  X(image2d, int2) X(image2d_array, int2) X(image3d, int4) X(image2d_depth, int2) X(image2d_array_depth, int2)
+  X(image2d, texelcall_int2) X(image2d_array, texelcall_int2) X(image3d, texelcall_int4) X(image2d_depth, texelcall_int2) X(image2d_array_depth, texelcall_int2)
 #define TEXELCALL_CL_ARRAY_TYPES(X) X(image1d_array) X(image2d_array) X(image2d_array_depth)
 
 // Access qualifiers: X(suffix) for every image type.
 #define TEXELCALL_CL_ACCESS(X, T) X(T##_ro) X(T##_wo) X(T##_rw)
 
 // The result forms of colour reads and writes: X(suffix, lane type).
-#define TEXELCALL_CL_RESULTS(X, ...) X(f, float4, __VA_ARGS__) X(i, int4, __VA_ARGS__) X(ui, uint4, __VA_ARGS__)
+#define TEXELCALL_CL_RESULTS(X, ...) X(f, texelcall_float4, __VA_ARGS__) X(i, texelcall_int4, __VA_ARGS__) X(ui, texelcall_uint4, __VA_ARGS__)
 
 // The handle types other than the 2D ones of soa.h.
 #define TEXELCALL_CL_DECLARE_HANDLE(H) \

@@ -18,11 +18,11 @@ TEXELCALL_BEGIN_C
 
 // Stubs for configurations without a function of their own: they read none
 // of their arguments and no memory and return all-zero lanes.
-int4 read_sample_UNDEFINED_QUAD_INT(int4 coord, const ImageDescriptor* image, const void* data);
-float4 read_sample_UNDEFINED_QUAD_FLOAT(int4 coord, const ImageDescriptor* image, const void* data);
-int4 trans_coord_float_UNDEFINED(float4 coord, const ImageDescriptor* image);
+texelcall_int4 read_sample_UNDEFINED_QUAD_INT(texelcall_int4 coord, const ImageDescriptor* image, const void* data);
+texelcall_float4 read_sample_UNDEFINED_QUAD_FLOAT(texelcall_int4 coord, const ImageDescriptor* image, const void* data);
+texelcall_int4 trans_coord_float_UNDEFINED(texelcall_float4 coord, const ImageDescriptor* image);
 // Returns (0, 0, 0, 0) and writes neither output.
-float4 trans_coord_float_float_UNDEFINED(float4 coord, const ImageDescriptor* image, int4* c0, int4* c1);
+texelcall_float4 trans_coord_float_float_UNDEFINED(texelcall_float4 coord, const ImageDescriptor* image, texelcall_int4* c0, texelcall_int4* c1);
 
 // For every callback slot that was never given a real function: writes
 // "***Runtime error: reached an uninitialized image function***" and a

@@ -27,22 +27,22 @@ TEXELCALL_BEGIN_C
 // writes the two corners of a linear sample and returns the fraction.
 // c0 and c1 must be 16-byte aligned.
 #define TEXELCALL_DECLARE_TRANSLATORS(A, N)                                                           \
-  int4 trans_coord_float_##A##_##N##_NEAREST(float4 coord, const ImageDescriptor* image);              \
-  float4 trans_coord_float_float_##A##_##N##_NEAREST(float4 coord, const ImageDescriptor* image,       \
-                                                     int4* c0, int4* c1);                              \
-  float4 trans_coord_float_float_##A##_##N##_LINEAR(float4 coord, const ImageDescriptor* image, int4* c0, \
-                                                    int4* c1);
+  texelcall_int4 trans_coord_float_##A##_##N##_NEAREST(texelcall_float4 coord, const ImageDescriptor* image);              \
+  texelcall_float4 trans_coord_float_float_##A##_##N##_NEAREST(texelcall_float4 coord, const ImageDescriptor* image,       \
+                                                     texelcall_int4* c0, texelcall_int4* c1);                              \
+  texelcall_float4 trans_coord_float_float_##A##_##N##_LINEAR(texelcall_float4 coord, const ImageDescriptor* image, texelcall_int4* c0, \
+                                                    texelcall_int4* c1);
 TEXELCALL_TRANSLATORS(TEXELCALL_DECLARE_TRANSLATORS)
 #undef TEXELCALL_DECLARE_TRANSLATORS
 
 // int(floor(coord)) per lane (-2147483648 for NaN, infinities, out of range).
-int4 ProjectNearest(float4 coord);
+texelcall_int4 ProjectNearest(texelcall_float4 coord);
 // max(min(coord, lastIndex), 0) per lane.
-int4 ProjectToEdgeInt(int4 coord, const ImageDescriptor* image);
+texelcall_int4 ProjectToEdgeInt(texelcall_int4 coord, const ImageDescriptor* image);
 // coord * extentF per lane.
-float4 Unnormalize(float4 coord, const ImageDescriptor* image);
+texelcall_float4 Unnormalize(texelcall_float4 coord, const ImageDescriptor* image);
 // v - floor(v) per lane.
-float4 frac(float4 v);
+texelcall_float4 frac(texelcall_float4 v);
 
 TEXELCALL_END_C
 

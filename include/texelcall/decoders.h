@@ -21,7 +21,7 @@ TEXELCALL_VALUE_FORMATS(TEXELCALL_DECLARE_LOAD_VALUE)
 #undef TEXELCALL_DECLARE_LOAD_VALUE
 
 // Returns colour with lane w replaced by 1.0; lanes x, y, z unchanged.
-float4 luminance_post_process(float4 colour);
+texelcall_float4 luminance_post_process(texelcall_float4 colour);
 
 // Entry i is the linear intensity of the 8-bit sRGB code i (64-byte aligned).
 extern const float read_imagef_sRGBA_UNORM_INT8_LUT[256];

@@ -36,10 +36,10 @@ struct __attribute__((aligned(16))) ImageDescriptor {
   // Address of pixel (0, 0, 0). Read only by the vectorised lane-by-lane reads.
   void* pixels;
   unsigned char opaque1[1584 - TEXELCALL_PIXELS_OFFSET - sizeof(void*)];
-  int4 lastIndex;    // width - 1, height - 1, depth - 1
-  int4 extent;       // width, height, depth
-  uint4 pitch;       // pixel size, row pitch, slice pitch (bytes)
-  float4 extentF;    // extent as single-precision values
+  texelcall_int4 lastIndex;    // width - 1, height - 1, depth - 1
+  texelcall_int4 extent;       // width, height, depth
+  texelcall_uint4 pitch;       // pixel size, row pitch, slice pitch (bytes)
+  texelcall_float4 extentF;    // extent as single-precision values
   unsigned char opaque2[4];
   uint32_t checkMask;  // lanes the border test considers (low 16 bits)
   unsigned char opaque3[8];

@@ -16,7 +16,7 @@ TEXELCALL_FORMATS(TEXELCALL_DECLARE_WRITE_SAMPLE)
 
 // Per lane: t = value * scale; t = t < scale ? t : scale (NaN -> scale);
 // t = t > low ? t : low; converted by the current rounding mode.
-int4 cvt_to_norm(float4 value, float4 scale, float4 low);
+texelcall_int4 cvt_to_norm(texelcall_float4 value, texelcall_float4 scale, texelcall_float4 low);
 
 TEXELCALL_END_C
 

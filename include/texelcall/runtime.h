@@ -367,9 +367,9 @@ namespace detail {
 // The texelcall_result_type of a colour type; 0 for any other type.
 template <class T>
 constexpr int result_type_of() {
-  if constexpr (std::is_same_v<T, float4>) return TEXELCALL_RESULT_FLOAT;
-  if constexpr (std::is_same_v<T, int4>) return TEXELCALL_RESULT_INT;
-  if constexpr (std::is_same_v<T, uint4>) return TEXELCALL_RESULT_UINT;
+  if constexpr (std::is_same_v<T, texelcall_float4>) return TEXELCALL_RESULT_FLOAT;
+  if constexpr (std::is_same_v<T, texelcall_int4>) return TEXELCALL_RESULT_INT;
+  if constexpr (std::is_same_v<T, texelcall_uint4>) return TEXELCALL_RESULT_UINT;
   return 0;
 }
 
@@ -411,8 +411,8 @@ class Callbacks {
   const texelcall_callbacks& raw() const { return c_; }
 
   // One sampled read: the translator, then the reader, as a kernel does it.
-  template <class Result = float4>
-  Result sample(float4 coord, const ImageDescriptor* image, const void* data) const {
+  template <class Result = texelcall_float4>
+  Result sample(texelcall_float4 coord, const ImageDescriptor* image, const void* data) const {
     constexpr int wanted = detail::result_type_of<Result>();
     static_assert(wanted != 0, "the result is float4, int4 or uint4");
     if (!ok_ || !c_.read || !(linear() ? c_.translate_corners : c_.translate)) {
@@ -427,14 +427,14 @@ class Callbacks {
     // wrapper gives their result itself.
     if (c_.flags & TEXELCALL_READ_UNDEFINED) return Result{};
     if (linear()) {
-      int4 c0{}, c1{};
-      float4 frac = reinterpret_cast<float4 (*)(float4, const ImageDescriptor*, int4*, int4*)>(
+      texelcall_int4 c0{}, c1{};
+      texelcall_float4 frac = reinterpret_cast<texelcall_float4 (*)(texelcall_float4, const ImageDescriptor*, texelcall_int4*, texelcall_int4*)>(
           c_.translate_corners)(coord, image, &c0, &c1);
-      return reinterpret_cast<Result (*)(int4, int4, float4, const ImageDescriptor*, const void*)>(c_.read)(
+      return reinterpret_cast<Result (*)(texelcall_int4, texelcall_int4, texelcall_float4, const ImageDescriptor*, const void*)>(c_.read)(
           c0, c1, frac, image, data);
     }
-    int4 c = reinterpret_cast<int4 (*)(float4, const ImageDescriptor*)>(c_.translate)(coord, image);
-    return reinterpret_cast<Result (*)(int4, const ImageDescriptor*, const void*)>(c_.read)(c, image, data);
+    texelcall_int4 c = reinterpret_cast<texelcall_int4 (*)(texelcall_float4, const ImageDescriptor*)>(c_.translate)(coord, image);
+    return reinterpret_cast<Result (*)(texelcall_int4, const ImageDescriptor*, const void*)>(c_.read)(c, image, data);
   }
 
   // Encodes `colour` into the pixel at `dst`.

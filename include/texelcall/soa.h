@@ -22,9 +22,9 @@
 
 // F(N, INT, UINT, ...) once per width: the coordinate and channel vector types.
 #define TEXELCALL_SOA_WIDTHS(F, ...) \
-  F(4, int4, uint4, __VA_ARGS__)     \
-  F(8, int8, uint8, __VA_ARGS__)     \
-  F(16, int16, uint16, __VA_ARGS__)
+  F(4, texelcall_int4, texelcall_uint4, __VA_ARGS__)     \
+  F(8, texelcall_int8, texelcall_uint8, __VA_ARGS__)     \
+  F(16, texelcall_int16, texelcall_uint16, __VA_ARGS__)
 
 TEXELCALL_BEGIN_C
 

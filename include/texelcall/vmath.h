@@ -16,10 +16,10 @@ TEXELCALL_BEGIN_C
 uint32_t __ocl_kelp_x0_cvtfptou32rtesatf1(float value);
 // Saturated to [-2147483648, 2147483647]; NaN gives 0.
 int32_t __ocl_kelp_x0_cvtfptoi32rtesatf1(float value);
-int4 __ocl_kelp_x0_cvtfptoi32rtesatf4(float4 value);
+texelcall_int4 __ocl_kelp_x0_cvtfptoi32rtesatf4(texelcall_float4 value);
 // Without saturation: callers only pass values in [-128, 127].
 int32_t __ocl_kelp_x0_cvtfptoi32rtenosatf1(float value);
-int4 __ocl_kelp_x0_cvtfptoi32rtenosatf4(float4 value);
+texelcall_int4 __ocl_kelp_x0_cvtfptoi32rtenosatf4(texelcall_float4 value);
 
 TEXELCALL_END_C
 
