@@ -73,6 +73,24 @@ texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, 
 
 extern "C" {
 
+texelcall_status texelcall_image_support(uint32_t channel_order, uint32_t channel_type, uint32_t image_type,
+                                         uint32_t access, int* supported) {
+  if (!supported) return TEXELCALL_ERR_NULL_ARGUMENT;
+  *supported = 0;
+  if (!texelcall_format_name(channel_order, channel_type)) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
+  Shape shape;
+  if (!shape_of(image_type, &shape)) return TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE;
+  if (access != TEXELCALL_ACCESS_READ && access != TEXELCALL_ACCESS_WRITE && access != TEXELCALL_ACCESS_READ_WRITE)
+    return TEXELCALL_ERR_INVALID_ACCESS;
+  // Depth images are 2D images and 2D arrays only (image2d_depth_t,
+  // image2d_array_depth_t).
+  if (channel_order == TEXELCALL_CL_DEPTH && image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D &&
+      image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY)
+    return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
+  *supported = 1;
+  return TEXELCALL_OK;
+}
+
 texelcall_status texelcall_image_init(ImageDescriptor* image, const texelcall_image_desc* desc) {
   if (!image || !desc) return TEXELCALL_ERR_NULL_ARGUMENT;
   if (reinterpret_cast<uintptr_t>(image) % 16 != 0) return TEXELCALL_ERR_UNALIGNED_DESCRIPTOR;

@@ -36,6 +36,7 @@ struct FormatRow {
   texelcall_fn nearest[2];    // [0] CLAMP, [1] NO_CLAMP
   texelcall_fn linear[3][2];  // [dimension - 1][NO_CLAMP]; null when not filterable
   texelcall_fn write;
+  const char* name;  // "<ORDER>_<TYPE>", as the function names spell the format
 };
 
 #define TC_LINEAR_ROW(O, T)                                                  \
@@ -53,7 +54,8 @@ struct FormatRow {
             SOA != 0,                                                                                    \
             {TC_FN(read_sample_NEAREST_CLAMP_##O##_##T), TC_FN(read_sample_NEAREST_NO_CLAMP_##O##_##T)}, \
             {TEXELCALL_IF(LIN, TC_LINEAR_ROW(O, T))},                                                    \
-            TC_WRITER(O, T)},
+            TC_WRITER(O, T),                                                                             \
+            #O "_" #T},
 
 const FormatRow kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT_ROW)};
 constexpr size_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
@@ -93,29 +95,6 @@ void trap_all(texelcall_callbacks* out) {
 
 // Every flag texelcall_select knows.
 constexpr uint32_t kSelectFlags = TEXELCALL_SELECT_ALLOW_NO_CLAMP;
-
-#define TC_FORMAT_NAME(O, T, RET, LIN, SOA) {TEXELCALL_CL_##O, TEXELCALL_CL_##T, #O "_" #T},
-struct FormatName {
-  uint32_t order, type;
-  const char* name;
-};
-const FormatName kFormatNames[] = {TEXELCALL_FORMATS(TC_FORMAT_NAME)};
-#undef TC_FORMAT_NAME
-static_assert(sizeof kFormatNames / sizeof kFormatNames[0] == kFormatCount, "one name per format");
-
-bool is_image_type(uint32_t image_type) {
-  switch (image_type) {
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D:
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER:
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY:
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D:
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY:
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE3D:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Addressing modes of a sampler value's bits 0x0E, by value >> 1.
 constexpr uint32_t kClkAddressing[] = {TEXELCALL_CL_ADDRESS_NONE, TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE,
@@ -171,26 +150,8 @@ int texelcall_format_at(size_t index, uint32_t* channel_order, uint32_t* channel
 }
 
 const char* texelcall_format_name(uint32_t channel_order, uint32_t channel_type) {
-  for (const FormatName& f : kFormatNames)
-    if (f.order == channel_order && f.type == channel_type) return f.name;
-  return nullptr;
-}
-
-texelcall_status texelcall_image_support(uint32_t channel_order, uint32_t channel_type, uint32_t image_type,
-                                         uint32_t access, int* supported) {
-  if (!supported) return TEXELCALL_ERR_NULL_ARGUMENT;
-  *supported = 0;
-  if (!find_format(channel_order, channel_type)) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
-  if (!is_image_type(image_type)) return TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE;
-  if (access != TEXELCALL_ACCESS_READ && access != TEXELCALL_ACCESS_WRITE && access != TEXELCALL_ACCESS_READ_WRITE)
-    return TEXELCALL_ERR_INVALID_ACCESS;
-  // Depth images are 2D images and 2D arrays only (image2d_depth_t,
-  // image2d_array_depth_t).
-  if (channel_order == TEXELCALL_CL_DEPTH && image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D &&
-      image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY)
-    return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
-  *supported = 1;
-  return TEXELCALL_OK;
+  const FormatRow* f = find_format(channel_order, channel_type);
+  return f ? f->name : nullptr;
 }
 
 texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
