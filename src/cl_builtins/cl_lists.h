@@ -1,0 +1,59 @@
+// The lists the OpenCL C built-ins are stamped from: element types, widths,
+// address spaces, rounding modes. Plain preprocessor lists, included by the
+// library's sources and by the OpenCL C test kernels (the link test calls
+// every function of these lists in every overload).
+#ifndef TEXELCALL_CL_LISTS_H
+#define TEXELCALL_CL_LISTS_H
+
+#define TC_CL_CAT(a, b) TC_CL_CAT_I(a, b)
+#define TC_CL_CAT_I(a, b) a##b
+
+// ---- Lists ---------------------------------------------------------------
+// Element types: X(type, ...).
+#define TC_CL_SIGNED_TYPES(X, ...) X(char, __VA_ARGS__) X(short, __VA_ARGS__) X(int, __VA_ARGS__) X(long, __VA_ARGS__)
+#define TC_CL_UNSIGNED_TYPES(X, ...) \
+  X(uchar, __VA_ARGS__) X(ushort, __VA_ARGS__) X(uint, __VA_ARGS__) X(ulong, __VA_ARGS__)
+#define TC_CL_INTEGER_TYPES(X, ...) TC_CL_SIGNED_TYPES(X, __VA_ARGS__) TC_CL_UNSIGNED_TYPES(X, __VA_ARGS__)
+#define TC_CL_FLOAT_TYPES(X, ...) X(float, __VA_ARGS__) X(double, __VA_ARGS__)
+#define TC_CL_ALL_TYPES(X, ...) TC_CL_INTEGER_TYPES(X, __VA_ARGS__) TC_CL_FLOAT_TYPES(X, __VA_ARGS__)
+// Widths: X(suffix, count, ...); the scalar has the empty suffix.
+#define TC_CL_VECTOR_WIDTHS(X, ...) \
+  X(2, 2, __VA_ARGS__) X(3, 3, __VA_ARGS__) X(4, 4, __VA_ARGS__) X(8, 8, __VA_ARGS__) X(16, 16, __VA_ARGS__)
+#define TC_CL_WIDTHS(X, ...) X(, 1, __VA_ARGS__) TC_CL_VECTOR_WIDTHS(X, __VA_ARGS__)
+// The widths of the geometric functions.
+#define TC_CL_GEOMETRIC_WIDTHS(X, ...) X(, 1, __VA_ARGS__) X(2, 2, __VA_ARGS__) X(3, 3, __VA_ARGS__) X(4, 4, __VA_ARGS__)
+// Address spaces of pointer parameters: X(qualifier, ...). OpenCL C 1.2 has
+// no generic address space; loads also read __constant memory.
+#define TC_CL_STORE_SPACES(X, ...) \
+  X(TC_CL_GLOBAL, __VA_ARGS__) X(TC_CL_LOCAL, __VA_ARGS__) \
+  X(TC_CL_PRIVATE, __VA_ARGS__)
+#define TC_CL_LOAD_SPACES(X, ...) TC_CL_STORE_SPACES(X, __VA_ARGS__) X(TC_CL_CONSTANT, __VA_ARGS__)
+
+#ifdef __OPENCL_C_VERSION__
+#define TC_CL_GLOBAL __global
+#define TC_CL_LOCAL __local
+#define TC_CL_PRIVATE __private
+#define TC_CL_CONSTANT __constant
+#else
+#define TC_CL_GLOBAL __attribute__((opencl_global))
+#define TC_CL_LOCAL __attribute__((opencl_local))
+#define TC_CL_PRIVATE __attribute__((opencl_private))
+#define TC_CL_CONSTANT __attribute__((opencl_constant))
+#endif
+
+// Conversions: X(suffix, mode, ...) for the rounding modes (the first is the
+// default one), X(suffix, saturated, ...) for the saturation forms, which
+// only integer destinations have.
+#define TC_CL_ROUNDINGS(X, ...) \
+  X(, Def, __VA_ARGS__) X(_rte, Rte, __VA_ARGS__) X(_rtz, Rtz, __VA_ARGS__) X(_rtp, Rtp, __VA_ARGS__) \
+  X(_rtn, Rtn, __VA_ARGS__)
+#define TC_CL_SATURATIONS(X, ...) X(, false, __VA_ARGS__) X(_sat, true, __VA_ARGS__)
+
+// A list nested in an expansion of itself: TC_CL_DEFER(TC_CL_ALL_TYPES_I)()(X, ...)
+// inside TC_CL_EXPAND(TC_CL_ALL_TYPES(Y)) expands after the outer list.
+#define TC_CL_EMPTY()
+#define TC_CL_DEFER(m) m TC_CL_EMPTY()
+#define TC_CL_EXPAND(...) __VA_ARGS__
+#define TC_CL_ALL_TYPES_I() TC_CL_ALL_TYPES
+
+#endif

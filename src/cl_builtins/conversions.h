@@ -1,0 +1,105 @@
+// convert_<type><n>[_sat][_rte|_rtz|_rtp|_rtn] between every pair of the ten
+// element types, stamped by conversions.cpp from the type, width, saturation
+// and rounding lists.
+//
+// - integer to integer: the low bits without _sat, the clamped value with it;
+//   the rounding mode changes nothing;
+// - floating point to integer: rounded to an integral value by the mode
+//   (default: toward zero), then NaN gives 0 and values outside the range
+//   give the nearest limit. A conversion without _sat gives the same:
+//   OpenCL C leaves that result to the implementation, and this one
+//   saturates, so that it is the same at every level and every width;
+// - to floating point: correctly rounded by the mode (default: to nearest
+//   even, the kernel's only rounding mode). Directed modes compare the nearest
+//   result with the exact value in long double (which holds every 64-bit
+//   integer and every double) and step one unit toward the mode's side
+//   where it lies on the wrong one.
+#pragma once
+
+#include "cl_builtins/cl_types.h"
+
+namespace texelcall::cl {
+
+enum class Rnd { Def, Rte, Rtz, Rtp, Rtn };
+
+template <class T>
+inline constexpr bool is_fp = std::is_floating_point_v<T>;
+
+// The neighbour of a finite floating-point value one unit away from zero
+// (Grow) or toward it.
+template <bool Grow, class F>
+TC_CL_INLINE F step(F r) {
+  using U = uint_of<F>;
+  U b = bits<U>(r);
+  return bits<F>(Grow ? U(b + 1) : U(b - 1));
+}
+
+template <class F, Rnd R, class S>
+TC_CL_INLINE F to_float(S x) {
+  F r = static_cast<F>(x);
+  constexpr bool exact = (std::is_integral_v<S> && sizeof(S) < 4) ||
+                         (std::is_integral_v<S> && sizeof(S) == 4 && sizeof(F) == 8) ||
+                         (is_fp<S> && sizeof(S) <= sizeof(F));
+  if constexpr (R == Rnd::Def || R == Rnd::Rte || exact) {
+    return r;
+  } else {
+    long double e = static_cast<long double>(x);
+    if (e != e) return r;
+    long double got = static_cast<long double>(r);
+    if constexpr (R == Rnd::Rtz) {
+      if ((got < 0 ? -got : got) > (e < 0 ? -e : e)) r = step<false>(r);
+    } else if constexpr (R == Rnd::Rtp) {
+      if (got < e) r = fp_signbit(r) ? step<false>(r) : step<true>(r);
+    } else {
+      if (got > e) r = fp_signbit(r) ? step<true>(r) : step<false>(r);
+    }
+    return r;
+  }
+}
+
+template <Rnd R, class F>
+TC_CL_INLINE F round_by(F x) {
+  if constexpr (R == Rnd::Rte) return fp_roundeven(x);
+  else if constexpr (R == Rnd::Rtp) return fp_ceil(x);
+  else if constexpr (R == Rnd::Rtn) return fp_floor(x);
+  else return fp_trunc(x);
+}
+
+template <class D, Rnd R, class S>
+TC_CL_INLINE D float_to_int(S x) {
+  S r = round_by<R>(x);
+  constexpr S hi = S(std::numeric_limits<D>::max() / 2 + 1) * S(2);  // a power of two, exact
+  constexpr S lo = S(std::numeric_limits<D>::min());                  // 0 or minus a power of two
+  if (fp_isnan(r)) return 0;
+  if (r < lo) return std::numeric_limits<D>::min();
+  if (r >= hi) return std::numeric_limits<D>::max();
+  return static_cast<D>(r);
+}
+
+template <class D, bool Sat, class S>
+TC_CL_INLINE D int_to_int(S x) {
+  if constexpr (Sat) {
+    __int128 v = x;
+    __int128 lo = std::numeric_limits<D>::min();
+    __int128 hi = std::numeric_limits<D>::max();
+    return static_cast<D>(v < lo ? lo : v > hi ? hi : v);
+  } else {
+    return static_cast<D>(static_cast<uint_of<D>>(x));
+  }
+}
+
+template <class D, bool Sat, Rnd R>
+struct Convert {
+  template <class S>
+  TC_CL_INLINE D operator()(S x) const {
+    if constexpr (is_fp<D>) {
+      return to_float<D, R>(x);
+    } else if constexpr (is_fp<S>) {
+      return float_to_int<D, R>(x);
+    } else {
+      return int_to_int<D, Sat>(x);
+    }
+  }
+};
+
+}  // namespace texelcall::cl

@@ -1,0 +1,13 @@
+// Runs the link test's calls once on zero inputs: the program links only if
+// the archive defines every name they use.
+#include <cstdio>
+
+extern "C" void link_conversions(const unsigned char* in, unsigned char* out);
+
+int main() {
+  alignas(128) static unsigned char in[1024];
+  alignas(128) static unsigned char out[1024];
+  link_conversions(in, out);
+  std::puts("1 passed, 0 failed");
+  return 0;
+}
