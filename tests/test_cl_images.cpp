@@ -190,7 +190,7 @@ using Writer = void (*)(L, void*);
 
 // The OpenCL C sampler value as the selection's sampler; false for values
 // that are no sampler.
-bool sampler_of(uint32_t v, texelcall_sampler* s) { return tc_test::decode_sampler(v, s); }
+bool sampler_of(uint32_t v, texelcall_sampler* s) { return texelcall_decode_sampler(v, s) == TEXELCALL_OK; }
 
 uint32_t dimension(const TypeCase& t) { return uint32_t(t.dims); }
 
@@ -236,7 +236,7 @@ Bits direct_sampled(const ClImage& im, const TypeCase& t, const Format& f, uint3
                     const texelcall_callbacks* sel, std::array<float, 4> c) {
   if (!sel) return Bits{};
   const texelcall_callbacks& cb = *sel;
-  const bool linear = (v & tc_test::kClkFilterLinear) != 0;
+  const bool linear = (v & TEXELCALL_CLK_FILTER_LINEAR) != 0;
   const float4 coord{c[0], t.dims > 1 ? c[1] : 0.0f, t.dims > 2 ? c[2] : 0.0f, 0.0f};
   const void* data = layer_data(im, t, t.layer_lane < 0 ? 0.0f : c[size_t(t.layer_lane)]);
   const ImageDescriptor* d = im.descriptor();
@@ -305,6 +305,7 @@ TEST(ClImages, ReadsMatchTheLeafCalls) {
       const int form = form_of(f);
       const ReadKernel kernel = t.read[t.depth ? 0 : form];
       ClImage im = make_image(t, f, fi % 2 ? Fence::kBefore : Fence::kAfter);
+      ASSERT_EQ(im.status(), TEXELCALL_OK);
       im.randomise(uint32_t(fi * 31 + 7));
       std::vector<uint8_t> before(im.pixels(), im.pixels() + im.bytes());
       const texelcall_callbacks clamp = clamp_callbacks(t, f);
@@ -351,6 +352,7 @@ TEST(ClImages, SamplerlessReadsMatchTheClampReader) {
       const Format& f = fmts[fi];
       const int form = t.depth ? 0 : form_of(f);
       ClImage im = make_image(t, f, fi % 2 ? Fence::kAfter : Fence::kBefore);
+      ASSERT_EQ(im.status(), TEXELCALL_OK);
       im.randomise(uint32_t(fi * 17 + 3));
       const texelcall_callbacks clamp = clamp_callbacks(t, f);
       for (const PixelKernel kernel : {t.pixel[form], t.rw_read[form]}) {
@@ -458,7 +460,9 @@ TEST(ClImages, WritesMatchTheWriters) {
       for (size_t ki = 0; ki < kernels.size(); ++ki) {
         SCOPED_TRACE(testing::Message() << t.name << " format " << format_name(f) << " kernel " << ki);
         ClImage im = make_image(t, f, (fi + ki) % 2 ? Fence::kBefore : Fence::kAfter);
+        ASSERT_EQ(im.status(), TEXELCALL_OK);
         ClImage ref = make_image(t, f, Fence::kAfter);
+        ASSERT_EQ(ref.status(), TEXELCALL_OK);
         im.randomise(uint32_t(fi));
         ref.randomise(uint32_t(fi));
         ASSERT_EQ(texelcall::launch(texelcall::ndrange(coords.size()),
@@ -502,11 +506,11 @@ TEST(ClImages, ArrayLayersRoundToNearestEvenAndClamp) {
   const Format f{TEXELCALL_CL_R, TEXELCALL_CL_FLOAT, {}};
   for (const TypeCase* t : {&kTypes[2], &kTypes[4]}) {
     ClImage im = make_image(*t, f, Fence::kAfter);
-    for (uint32_t l = 0; l < kLayers; ++l)
-      for (size_t b = 0; b < im.layer_pitch(); b += 4) {
-        const float v = float(l);
-        std::memcpy(im.pixels() + l * im.layer_pitch() + b, &v, 4);
-      }
+    ASSERT_EQ(im.status(), TEXELCALL_OK);
+    for (size_t b = 0; b < im.bytes(); b += 4) {
+      const float v = float(b / im.layer_pitch());
+      std::memcpy(im.pixels() + b, &v, 4);
+    }
     const size_t n = sizeof cases / sizeof cases[0];
     std::vector<std::array<float, 4>> fc(n);
     std::vector<std::array<int, 4>> ic(n);
@@ -531,6 +535,7 @@ TEST(ClImages, SrgbDecodesOnReadsAndEncodesOnWrites) {
   const Format f{TEXELCALL_CL_sRGBA, TEXELCALL_CL_UNORM_INT8, {}};
   const TypeCase& t = kTypes[3];  // image2d
   ClImage im = make_image(t, f, Fence::kAfter);
+  ASSERT_EQ(im.status(), TEXELCALL_OK);
   std::memset(im.pixels(), 0x80, im.bytes());
   const std::array<int, 4> at0{2, 3, 0, 0};
   std::vector<float> out(4);
@@ -559,6 +564,7 @@ TEST(ClImages, QueriesReturnSizesAndClkValues) {
                                              : std::vector<std::pair<uint32_t, uint32_t>>(std::begin(colour), std::end(colour))) {
       const Format f{order, type, {}};
       ClImage im = make_image(t, f, Fence::kAfter);
+      ASSERT_EQ(im.status(), TEXELCALL_OK);
       for (int a = 0; a < 3; ++a) {
         SCOPED_TRACE(testing::Message() << t.name << " format " << format_name(f) << " access " << a);
         int out[10];
@@ -601,7 +607,9 @@ void scale_item(void* ctx) {
 TEST(Concurrency, ExampleKernelOnEightThreads) {
   const Format f{TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, {}};
   ClImage src(f.order, f.type, ClType::k2d, 256, 256);
+  ASSERT_EQ(src.status(), TEXELCALL_OK);
   ClImage dst(f.order, f.type, ClType::k2d, 300, 200);
+  ASSERT_EQ(dst.status(), TEXELCALL_OK);
   src.randomise(99);
   std::memset(dst.pixels(), 0, dst.bytes());
   ScaleArgs args{src.descriptor(), dst.descriptor()};

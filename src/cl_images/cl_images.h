@@ -31,8 +31,7 @@ template <class L>
 using Write = void (*)(L, void*);
 
 // The coordinate lanes of an image type: Dims spatial lanes (x, then y, then
-// z), and the lane of the array layer (-1: not an array). A 1D array's layers
-// lie row_pitch apart, a 2D array's slice_pitch apart.
+// z), and the lane of the array layer (-1: not an array).
 template <int D, int LayerLane>
 struct Shape {
   static constexpr int dims = D;
@@ -71,10 +70,8 @@ struct Lanes<float> {
   static TC_INLINE float4 colour(float v) { return float4{v, 0.0f, 0.0f, 0.0f}; }
 };
 
-template <class Sh>
-TC_INLINE uint64_t layer_pitch(const texelcall_image_record* r) {
-  return Sh::layer_lane == 1 ? r->row_pitch : r->slice_pitch;
-}
+// The layers of 1D and 2D arrays lie slice_pitch apart.
+TC_INLINE uint64_t layer_pitch(const texelcall_image_record* r) { return r->slice_pitch; }
 
 // The layer of a float array coordinate: rounded to nearest even (whatever
 // the rounding mode), clamped to [0, layers - 1]; NaN gives 0.
@@ -102,7 +99,7 @@ TC_INLINE const void* data_of(const ImageDescriptor* d, V c) {
   } else {
     const texelcall_image_record* r = record(d);
     return static_cast<const unsigned char*>(d->pixels) +
-           uint64_t(layer_of(lane(c, Sh::layer_lane), r->array_size)) * layer_pitch<Sh>(r);
+           uint64_t(layer_of(lane(c, Sh::layer_lane), r->array_size)) * layer_pitch(r);
   }
 }
 
@@ -165,7 +162,7 @@ TC_INLINE void write_at(const ImageDescriptor* d, I c, R colour) {
   if constexpr (Sh::layer_lane >= 0) {
     const uint32_t l = uint32_t(lane(c, Sh::layer_lane));
     if (l >= r->array_size) return;
-    offset += uint64_t(l) * layer_pitch<Sh>(r);
+    offset += uint64_t(l) * layer_pitch(r);
   }
   reinterpret_cast<Write<L>>(r->write)(Lanes<R>::colour(colour), static_cast<unsigned char*>(d->pixels) + offset);
 }

@@ -1,7 +1,5 @@
-// Images for the OpenCL C built-in tests: a descriptor with its record filled
-// as the runtime's image initialiser fills it, over pixels placed against an
-// inaccessible guard page, and the direct leaf-function reads and writes that
-// the built-ins must match bit for bit.
+// Images for the OpenCL C built-in tests: a descriptor and record filled by
+// the image initialiser, over pixels placed against inaccessible pages.
 #ifndef TEXELCALL_TESTS_CL_IMAGE_H
 #define TEXELCALL_TESTS_CL_IMAGE_H
 
@@ -20,27 +18,8 @@
 
 namespace tc_test {
 
-// OpenCL C sampler bits.
-constexpr uint32_t kClkNormalized = 0x1;
-constexpr uint32_t kClkAddressNone = 0x0, kClkAddressClampToEdge = 0x2, kClkAddressClamp = 0x4,
-                   kClkAddressRepeat = 0x6, kClkAddressMirroredRepeat = 0x8;
-constexpr uint32_t kClkFilterNearest = 0x10, kClkFilterLinear = 0x20;
-
 // The OpenCL image types.
 enum class ClType { k1d, k1d_buffer, k1d_array, k2d, k2d_array, k3d };
-
-// The sampler of a valid OpenCL C sampler value; false for the bit patterns
-// that are no sampler.
-inline bool decode_sampler(uint32_t value, texelcall_sampler* out) {
-  static const uint32_t modes[] = {TEXELCALL_CL_ADDRESS_NONE, TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE,
-                                   TEXELCALL_CL_ADDRESS_CLAMP, TEXELCALL_CL_ADDRESS_REPEAT,
-                                   TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT};
-  const uint32_t mode = (value >> 1) & 7, filter = value & 0x30;
-  if (value > 0x3F || mode > 4 || (filter != kClkFilterNearest && filter != kClkFilterLinear)) return false;
-  *out = texelcall_sampler{modes[mode], value & 1, filter == kClkFilterLinear ? uint32_t(TEXELCALL_CL_FILTER_LINEAR)
-                                                                               : uint32_t(TEXELCALL_CL_FILTER_NEAREST)};
-  return true;
-}
 
 // Where an image's pixels lie in their pages: starting at a page start
 // (an inaccessible page before them) or ending at a page end (4 GiB and two
@@ -66,10 +45,11 @@ class ClImage {
     if (kind != ClType::k1d_array && kind != ClType::k2d_array) layers = 1;
     // Rows padded by one pixel (and to 16 bytes), so pitches differ from the packed sizes.
     row_pitch_ = (uint64_t(width + 1) * bpp + 15) / 16 * 16;
-    const uint64_t rows = kind == ClType::k1d_array ? layers : height;
-    slice_pitch_ = row_pitch_ * rows;
-    const uint64_t slices = kind == ClType::k3d ? depth : kind == ClType::k2d_array ? layers : 1;
-    bytes_ = slice_pitch_ * slices;
+    layer_pitch_ = kind == ClType::k1d_array ? row_pitch_ : row_pitch_ * height;
+    // The image's bytes end with its last pixel.
+    const uint64_t slices = kind == ClType::k3d ? depth : layers;
+    const uint64_t rows = kind == ClType::k1d_array ? 1 : height;
+    bytes_ = (slices - 1) * layer_pitch_ + (rows - 1) * row_pitch_ + uint64_t(width) * bpp;
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     usable_ = (size_t(bytes_) + page - 1) / page * page;
     if (usable_ == 0) usable_ = page;
@@ -80,52 +60,25 @@ class ClImage {
     if (mprotect(base_ + page, usable_, PROT_READ | PROT_WRITE) != 0) std::abort();
     std::memset(base_ + page, kGuardByte, usable_);
     pixels_ = fence == Fence::kBefore ? base_ + page : base_ + page + usable_ - size_t(bytes_);
+
+    // The descriptor and record, as a runtime fills them.
     desc_ = static_cast<ImageDescriptor*>(std::aligned_alloc(16, sizeof(ImageDescriptor)));
     std::memset(desc_, 0, sizeof *desc_);
-
-    // The descriptor of the leaf functions: arrays are images of one
-    // dimension less, their layers addressed through the data pointer.
-    const int dims = kind == ClType::k3d ? 3 : has_y ? 2 : 1;
-    desc_->pixels = pixels();
-    desc_->extent = int4{int(width), int(height), int(depth), 1};
-    desc_->lastIndex = int4{int(width) - 1, dims > 1 ? int(height) - 1 : 0, dims > 2 ? int(depth) - 1 : 0, 0};
-    desc_->extentF = float4{float(width), float(height), float(depth), 1.0f};
-    desc_->pitch = uint4{bpp, dims > 1 ? uint32_t(row_pitch_) : 0u, dims > 2 ? uint32_t(slice_pitch_) : 0u, 0u};
-    desc_->checkMask = dims == 1 ? 0x000Fu : dims == 2 ? 0x00FFu : 0x0FFFu;
-
-    texelcall_image_record* r = texelcall_record_of(desc_);
-    r->channel_order = order;
-    r->channel_type = type;
-    r->dimension = uint32_t(dims);
-    r->width = width;
-    r->height = height;
-    r->depth = depth;
-    r->array_size = layers;
-    r->result_type = uint32_t(caps.result_type);
-    r->bytes_per_pixel = bpp;
-    r->row_pitch = row_pitch_;
-    r->slice_pitch = slice_pitch_;
-    texelcall_callbacks cb;
-    texelcall_select(order, type, uint32_t(dims), texelcall_sampler{TEXELCALL_CL_ADDRESS_NONE, 0, TEXELCALL_CL_FILTER_NEAREST},
-                     0, &cb);
-    r->write = cb.write;
-    r->read_pixel = cb.read;  // NONE: the CLAMP reader
-    const texelcall_fn stub = caps.result_type == TEXELCALL_RESULT_FLOAT
-                                  ? reinterpret_cast<texelcall_fn>(&read_sample_UNDEFINED_QUAD_FLOAT)
-                                  : reinterpret_cast<texelcall_fn>(&read_sample_UNDEFINED_QUAD_INT);
-    for (uint32_t v = 0; v < TEXELCALL_SAMPLER_ROWS; ++v) {
-      texelcall_sampler s;
-      texelcall_sampler_row& row = r->samplers[v];
-      if (decode_sampler(v, &s) && texelcall_select(order, type, uint32_t(dims), s, 0, &cb)) {
-        const bool linear = s.filter_mode == TEXELCALL_CL_FILTER_LINEAR;
-        row.translate = linear ? cb.translate_corners : cb.translate;
-        row.read = cb.read;
-      } else {
-        row.translate = (v & kClkFilterLinear) ? reinterpret_cast<texelcall_fn>(&trans_coord_float_float_UNDEFINED)
-                                               : reinterpret_cast<texelcall_fn>(&trans_coord_float_UNDEFINED);
-        row.read = stub;
-      }
-    }
+    static const uint32_t kImageTypes[] = {
+        TEXELCALL_CL_MEM_OBJECT_IMAGE1D, TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER, TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY,
+        TEXELCALL_CL_MEM_OBJECT_IMAGE2D, TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY, TEXELCALL_CL_MEM_OBJECT_IMAGE3D};
+    texelcall_image_desc d{};
+    d.channel_order = order;
+    d.channel_type = type;
+    d.image_type = kImageTypes[int(kind)];
+    d.width = width;
+    d.height = height;
+    d.depth = depth;
+    d.array_size = layers;
+    d.row_pitch = size_t(row_pitch_);
+    d.slice_pitch = kind == ClType::k2d ? 0 : size_t(layer_pitch_);
+    d.data = pixels_;
+    status_ = texelcall_image_init(desc_, &d);
   }
   ~ClImage() {
     std::free(desc_);
@@ -145,7 +98,9 @@ class ClImage {
     return true;
   }
   size_t bytes() const { return size_t(bytes_); }
-  uint64_t layer_pitch() const { return kind_ == ClType::k1d_array ? row_pitch_ : slice_pitch_; }
+  uint64_t layer_pitch() const { return layer_pitch_; }
+  // What the image initialiser returned.
+  texelcall_status status() const { return status_; }
   ClType kind() const { return kind_; }
 
   // Fills every byte with random bits (a fixed seed per call site).
@@ -156,7 +111,8 @@ class ClImage {
 
  private:
   ClType kind_;
-  uint64_t row_pitch_ = 0, slice_pitch_ = 0, bytes_ = 0;
+  uint64_t row_pitch_ = 0, layer_pitch_ = 0, bytes_ = 0;
+  texelcall_status status_ = TEXELCALL_OK;
   uint8_t* base_ = nullptr;
   uint8_t* pixels_ = nullptr;
   size_t usable_ = 0, total_ = 0;
