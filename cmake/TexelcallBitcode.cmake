@@ -4,6 +4,7 @@
 # the flags of the archives (-emit-llvm), and llvm-link joins them into
 #   texelcall.bc / texelcall_<level>.bc            the leaf functions
 #   texelcall_vmath.bc / texelcall_vmath_<level>.bc the stand-in routines
+#   texelcall_cl_images.bc / texelcall_cl_images_<level>.bc the image built-ins
 # beside the archives of the same name (installed next to them).
 find_program(TEXELCALL_CLANG NAMES clang-14)
 find_program(TEXELCALL_LLVM_LINK NAMES llvm-link-14)
@@ -61,6 +62,8 @@ if(TEXELCALL_BUILD_BITCODE)
     texelcall_arch_id(id ${arch})
     texelcall_add_bitcode(texelcall_bitcode_${id} "${PROJECT_BINARY_DIR}/texelcall${suffix}.bc" ${arch} ${TEXELCALL_SOURCES})
     texelcall_add_bitcode(texelcall_vmath_bitcode_${id} "${PROJECT_BINARY_DIR}/texelcall_vmath${suffix}.bc" ${arch} ${TEXELCALL_VMATH_SOURCES})
-    list(APPEND TEXELCALL_BITCODE_MODULES "${PROJECT_BINARY_DIR}/texelcall${suffix}.bc" "${PROJECT_BINARY_DIR}/texelcall_vmath${suffix}.bc")
+    texelcall_add_bitcode(texelcall_cl_images_bitcode_${id} "${PROJECT_BINARY_DIR}/texelcall_cl_images${suffix}.bc" ${arch} ${TEXELCALL_CL_IMAGES_SOURCES})
+    list(APPEND TEXELCALL_BITCODE_MODULES "${PROJECT_BINARY_DIR}/texelcall${suffix}.bc" "${PROJECT_BINARY_DIR}/texelcall_vmath${suffix}.bc"
+         "${PROJECT_BINARY_DIR}/texelcall_cl_images${suffix}.bc")
   endforeach()
 endif()

@@ -56,7 +56,12 @@ struct WriteState {
 
 }  // namespace
 
-bool read_png(const std::string& path, Rgba8Image* out, std::string* error) {
+namespace {
+
+// Reads the file into RGBA rows of 8- or 16-bit samples: 16-bit files keep
+// their samples unless `strip16`.
+bool read_rgba(const std::string& path, bool strip16, uint32_t* width_out, uint32_t* height_out, int* bits_out,
+               std::vector<unsigned char>* bytes, std::string* error) {
   const std::unique_ptr<ReadState> s(new ReadState);
   s->file.f = std::fopen(path.c_str(), "rb");
   if (!s->file.f) {
@@ -85,31 +90,61 @@ bool read_png(const std::string& path, Rgba8Image* out, std::string* error) {
   const uint32_t width = png_get_image_width(s->png, s->info);
   const uint32_t height = png_get_image_height(s->png, s->info);
   if (uint64_t(width) * height > kMaxInputPixels) {
-    *error = "'" + path + "' is " + std::to_string(width) + " x " + std::to_string(height) +
-             " pixels; the demo takes at most " + std::to_string(kMaxInputPixels) + " pixels";
+    *error = "'" + path + "' is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; at most " +
+             std::to_string(kMaxInputPixels) + " pixels are taken";
     return false;
   }
+  const int bits = !strip16 && png_get_bit_depth(s->png, s->info) == 16 ? 16 : 8;
   png_set_expand(s->png);
-  png_set_strip_16(s->png);
+  if (bits == 8) png_set_strip_16(s->png);
   png_set_gray_to_rgb(s->png);
-  png_set_filler(s->png, 0xFF, PNG_FILLER_AFTER);
+  png_set_filler(s->png, bits == 16 ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+  if (bits == 16) png_set_swap(s->png);  // host (little-endian) order
   png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
-  if (png_get_rowbytes(s->png, s->info) != size_t(width) * 4) {
+  const size_t row_bytes = size_t(width) * 4 * (bits / 8);
+  if (png_get_rowbytes(s->png, s->info) != row_bytes) {
     *error = "cannot read '" + path + "': unexpected pixel layout";
     return false;
   }
-  out->width = width;
-  out->height = height;
-  out->rgba.assign(size_t(width) * height * 4, 0);
+  bytes->assign(row_bytes * height, 0);
   s->rows.resize(height);
-  for (uint32_t y = 0; y < height; ++y) s->rows[y] = out->rgba.data() + size_t(y) * width * 4;
+  for (uint32_t y = 0; y < height; ++y) s->rows[y] = bytes->data() + size_t(y) * row_bytes;
   png_read_image(s->png, s->rows.data());
   png_read_end(s->png, nullptr);
+  *width_out = width;
+  *height_out = height;
+  *bits_out = bits;
   return true;
 }
 
-bool write_png_rgb(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height, std::string* error) {
+}  // namespace
+
+bool read_png(const std::string& path, Rgba8Image* out, std::string* error) {
+  int bits = 8;
+  return read_rgba(path, true, &out->width, &out->height, &bits, &out->rgba, error);
+}
+
+bool read_png16(const std::string& path, Rgba16Image* out, std::string* error) {
+  std::vector<unsigned char> bytes;
+  if (!read_rgba(path, false, &out->width, &out->height, &out->bits, &bytes, error)) return false;
+  const size_t n = size_t(out->width) * out->height * 4;
+  out->rgba.resize(n);
+  if (out->bits == 16)
+    std::memcpy(out->rgba.data(), bytes.data(), n * 2);
+  else
+    for (size_t i = 0; i < n; ++i) out->rgba[i] = bytes[i];
+  return true;
+}
+
+bool write_png(const std::string& path, const void* samples, uint32_t width, uint32_t height, int channels, int bits,
+               std::string* error) {
+  static const int kColourTypes[4] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                      PNG_COLOR_TYPE_RGB_ALPHA};
+  if (channels < 1 || channels > 4 || (bits != 8 && bits != 16)) {
+    *error = "cannot write '" + path + "': unsupported sample layout";
+    return false;
+  }
   const std::unique_ptr<WriteState> s(new WriteState);
   s->file.f = std::fopen(path.c_str(), "wb");
   if (!s->file.f) {
@@ -126,11 +161,13 @@ bool write_png_rgb(const std::string& path, const uint8_t* rgb, uint32_t width, 
     return false;
   }
   png_init_io(s->png, s->file.f);
-  png_set_IHDR(s->png, s->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(s->png, s->info, width, height, bits, kColourTypes[channels - 1], PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(s->png, s->info);
+  if (bits == 16) png_set_swap(s->png);  // samples in host (little-endian) order
+  const size_t row_bytes = size_t(width) * channels * (bits / 8);
   s->rows.resize(height);
-  for (uint32_t y = 0; y < height; ++y) s->rows[y] = rgb + size_t(y) * width * 3;
+  for (uint32_t y = 0; y < height; ++y) s->rows[y] = static_cast<const unsigned char*>(samples) + y * row_bytes;
   png_write_rows(s->png, const_cast<png_bytepp>(reinterpret_cast<png_const_bytep*>(s->rows.data())), height);
   png_write_end(s->png, nullptr);
   if (std::fflush(s->file.f) != 0 || std::ferror(s->file.f)) {
@@ -138,6 +175,10 @@ bool write_png_rgb(const std::string& path, const uint8_t* rgb, uint32_t width, 
     return false;
   }
   return true;
+}
+
+bool write_png_rgb(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height, std::string* error) {
+  return write_png(path, rgb, width, height, 3, 8, error);
 }
 
 }  // namespace demo

@@ -20,6 +20,7 @@
 #include "contact_sheet.h"
 #include "font.h"
 #include "png_io.h"
+#include "test_picture.h"
 #include "texelcall/contract.h"
 #include "texelcall/runtime.h"
 
@@ -36,18 +37,10 @@ struct Picture {
 Picture builtin_picture() {
   const int n = demo::kImageSize;
   Picture p{n, n, std::vector<float4>(size_t(n) * n)};
-  const int m = 6;  // corner marker size
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
-      const bool dark = ((x / 4) + (y / 4)) % 2 != 0;
-      const float shade = dark ? 0.55f : 1.0f;
-      float4 c{shade * float(x) / float(n - 1), shade * float(y) / float(n - 1), shade * 0.35f, 1.0f};
-      const bool left = x < m, right = x >= n - m, top = y < m, bottom = y >= n - m;
-      if (top && left) c = float4{1, 0, 0, 1};
-      if (top && right) c = float4{0, 1, 0, 1};
-      if (bottom && left) c = float4{0, 0, 1, 1};
-      if (bottom && right) c = float4{1, 1, 1, 1};
-      p.colours[size_t(y) * n + x] = c;
+      const std::array<float, 4> c = demo::test_picture_colour(x, y, n);
+      p.colours[size_t(y) * n + x] = float4{c[0], c[1], c[2], c[3]};
     }
   return p;
 }

@@ -1,0 +1,79 @@
+// Images of texelcall-run: formats by name, descriptors filled with their
+// image record (every sampler row selected through texelcall_select), and
+// PNG files in and out (libpng; 8- and 16-bit grey, grey-alpha, RGB, RGBA).
+#ifndef TEXELCALL_RUN_IMAGES_H
+#define TEXELCALL_RUN_IMAGES_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "texelcall/descriptor.h"
+
+namespace run {
+
+struct Format {
+  uint32_t order = 0, type = 0;
+  std::string name;  // RGBA_UNORM_INT8
+};
+
+// Parses "RGBA_UNORM_INT8" (any served format); false for an unknown name.
+bool parse_format(const std::string& name, Format* out);
+std::string format_names();  // every served format, for the usage text
+
+// Image types as the kernel's argument metadata names them.
+enum class Shape { image1d, image1d_buffer, image1d_array, image2d, image2d_array, image3d, image2d_depth, image2d_array_depth };
+bool parse_shape(const std::string& type_name, Shape* out);  // "image2d_t" ...
+
+// A device image: its descriptor (with the record) and its pixels.
+struct Image {
+  Format format;
+  Shape shape = Shape::image2d;
+  uint32_t width = 1, height = 1, depth = 1, layers = 1;  // depth: 3D slices; layers: array size
+  uint32_t pixel_bytes = 0;
+  uint64_t row_pitch = 0, slice_pitch = 0;
+  std::vector<unsigned char> storage;
+  unsigned char* pixels = nullptr;  // 64-byte aligned inside storage
+  std::unique_ptr<unsigned char[]> descriptor_storage;
+  ImageDescriptor* descriptor = nullptr;
+};
+
+// Allocates and fills the image: pixels zeroed, descriptor fields and record
+// for the shape and size. False with a reason when the format cannot serve
+// the image (unsupported, not writable where needed) or the size is invalid.
+bool make_image(Image* image, const Format& format, Shape shape, uint32_t width, uint32_t height, uint32_t depth,
+                std::string* error);
+
+// A picture of 16-bit channel values: rgba holds 4 values per pixel, and
+// `bits` says whether they came from 8-bit (0..255) or 16-bit samples.
+struct Picture {
+  uint32_t width = 0, height = 0;
+  int bits = 8;
+  std::vector<uint16_t> rgba;
+};
+
+bool read_png(const std::string& path, Picture* out, std::string* error);
+// The demo's built-in test picture at n x n.
+Picture test_picture(uint32_t n);
+
+// Stores the picture into the image through the format's writer, its rows
+// running on through the slices or layers one after another: float formats
+// get value / max (sRGB formats stored undecoded, so that the stored bytes
+// are the picture's), integer formats the value itself.
+void store_picture(const Picture& p, Image* image);
+
+// PNG channels for a channel order: grey-alpha for RG, RGBA for the
+// four-channel orders, grey otherwise.
+int png_channels_of(uint32_t order);
+
+// Writes the image as PNG to `path`, its slices or layers one below the
+// other: `channels` (1 grey, 2 grey-alpha, 3 RGB, 4 RGBA) of the decoded
+// colour, 16-bit samples for 16- and 32-bit and float channel types, 8-bit
+// otherwise (float colours clamped to [0, 1] and scaled, integers clamped;
+// sRGB formats give their stored, undecoded values). False with a reason.
+bool write_png(const std::string& path, const Image& image, int channels, std::string* error);
+
+}  // namespace run
+
+#endif
