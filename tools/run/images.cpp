@@ -12,32 +12,6 @@
 namespace run {
 namespace {
 
-// cl_mem_object_type values, as OpenCL defines them.
-constexpr uint32_t kImage2D = 0x10F1, kImage3D = 0x10F2, kImage2DArray = 0x10F3, kImage1D = 0x10F4,
-                   kImage1DArray = 0x10F5, kImage1DBuffer = 0x10F6;
-
-struct Named {
-  const char* name;
-  uint32_t value;
-};
-const Named kOrders[] = {{"R", TEXELCALL_CL_R},         {"A", TEXELCALL_CL_A},
-                         {"RG", TEXELCALL_CL_RG},       {"RGBA", TEXELCALL_CL_RGBA},
-                         {"BGRA", TEXELCALL_CL_BGRA},   {"INTENSITY", TEXELCALL_CL_INTENSITY},
-                         {"LUMINANCE", TEXELCALL_CL_LUMINANCE}, {"DEPTH", TEXELCALL_CL_DEPTH},
-                         {"sRGBA", TEXELCALL_CL_sRGBA}, {"sBGRA", TEXELCALL_CL_sBGRA}};
-const Named kTypes[] = {{"SNORM_INT8", TEXELCALL_CL_SNORM_INT8},       {"SNORM_INT16", TEXELCALL_CL_SNORM_INT16},
-                        {"UNORM_INT8", TEXELCALL_CL_UNORM_INT8},       {"UNORM_INT16", TEXELCALL_CL_UNORM_INT16},
-                        {"SIGNED_INT8", TEXELCALL_CL_SIGNED_INT8},     {"SIGNED_INT16", TEXELCALL_CL_SIGNED_INT16},
-                        {"SIGNED_INT32", TEXELCALL_CL_SIGNED_INT32},   {"UNSIGNED_INT8", TEXELCALL_CL_UNSIGNED_INT8},
-                        {"UNSIGNED_INT16", TEXELCALL_CL_UNSIGNED_INT16}, {"UNSIGNED_INT32", TEXELCALL_CL_UNSIGNED_INT32},
-                        {"HALF_FLOAT", TEXELCALL_CL_HALF_FLOAT},       {"FLOAT", TEXELCALL_CL_FLOAT}};
-
-const char* name_of(const Named* table, size_t n, uint32_t value) {
-  for (size_t i = 0; i < n; ++i)
-    if (table[i].value == value) return table[i].name;
-  return nullptr;
-}
-
 // The order whose stored channels are those of an sRGB order, undecoded.
 uint32_t raw_order(uint32_t order) {
   if (order == TEXELCALL_CL_sRGBA) return TEXELCALL_CL_RGBA;
@@ -55,39 +29,26 @@ int dimension_of(Shape s) {
 
 uint32_t mem_type_of(Shape s) {
   switch (s) {
-    case Shape::image1d: return kImage1D;
-    case Shape::image1d_buffer: return kImage1DBuffer;
-    case Shape::image1d_array: return kImage1DArray;
-    case Shape::image2d_array: case Shape::image2d_array_depth: return kImage2DArray;
-    case Shape::image3d: return kImage3D;
-    default: return kImage2D;
+    case Shape::image1d: return TEXELCALL_CL_MEM_OBJECT_IMAGE1D;
+    case Shape::image1d_buffer: return TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER;
+    case Shape::image1d_array: return TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY;
+    case Shape::image2d_array: case Shape::image2d_array_depth: return TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY;
+    case Shape::image3d: return TEXELCALL_CL_MEM_OBJECT_IMAGE3D;
+    default: return TEXELCALL_CL_MEM_OBJECT_IMAGE2D;
   }
-}
-
-// The sampler of an OpenCL C sampler value; false for a bit pattern that is
-// no sampler.
-bool sampler_of(uint32_t v, texelcall_sampler* s) {
-  static const uint32_t kModes[] = {TEXELCALL_CL_ADDRESS_NONE, TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE,
-                                    TEXELCALL_CL_ADDRESS_CLAMP, TEXELCALL_CL_ADDRESS_REPEAT,
-                                    TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT};
-  const uint32_t mode = (v >> 1) & 7, filter = (v >> 4) & 3;
-  s->normalized_coords = v & 1;
-  s->filter_mode = v & 0x20 ? TEXELCALL_CL_FILTER_LINEAR : TEXELCALL_CL_FILTER_NEAREST;
-  s->addressing_mode = mode < 5 ? kModes[mode] : TEXELCALL_CL_ADDRESS_REPEAT;
-  return mode < 5 && (filter == 1 || filter == 2);
 }
 
 }  // namespace
 
 bool parse_format(const std::string& name, Format* out) {
-  for (const Named& o : kOrders)
-    for (const Named& t : kTypes)
-      if (name == std::string(o.name) + "_" + t.name) {
-        texelcall_format_caps caps;
-        if (!texelcall_format_caps_of(o.value, t.value, &caps)) return false;
-        *out = Format{o.value, t.value, name};
-        return true;
-      }
+  for (size_t i = 0; i < texelcall_format_count(); ++i) {
+    uint32_t order, type;
+    texelcall_format_at(i, &order, &type);
+    if (name == texelcall_format_name(order, type)) {
+      *out = Format{order, type, name};
+      return true;
+    }
+  }
   return false;
 }
 
@@ -96,11 +57,7 @@ std::string format_names() {
   for (size_t i = 0; i < texelcall_format_count(); ++i) {
     uint32_t order, type;
     texelcall_format_at(i, &order, &type);
-    const char* o = name_of(kOrders, sizeof kOrders / sizeof *kOrders, order);
-    const char* t = name_of(kTypes, sizeof kTypes / sizeof *kTypes, type);
-    if (!o || !t) continue;
-    if (!names.empty()) names += ' ';
-    names += std::string(o) + "_" + t;
+    names += (names.empty() ? "" : " ") + std::string(texelcall_format_name(order, type));
   }
   return names;
 }
@@ -165,41 +122,22 @@ bool make_image(Image* im, const Format& format, Shape shape, uint32_t width, ui
   im->descriptor_storage.reset(new unsigned char[sizeof(ImageDescriptor) + 16]());
   im->descriptor = reinterpret_cast<ImageDescriptor*>(
       im->descriptor_storage.get() + (16 - reinterpret_cast<uintptr_t>(im->descriptor_storage.get()) % 16) % 16);
-  ImageDescriptor& d = *im->descriptor;
-  d.pixels = im->pixels;
-  const int w = int(width), h = int(height), z = int(depth);
-  d.extent = int4{w, dims > 1 ? h : 0, dims > 2 ? z : 0, 0};
-  d.lastIndex = int4{w - 1, dims > 1 ? h - 1 : 0, dims > 2 ? z - 1 : 0, 0};
-  d.extentF = float4{float(w), dims > 1 ? float(h) : 0.0f, dims > 2 ? float(z) : 0.0f, 0.0f};
-  d.pitch = uint4{caps.bytes_per_pixel, dims > 1 ? uint32_t(im->row_pitch) : 0u,
-                  dims > 2 ? uint32_t(im->slice_pitch) : 0u, 0u};
-  d.checkMask = dims == 1 ? 0x000F : dims == 2 ? 0x00FF : 0x0FFF;
-
-  texelcall_image_record* r = texelcall_record_of(im->descriptor);
-  r->channel_order = format.order;
-  r->channel_type = format.type;
-  r->image_type = mem_type_of(shape);
-  r->dimension = uint32_t(dims);
-  r->width = width, r->height = height, r->depth = depth, r->array_size = layers;
-  r->result_type = uint32_t(caps.result_type);
-  r->bytes_per_pixel = caps.bytes_per_pixel;
-  r->row_pitch = im->row_pitch;
-  r->slice_pitch = im->slice_pitch;
-  for (uint32_t v = 0; v < TEXELCALL_SAMPLER_ROWS; ++v) {
-    // A bit pattern that is no sampler reads through the stubs of the
-    // unnormalised REPEAT row of its filter, which give zeros.
-    texelcall_sampler s;
-    sampler_of(v, &s);
-    texelcall_callbacks cb;
-    texelcall_select(format.order, format.type, uint32_t(dims), s, 0, &cb);
-    r->samplers[v].translate = v & 0x20 ? cb.translate_corners : cb.translate;
-    r->samplers[v].read = cb.read;
-    if (v == 0x12) {  // CLAMP, unnormalised, NEAREST: the CLAMP reader and the writer
-      r->read_pixel = cb.read;
-      r->write = cb.write;
-    }
+  texelcall_image_desc desc{};
+  desc.channel_order = format.order;
+  desc.channel_type = format.type;
+  desc.image_type = mem_type_of(shape);
+  desc.width = width;
+  desc.height = height;
+  desc.depth = depth;
+  desc.array_size = layers;
+  desc.row_pitch = im->row_pitch;
+  desc.slice_pitch = im->slice_pitch;
+  desc.data = im->pixels;
+  const texelcall_status status = texelcall_image_init(im->descriptor, &desc);
+  if (status != TEXELCALL_OK) {
+    *error = std::string("the image initialiser refuses it: ") + texelcall_status_string(status);
+    return false;
   }
-  if (!caps.writable) r->write = reinterpret_cast<texelcall_fn>(trap_function);
   return true;
 }
 

@@ -217,9 +217,9 @@ int run_main(int argc, char** argv) {
   run::CompileOptions options;
   options.clang = TEXELCALL_RUN_CLANG;
   options.arch = TEXELCALL_RUN_ARCH;
-  // The image built-ins, then the leaf functions they reach, then the
-  // routines those call.
-  for (const char* m : {"texelcall_cl_images.bc", "texelcall.bc", "texelcall_vmath.bc"})
+  // The built-ins, then the leaf functions they reach, then the routines
+  // those call.
+  for (const char* m : {"texelcall_cl_images.bc", "texelcall_cl_builtins.bc", "texelcall.bc", "texelcall_vmath.bc"})
     options.library.push_back(std::string(TEXELCALL_RUN_BITCODE_DIR) + "/" + m);
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
