@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The bitcode module of a level defines exactly the external names of the
-# archive of the same level, and needs nothing the archive does not need.
-# Usage: bitcode_symbols.sh LLVM-NM ARCHIVE MODULE
+# archive of the same level, none of them hidden, and needs nothing the
+# archive does not need.
+# Usage: bitcode_symbols.sh LLVM-NM ARCHIVE MODULE (llvm-dis is the one beside LLVM-NM)
 set -euo pipefail
 nm=$1 archive=$2 module=$3
+dis=$(dirname "$nm")/$(basename "$nm" | sed 's/llvm-nm/llvm-dis/')
+[ -x "$dis" ] || { echo "no $dis beside $nm"; exit 1; }
 defined() { "$nm" -g --defined-only --format=just-symbols "$1" 2>/dev/null | grep -v ':$' | grep . | sort -u; }
 undefined() { "$nm" -g --undefined-only --format=just-symbols "$1" 2>/dev/null | grep -v ':$' | grep . | sort -u; }
 a=$(defined "$archive") m=$(defined "$module")
@@ -18,4 +21,13 @@ if [ -n "$extra" ]; then
   echo "the module needs names the archive does not: $extra"
   exit 1
 fi
-echo "$(echo "$m" | wc -l) names defined by both"
+# Functions and objects of the module's own interface ("define hidden ...",
+# "@name = hidden ...") would be local to whatever links it.
+hidden=$("$dis" -o - "$module" | grep -E '^(define|@[^ ]+ =)' | grep -vE '\b(internal|private)\b' |
+  grep -E '\bhidden\b' || true)
+if [ -n "$hidden" ]; then
+  echo "hidden definitions in the module:"
+  echo "$hidden" | head -20
+  exit 1
+fi
+echo "$(echo "$m" | wc -l) names defined by both, none hidden"

@@ -1,9 +1,10 @@
 // Every conversion: for each destination and source type, width, saturation
 // form (integer destinations) and rounding mode, one overload.
 #include "cl_builtins/conversions.h"
+#include "common/export.h"
 
 #define TC_CONV_ONE(rsuffix, mode, ssuffix, sat, wsuffix, n, S, D)                          \
-  D##wsuffix convert_##D##wsuffix##ssuffix##rsuffix(S##wsuffix x) {                         \
+  TC_EXPORT_CXX D##wsuffix convert_##D##wsuffix##ssuffix##rsuffix(S##wsuffix x) {           \
     return ::texelcall::cl::map<D##wsuffix>(                                                \
         ::texelcall::cl::Convert<D, sat, ::texelcall::cl::Rnd::mode>{}, x);                 \
   }

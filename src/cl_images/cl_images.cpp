@@ -16,27 +16,25 @@ using Shape_image2d_depth = Shape<2, -1>;
 using Shape_image2d_array_depth = Shape<2, 2>;
 }  // namespace
 
-#define TC_CL_EXPORT __attribute__((visibility("default")))
-
 // ---- Reads and writes ------------------------------------------------------
 #define TC_CL_SAMPLED(S, R, T, I, F)                                                  \
-  TC_CL_EXPORT R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, F coord) {   \
+  TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, F coord) {  \
     return read_sampled<R, Shape_##T>(image.descriptor, sampler, coord);              \
   }                                                                                   \
-  TC_CL_EXPORT R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, I coord) {   \
+  TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, I coord) {  \
     return read_sampled_at<R, Shape_##T>(image.descriptor, sampler, coord);           \
   }
 #define TC_CL_PIXEL(S, R, T, I, F)                                                    \
-  TC_CL_EXPORT R read_image##S(ocl_##T##_ro image, I coord) {                         \
+  TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, I coord) {                        \
     return read_at<R, Shape_##T>(image.descriptor, coord, false);                     \
   }                                                                                   \
-  TC_CL_EXPORT R read_image##S(ocl_##T##_rw image, I coord) {                         \
+  TC_EXPORT_CXX R read_image##S(ocl_##T##_rw image, I coord) {                        \
     return read_at<R, Shape_##T>(image.descriptor, coord, false);                     \
   }                                                                                   \
-  TC_CL_EXPORT void write_image##S(ocl_##T##_wo image, I coord, R colour) {           \
+  TC_EXPORT_CXX void write_image##S(ocl_##T##_wo image, I coord, R colour) {          \
     write_at<R, Shape_##T>(image.descriptor, coord, colour);                          \
   }                                                                                   \
-  TC_CL_EXPORT void write_image##S(ocl_##T##_rw image, I coord, R colour) {           \
+  TC_EXPORT_CXX void write_image##S(ocl_##T##_rw image, I coord, R colour) {          \
     write_at<R, Shape_##T>(image.descriptor, coord, colour);                          \
   }
 
@@ -50,19 +48,19 @@ TEXELCALL_CL_DEPTH_TYPES(TC_CL_DEPTH)
 
 // ---- Queries ---------------------------------------------------------------
 #define TC_CL_COMMON_QUERIES(H)                                                                        \
-  TC_CL_EXPORT int get_image_width(ocl_##H image) { return int(record(image.descriptor)->width); }    \
-  TC_CL_EXPORT int get_image_channel_data_type(ocl_##H image) {                                       \
+  TC_EXPORT_CXX int get_image_width(ocl_##H image) { return int(record(image.descriptor)->width); }   \
+  TC_EXPORT_CXX int get_image_channel_data_type(ocl_##H image) {                                      \
     return int(record(image.descriptor)->channel_type);                                               \
   }                                                                                                   \
-  TC_CL_EXPORT int get_image_channel_order(ocl_##H image) { return int(record(image.descriptor)->channel_order); }
+  TC_EXPORT_CXX int get_image_channel_order(ocl_##H image) { return int(record(image.descriptor)->channel_order); }
 #define TC_CL_HEIGHT(H) \
-  TC_CL_EXPORT int get_image_height(ocl_##H image) { return int(record(image.descriptor)->height); }
+  TC_EXPORT_CXX int get_image_height(ocl_##H image) { return int(record(image.descriptor)->height); }
 #define TC_CL_ARRAY_SIZE(H) \
-  TC_CL_EXPORT size_t get_image_array_size(ocl_##H image) { return record(image.descriptor)->array_size; }
+  TC_EXPORT_CXX size_t get_image_array_size(ocl_##H image) { return record(image.descriptor)->array_size; }
 #define TC_CL_DEPTH_QUERY(H) \
-  TC_CL_EXPORT int get_image_depth(ocl_##H image) { return int(record(image.descriptor)->depth); }
+  TC_EXPORT_CXX int get_image_depth(ocl_##H image) { return int(record(image.descriptor)->depth); }
 #define TC_CL_DIM(H, R)                                          \
-  TC_CL_EXPORT R get_image_dim(ocl_##H image) {                  \
+  TC_EXPORT_CXX R get_image_dim(ocl_##H image) {                 \
     const texelcall_image_record* r = record(image.descriptor);  \
     return dim_of<R>(r);                                         \
   }

@@ -9,12 +9,11 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "common/export.h"
 #include "common/numerics.h"
 #include "texelcall/descriptor.h"
 #include "texelcall/types.h"
 
-// Defines an exported C-linkage entry point.
-#define TC_EXPORT extern "C" __attribute__((visibility("default")))
 #define TC_INLINE inline __attribute__((always_inline))
 // Lambdas of the templates are force-inlined like every other helper.
 #define TC_LAMBDA __attribute__((always_inline))

@@ -3,10 +3,10 @@
 //   s = float(i) * K8;  s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055)^2.4,
 // the power rounded once. Entries 0..10 lie on the linear segment. The table
 // is constant data; the tests recompute every entry from the rule.
+#include "common/export.h"
 #include "texelcall/decoders.h"
 
-extern "C" {
-alignas(64) const float read_imagef_sRGBA_UNORM_INT8_LUT[256] = {
+TC_EXPORT const float read_imagef_sRGBA_UNORM_INT8_LUT alignas(64)[256] = {
     0x0p+0f, 0x1.3e4568p-12f, 0x1.3e4568p-11f, 0x1.dd681ep-11f,
     0x1.3e4568p-10f, 0x1.8dd6c2p-10f, 0x1.dd681ep-10f, 0x1.167cbcp-9f,
     0x1.3e4568p-9f, 0x1.660e16p-9f, 0x1.8dd6c2p-9f, 0x1.b6a31ap-9f,
@@ -72,4 +72,3 @@ alignas(64) const float read_imagef_sRGBA_UNORM_INT8_LUT[256] = {
     0x1.e09b7p-1f, 0x1.e50568p-1f, 0x1.e9755cp-1f, 0x1.edeb66p-1f,
     0x1.f26772p-1f, 0x1.f6e996p-1f, 0x1.fb71cp-1f, 0x1p+0f,
 };
-}

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/export.h"
+
 namespace {
 
 struct WorkItem {
@@ -82,16 +84,14 @@ void run_group(const WorkItem& range, size_t group, texelcall_work_item_fn fn, v
 
 }  // namespace
 
-extern "C" {
-
-void texelcall_default_local_size(const texelcall_ndrange* range, size_t local_size[3]) {
+TC_EXPORT void texelcall_default_local_size(const texelcall_ndrange* range, size_t local_size[3]) {
   static const size_t caps[3] = {256, 16, 8};  // by work_dim: 256, 16 x 16, 8 x 8 x 8
   unsigned dims = range->work_dim >= 1 && range->work_dim <= 3 ? range->work_dim : 1;
   for (unsigned d = 0; d < 3; ++d)
     local_size[d] = d < dims && range->global_size[d] ? largest_divisor_up_to(range->global_size[d], caps[dims - 1]) : 1;
 }
 
-int texelcall_launch(const texelcall_ndrange* range, texelcall_work_item_fn fn, void* ctx, unsigned threads) {
+TC_EXPORT int texelcall_launch(const texelcall_ndrange* range, texelcall_work_item_fn fn, void* ctx, unsigned threads) {
   if (!range || !fn) return TEXELCALL_LAUNCH_INVALID_ARGUMENT;
   const unsigned dims = range->work_dim;
   if (dims < 1 || dims > 3) return TEXELCALL_LAUNCH_INVALID_WORK_DIM;
@@ -144,33 +144,31 @@ int texelcall_launch(const texelcall_ndrange* range, texelcall_work_item_fn fn, 
   return TEXELCALL_LAUNCH_OK;
 }
 
-}  // extern "C"
-
 // ---- Work-item functions -----------------------------------------------------
 // Out-of-range dimensions give size 1 and id 0.
 
-unsigned get_work_dim() { return current.work_dim; }
-size_t get_global_size(unsigned dim) { return dim < 3 ? current.global_size[dim] : 1; }
-size_t get_global_id(unsigned dim) { return dim < 3 ? current.global_id[dim] : 0; }
-size_t get_global_offset(unsigned dim) { return dim < 3 ? current.global_offset[dim] : 0; }
-size_t get_local_size(unsigned dim) { return dim < 3 ? current.local_size[dim] : 1; }
-size_t get_enqueued_local_size(unsigned dim) { return dim < 3 ? current.enqueued_local_size[dim] : 1; }
-size_t get_local_id(unsigned dim) { return dim < 3 ? current.local_id[dim] : 0; }
-size_t get_num_groups(unsigned dim) { return dim < 3 ? current.num_groups[dim] : 1; }
-size_t get_group_id(unsigned dim) { return dim < 3 ? current.group_id[dim] : 0; }
-size_t get_global_linear_id() {
+TC_EXPORT_CXX unsigned get_work_dim() { return current.work_dim; }
+TC_EXPORT_CXX size_t get_global_size(unsigned dim) { return dim < 3 ? current.global_size[dim] : 1; }
+TC_EXPORT_CXX size_t get_global_id(unsigned dim) { return dim < 3 ? current.global_id[dim] : 0; }
+TC_EXPORT_CXX size_t get_global_offset(unsigned dim) { return dim < 3 ? current.global_offset[dim] : 0; }
+TC_EXPORT_CXX size_t get_local_size(unsigned dim) { return dim < 3 ? current.local_size[dim] : 1; }
+TC_EXPORT_CXX size_t get_enqueued_local_size(unsigned dim) { return dim < 3 ? current.enqueued_local_size[dim] : 1; }
+TC_EXPORT_CXX size_t get_local_id(unsigned dim) { return dim < 3 ? current.local_id[dim] : 0; }
+TC_EXPORT_CXX size_t get_num_groups(unsigned dim) { return dim < 3 ? current.num_groups[dim] : 1; }
+TC_EXPORT_CXX size_t get_group_id(unsigned dim) { return dim < 3 ? current.group_id[dim] : 0; }
+TC_EXPORT_CXX size_t get_global_linear_id() {
   const WorkItem& w = current;
   return ((w.global_id[2] - w.global_offset[2]) * w.global_size[1] + (w.global_id[1] - w.global_offset[1])) *
              w.global_size[0] +
          (w.global_id[0] - w.global_offset[0]);
 }
-size_t get_local_linear_id() {
+TC_EXPORT_CXX size_t get_local_linear_id() {
   const WorkItem& w = current;
   return (w.local_id[2] * w.local_size[1] + w.local_id[1]) * w.local_size[0] + w.local_id[0];
 }
 
 // barrier(cl_mem_fence_flags) and work_group_barrier(flags[, memory_scope]).
 enum memory_scope : int {};
-void barrier(unsigned) { barrier_unsupported("barrier()"); }
-void work_group_barrier(unsigned) { barrier_unsupported("work_group_barrier()"); }
-void work_group_barrier(unsigned, memory_scope) { barrier_unsupported("work_group_barrier()"); }
+TC_EXPORT_CXX void barrier(unsigned) { barrier_unsupported("barrier()"); }
+TC_EXPORT_CXX void work_group_barrier(unsigned) { barrier_unsupported("work_group_barrier()"); }
+TC_EXPORT_CXX void work_group_barrier(unsigned, memory_scope) { barrier_unsupported("work_group_barrier()"); }

@@ -3,9 +3,9 @@
 // immediate, so the caller's MXCSR rounding mode has no effect.
 #include <immintrin.h>
 
+#include "common/export.h"
 #include "texelcall/vmath.h"
 
-#define TC_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 

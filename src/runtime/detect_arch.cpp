@@ -1,5 +1,6 @@
 // Level detection with cpuid and xgetbv. Built for the baseline x86-64 level:
 // it must run, and answer, on a processor that no build of the library suits.
+#include "common/export.h"
 #include "texelcall/arch.h"
 
 #include <cpuid.h>
@@ -29,7 +30,7 @@ constexpr unsigned bit(int n) { return 1u << n; }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const char* texelcall_detect_arch(void) {
+TC_EXPORT const char* texelcall_detect_arch(void) {
   const Regs l1 = cpuid(1);
   const Regs l7 = cpuid(7, 0);
   const Regs ext = cpuid(0x80000001u);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "common/export.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
 
@@ -71,10 +72,8 @@ texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, 
 
 }  // namespace
 
-extern "C" {
-
-texelcall_status texelcall_image_support(uint32_t channel_order, uint32_t channel_type, uint32_t image_type,
-                                         uint32_t access, int* supported) {
+TC_EXPORT texelcall_status texelcall_image_support(uint32_t channel_order, uint32_t channel_type, uint32_t image_type,
+                                                   uint32_t access, int* supported) {
   if (!supported) return TEXELCALL_ERR_NULL_ARGUMENT;
   *supported = 0;
   if (!texelcall_format_name(channel_order, channel_type)) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
@@ -91,7 +90,7 @@ texelcall_status texelcall_image_support(uint32_t channel_order, uint32_t channe
   return TEXELCALL_OK;
 }
 
-texelcall_status texelcall_image_init(ImageDescriptor* image, const texelcall_image_desc* desc) {
+TC_EXPORT texelcall_status texelcall_image_init(ImageDescriptor* image, const texelcall_image_desc* desc) {
   if (!image || !desc) return TEXELCALL_ERR_NULL_ARGUMENT;
   if (reinterpret_cast<uintptr_t>(image) % 16 != 0) return TEXELCALL_ERR_UNALIGNED_DESCRIPTOR;
   if (desc->select_flags & ~uint32_t(TEXELCALL_SELECT_ALLOW_NO_CLAMP)) return TEXELCALL_ERR_UNDEFINED_FLAGS;
@@ -175,7 +174,7 @@ texelcall_status texelcall_image_init(ImageDescriptor* image, const texelcall_im
   return TEXELCALL_OK;
 }
 
-const void* texelcall_image_layer_data(const ImageDescriptor* image, int32_t layer) {
+TC_EXPORT const void* texelcall_image_layer_data(const ImageDescriptor* image, int32_t layer) {
   if (!image) return nullptr;
   const texelcall_image_record* r = texelcall_record_of_const(image);
   const int64_t last = r->array_size > 0 ? int64_t(r->array_size) - 1 : 0;
@@ -183,10 +182,9 @@ const void* texelcall_image_layer_data(const ImageDescriptor* image, int32_t lay
   return static_cast<const unsigned char*>(image->pixels) + uint64_t(l) * r->slice_pitch;
 }
 
-const void* texelcall_image_layer_data_at(const ImageDescriptor* image, float layer_coord) {
+TC_EXPORT const void* texelcall_image_layer_data_at(const ImageDescriptor* image, float layer_coord) {
   if (!image) return nullptr;
   const texelcall_image_record* r = texelcall_record_of_const(image);
   return texelcall_image_layer_data(image, int32_t(texelcall_array_layer(layer_coord, r->array_size)));
 }
 
-}  // extern "C"

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/export.h"
 #include "runtime/symbols.h"
 #include "texelcall/runtime.h"
 
@@ -103,14 +104,12 @@ size_t find(const char* name) {
 
 }  // namespace
 
-extern "C" {
-
-const void* texelcall_lookup(const char* name) {
+TC_EXPORT const void* texelcall_lookup(const char* name) {
   size_t i = find(name);
   return i < kCount ? kAddress[i] : nullptr;
 }
 
-texelcall_status texelcall_try_lookup_symbol(const char* name, texelcall_symbol* out) {
+TC_EXPORT texelcall_status texelcall_try_lookup_symbol(const char* name, texelcall_symbol* out) {
   if (!name || !out) return TEXELCALL_ERR_NULL_ARGUMENT;
   size_t i = find(name);
   if (i == kCount) return TEXELCALL_ERR_UNKNOWN_NAME;
@@ -118,22 +117,24 @@ texelcall_status texelcall_try_lookup_symbol(const char* name, texelcall_symbol*
   return TEXELCALL_OK;
 }
 
-int texelcall_lookup_symbol(const char* name, texelcall_symbol* out) {
+TC_EXPORT int texelcall_lookup_symbol(const char* name, texelcall_symbol* out) {
   return texelcall_try_lookup_symbol(name, out) == TEXELCALL_OK;
 }
 
-size_t texelcall_symbol_count(void) { return kCount; }
+TC_EXPORT size_t texelcall_symbol_count(void) { return kCount; }
 
-texelcall_status texelcall_try_symbol_at(size_t index, texelcall_symbol* out) {
+TC_EXPORT texelcall_status texelcall_try_symbol_at(size_t index, texelcall_symbol* out) {
   if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
   if (index >= kCount) return TEXELCALL_ERR_INDEX_OUT_OF_RANGE;
   fill(kSorted[index], out);
   return TEXELCALL_OK;
 }
 
-int texelcall_symbol_at(size_t index, texelcall_symbol* out) { return texelcall_try_symbol_at(index, out) == TEXELCALL_OK; }
+TC_EXPORT int texelcall_symbol_at(size_t index, texelcall_symbol* out) {
+  return texelcall_try_symbol_at(index, out) == TEXELCALL_OK;
+}
 
-const char* texelcall_family_name(int family) {
+TC_EXPORT const char* texelcall_family_name(int family) {
   switch (family) {
     case TEXELCALL_FAMILY_CONTRACT: return "contract";
     case TEXELCALL_FAMILY_CONSTANT: return "constant";
@@ -148,4 +149,3 @@ const char* texelcall_family_name(int family) {
   }
 }
 
-}  // extern "C"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/export.h"
 #include "common/format.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
@@ -112,9 +113,8 @@ bool is_repeating(uint32_t addressing_mode) {
 
 }  // namespace
 
-extern "C" {
-
-texelcall_status texelcall_try_format_caps(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out) {
+TC_EXPORT texelcall_status texelcall_try_format_caps(uint32_t channel_order, uint32_t channel_type,
+                                                     texelcall_format_caps* out) {
   if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
   std::memset(out, 0, sizeof *out);
   const FormatRow* f = find_format(channel_order, channel_type);
@@ -131,13 +131,13 @@ texelcall_status texelcall_try_format_caps(uint32_t channel_order, uint32_t chan
   return TEXELCALL_OK;
 }
 
-int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out) {
+TC_EXPORT int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out) {
   return texelcall_try_format_caps(channel_order, channel_type, out) == TEXELCALL_OK;
 }
 
-size_t texelcall_format_count(void) { return kFormatCount; }
+TC_EXPORT size_t texelcall_format_count(void) { return kFormatCount; }
 
-texelcall_status texelcall_try_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type) {
+TC_EXPORT texelcall_status texelcall_try_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type) {
   if (!channel_order || !channel_type) return TEXELCALL_ERR_NULL_ARGUMENT;
   if (index >= kFormatCount) return TEXELCALL_ERR_INDEX_OUT_OF_RANGE;
   *channel_order = kFormats[index].order;
@@ -145,17 +145,18 @@ texelcall_status texelcall_try_format_at(size_t index, uint32_t* channel_order, 
   return TEXELCALL_OK;
 }
 
-int texelcall_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type) {
+TC_EXPORT int texelcall_format_at(size_t index, uint32_t* channel_order, uint32_t* channel_type) {
   return texelcall_try_format_at(index, channel_order, channel_type) == TEXELCALL_OK;
 }
 
-const char* texelcall_format_name(uint32_t channel_order, uint32_t channel_type) {
+TC_EXPORT const char* texelcall_format_name(uint32_t channel_order, uint32_t channel_type) {
   const FormatRow* f = find_format(channel_order, channel_type);
   return f ? f->name : nullptr;
 }
 
-texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
-                                      texelcall_sampler sampler, uint32_t select_flags, texelcall_callbacks* out) {
+TC_EXPORT texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
+                                                texelcall_sampler sampler, uint32_t select_flags,
+                                                texelcall_callbacks* out) {
   if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
   trap_all(out);
   if (select_flags & ~kSelectFlags) return TEXELCALL_ERR_UNDEFINED_FLAGS;
@@ -213,12 +214,12 @@ texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t channel_t
   return TEXELCALL_OK;
 }
 
-int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension, texelcall_sampler sampler,
-                     uint32_t select_flags, texelcall_callbacks* out) {
+TC_EXPORT int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
+                               texelcall_sampler sampler, uint32_t select_flags, texelcall_callbacks* out) {
   return texelcall_try_select(channel_order, channel_type, dimension, sampler, select_flags, out) == TEXELCALL_OK;
 }
 
-texelcall_status texelcall_decode_sampler(uint32_t sampler_value, texelcall_sampler* out) {
+TC_EXPORT texelcall_status texelcall_decode_sampler(uint32_t sampler_value, texelcall_sampler* out) {
   if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
   constexpr uint32_t kDefined =
       TEXELCALL_CLK_NORMALIZED_COORDS_MASK | TEXELCALL_CLK_ADDRESS_MASK | TEXELCALL_CLK_FILTER_MASK;
@@ -236,7 +237,7 @@ texelcall_status texelcall_decode_sampler(uint32_t sampler_value, texelcall_samp
   return TEXELCALL_OK;
 }
 
-texelcall_status texelcall_encode_sampler(texelcall_sampler sampler, uint32_t* sampler_value) {
+TC_EXPORT texelcall_status texelcall_encode_sampler(texelcall_sampler sampler, uint32_t* sampler_value) {
   if (!sampler_value) return TEXELCALL_ERR_NULL_ARGUMENT;
   uint32_t address = kClkAddressingCount;
   for (uint32_t i = 0; i < kClkAddressingCount; ++i)
@@ -255,7 +256,7 @@ texelcall_status texelcall_encode_sampler(texelcall_sampler sampler, uint32_t* s
   return TEXELCALL_OK;
 }
 
-uint32_t texelcall_array_layer(float coord, uint32_t layers) {
+TC_EXPORT uint32_t texelcall_array_layer(float coord, uint32_t layers) {
   if (layers == 0 || !(coord == coord)) return 0;
   const double last = double(layers - 1);
   double c = coord;  // exact
@@ -269,8 +270,7 @@ uint32_t texelcall_array_layer(float coord, uint32_t layers) {
   return uint32_t(f);
 }
 
-const void* texelcall_array_layer_data(const void* data, float coord, uint32_t layers, size_t layer_pitch) {
+TC_EXPORT const void* texelcall_array_layer_data(const void* data, float coord, uint32_t layers, size_t layer_pitch) {
   return static_cast<const unsigned char*>(data) + size_t(texelcall_array_layer(coord, layers)) * layer_pitch;
 }
 
-}  // extern "C"

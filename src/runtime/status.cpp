@@ -1,5 +1,6 @@
 // Texts, names and OpenCL errors of the status codes, stamped from the one
 // status list.
+#include "common/export.h"
 #include "texelcall/status.h"
 
 namespace {
@@ -22,21 +23,18 @@ const StatusRow* row_of(int status) {
 
 }  // namespace
 
-extern "C" {
-
-const char* texelcall_status_string(int status) {
+TC_EXPORT const char* texelcall_status_string(int status) {
   const StatusRow* r = row_of(status);
   return r ? r->text : "unknown status";
 }
 
-const char* texelcall_status_name(int status) {
+TC_EXPORT const char* texelcall_status_name(int status) {
   const StatusRow* r = row_of(status);
   return r ? r->name : nullptr;
 }
 
-int32_t texelcall_status_cl_error(int status) {
+TC_EXPORT int32_t texelcall_status_cl_error(int status) {
   const StatusRow* r = row_of(status);
   return r ? r->cl_error : TEXELCALL_CL_INVALID_VALUE;
 }
 
-}  // extern "C"

@@ -7,23 +7,23 @@
 using namespace texelcall;
 
 #define TC_SOA_IMAGE_BLOCKS(N, I, U, IMAGE)                                                          \
-  __attribute__((visibility("default"))) I soa##N##_isInsideBoundsInt(IMAGE image, I x, I y) {       \
+  TC_EXPORT_CXX I soa##N##_isInsideBoundsInt(IMAGE image, I x, I y) {                                \
     return inside_mask<N>(image.descriptor, x, y);                                                   \
   }
 #define TC_SOA_ADDRESS_BLOCKS(N, I, U, IMAGE)                                                        \
-  __attribute__((visibility("default"))) void soa##N##_extract_pixel_pointer_quad(                   \
+  TC_EXPORT_CXX void soa##N##_extract_pixel_pointer_quad(                                            \
       IMAGE image, I x, I y, unsigned char* data, TEXELCALL_PTR_PARAMS(N, unsigned char**, p)) {     \
     unsigned char** const out[N] = {TEXELCALL_PTR_ARGS(N, p)};                                       \
     const UintV<N> off = pixel_offsets<N>(image.descriptor, x, y);                                   \
     for_lanes<N>([&](auto i) TC_LAMBDA { *out[i.value] = data + off[i.value]; });                              \
   }
 #define TC_SOA_GATHER_BLOCKS(N, I, U, unused)                                                        \
-  __attribute__((visibility("default"))) void soa##N##_load_pixel_RGBA_UNSIGNED_INT8(                \
+  TC_EXPORT_CXX void soa##N##_load_pixel_RGBA_UNSIGNED_INT8(                                         \
       TEXELCALL_PTR_PARAMS(N, unsigned char*, p), U* r, U* g, U* b, U* a) {                          \
     const unsigned char* const ptr[N] = {TEXELCALL_PTR_ARGS(N, p)};                                  \
     gather_rgba8<N>([&](auto i) TC_LAMBDA { return ptr[i.value]; }, r, g, b, a);                               \
   }                                                                                                  \
-  __attribute__((visibility("default"))) void soa##N##_load_pixel_RGBA_UNSIGNED_INT8_oob(            \
+  TC_EXPORT_CXX void soa##N##_load_pixel_RGBA_UNSIGNED_INT8_oob(                                     \
       I mask, TEXELCALL_PTR_PARAMS(N, unsigned char*, p), U* r, U* g, U* b, U* a) {                  \
     const unsigned char* const ptr[N] = {TEXELCALL_PTR_ARGS(N, p)};                                  \
     const auto four = [&](auto q) TC_LAMBDA {                                                        \
