@@ -15,5 +15,6 @@
 #include "texelcall/encoders.h"
 #include "texelcall/linear.h"
 #include "texelcall/soa.h"
+#include "texelcall/sample.h"
 
 #endif

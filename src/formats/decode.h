@@ -14,6 +14,7 @@
 #define TEXELCALL_FORMATS_DECODE_H
 
 #include "common/format.h"
+#include "common/lane_ops.h"
 #include "formats/srgb_table.h"
 
 namespace texelcall {
@@ -171,6 +172,26 @@ TC_INLINE __m128i place_words(const uint8_t* p, uint32_t one) {
   }
 }
 
+// The channel rule of a normalised type T (for order O) on stored codes
+// held in 32-bit lanes, sign- or zero-extended: one pixel's four lanes, or
+// one channel of several work-items.
+template <Order O, Type T, class IV>
+TC_INLINE auto channel_rule(IV lanes) {
+  const auto f = to_float(lanes);
+  if constexpr (T == Type::UNORM_INT8) {
+    return f * splat_bits(lanes, kK8Bits);
+  } else if constexpr (T == Type::UNORM_INT16 && (O == Order::R || O == Order::DEPTH)) {
+    return f / splat_bits(lanes, 0x477FFF00u);  // 65535.0
+  } else if constexpr (T == Type::UNORM_INT16) {
+    return f * splat_bits(lanes, kK16Bits);
+  } else if constexpr (T == Type::SNORM_INT8) {
+    return max_f(f / splat_bits(lanes, 0x42FE0000u), splat_bits(lanes, 0xBF800000u));  // 127.0, -1.0
+  } else {  // SNORM_INT16
+    static_assert(T == Type::SNORM_INT16, "channel_rule serves the normalised integer types");
+    return max_f(f / splat_bits(lanes, 0x46FFFE00u), splat_bits(lanes, 0xBF800000u));  // 32767.0, -1.0
+  }
+}
+
 template <Order O, Type T>
 TC_INLINE Result<T> decode(const uint8_t* p) {
   if constexpr (is_srgb(O)) {
@@ -206,18 +227,7 @@ TC_INLINE Result<T> decode(const uint8_t* p) {
       if constexpr (is_integer(T)) {
         return from_m128i<Result<T>>(lanes);
       } else {
-        const __m128 f = _mm_cvtepi32_ps(lanes);
-        if constexpr (T == Type::UNORM_INT8) {
-          return as_float4(_mm_mul_ps(f, _mm_castsi128_ps(_mm_set1_epi32((int)kK8Bits))));
-        } else if constexpr (T == Type::UNORM_INT16 && (O == Order::R || O == Order::DEPTH)) {
-          return as_float4(_mm_div_ps(f, _mm_set1_ps(65535.0f)));
-        } else if constexpr (T == Type::UNORM_INT16) {
-          return as_float4(_mm_mul_ps(f, _mm_castsi128_ps(_mm_set1_epi32((int)kK16Bits))));
-        } else if constexpr (T == Type::SNORM_INT8) {
-          return as_float4(_mm_max_ps(_mm_div_ps(f, _mm_set1_ps(127.0f)), _mm_set1_ps(-1.0f)));
-        } else {  // SNORM_INT16
-          return as_float4(_mm_max_ps(_mm_div_ps(f, _mm_set1_ps(32767.0f)), _mm_set1_ps(-1.0f)));
-        }
+        return as_float4(channel_rule<O, T>(lanes));
       }
     }
   }

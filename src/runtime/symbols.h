@@ -125,8 +125,18 @@
              (void (*)(I, TC_RT_TYPES_##N(unsigned char*), U*, U*, U*, U*)),                               \
              soa##N##_load_pixel_RGBA_UNSIGNED_INT8_oob, VECTORISED)
 
+// The sampled reads, per format, configuration and width.
+#define TC_RT_SAMPLE_NEAREST(N, A, NORM, O, T) TC_SYM_FN(soa##N##_sample_NEAREST_##A##_##NORM##_##O##_##T, VECTORISED)
+#define TC_RT_SAMPLE_LINEAR(N, A, NORM, O, T) TC_SYM_FN(soa##N##_sample_LINEAR_##A##_##NORM##_##O##_##T, VECTORISED)
+#define TC_RT_SAMPLE_NEAREST_WIDTHS(A, NORM, O, T) TEXELCALL_SAMPLE_WIDTHS(TC_RT_SAMPLE_NEAREST, A, NORM, O, T)
+#define TC_RT_SAMPLE_LINEAR_WIDTHS(A, NORM, O, T) TEXELCALL_SAMPLE_WIDTHS(TC_RT_SAMPLE_LINEAR, A, NORM, O, T)
+#define TC_RT_SAMPLE_FORMAT(O, T, RET, LIN, SOA)                 \
+  TEXELCALL_SAMPLERS(TC_RT_SAMPLE_NEAREST_WIDTHS, O, T)          \
+  TEXELCALL_IF(LIN, TEXELCALL_SAMPLERS(TC_RT_SAMPLE_LINEAR_WIDTHS, O, T))
+
 #define TC_RT_VECTORISED                          \
   TEXELCALL_FORMATS(TC_RT_SOA_FORMAT)             \
+  TEXELCALL_FORMATS(TC_RT_SAMPLE_FORMAT)          \
   TEXELCALL_SOA_WIDTHS(TC_RT_SOA_STUB, )          \
   TEXELCALL_SOA_WIDTHS(TC_RT_SOA_BLOCKS, )
 

@@ -1,1 +1,0 @@
-/* The shared libraries are their archives; CMake wants one source. */

@@ -1,0 +1,133 @@
+// Lane-wise operations on one register, overloaded for the 4-lane (__m128,
+// __m128i) and, where the target has AVX2, the 8-lane (__m256, __m256i)
+// registers. The translator arithmetic, the border test, the channel rules
+// and the blend are written once over these: the four lanes (x, y, z, w) of
+// one coordinate or pixel, or one dimension or channel of 4 or 8 work-items.
+#ifndef TEXELCALL_COMMON_LANE_OPS_H
+#define TEXELCALL_COMMON_LANE_OPS_H
+
+#include <immintrin.h>
+#include <stdint.h>
+
+#include "common/simd.h"
+
+namespace texelcall {
+
+TC_INLINE __m128 floor4(__m128 v) { return _mm_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+TC_INLINE __m128 rint4(__m128 v) { return _mm_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+TC_INLINE __m128 abs4(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))); }
+// int() of an integral value; also int(floor(v)) for v that is +0.0 or
+// more, or NaN: truncation is the floor there, and a value of 2^31 or more
+// gives -2147483648 either way.
+TC_INLINE __m128i int_of(__m128 integral) { return _mm_cvttps_epi32(integral); }
+TC_INLINE __m128i min_i(__m128i a, __m128i b) { return _mm_min_epi32(a, b); }
+TC_INLINE __m128i max_i(__m128i a, __m128i b) { return _mm_max_epi32(a, b); }
+TC_INLINE __m128i greater_i(__m128i a, __m128i b) { return _mm_cmpgt_epi32(a, b); }
+TC_INLINE __m128i add_i(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
+TC_INLINE __m128i sub_i(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
+TC_INLINE __m128i and_i(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
+TC_INLINE __m128i and_not_i(__m128i a, __m128i b) { return _mm_andnot_si128(a, b); }
+TC_INLINE __m128i sign_i(__m128i a) { return _mm_srai_epi32(a, 31); }
+TC_INLINE __m128i abs_i(__m128i a) { return _mm_abs_epi32(a); }
+TC_INLINE __m128i zero_like(__m128i) { return _mm_setzero_si128(); }
+TC_INLINE __m128 splat(__m128, float v) { return _mm_set1_ps(v); }
+#if defined(__AVX2__)
+TC_INLINE __m256 floor4(__m256 v) { return _mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+TC_INLINE __m256 rint4(__m256 v) { return _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+TC_INLINE __m256 abs4(__m256 v) { return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF))); }
+TC_INLINE __m256i int_of(__m256 integral) { return _mm256_cvttps_epi32(integral); }
+TC_INLINE __m256i min_i(__m256i a, __m256i b) { return _mm256_min_epi32(a, b); }
+TC_INLINE __m256i max_i(__m256i a, __m256i b) { return _mm256_max_epi32(a, b); }
+TC_INLINE __m256i greater_i(__m256i a, __m256i b) { return _mm256_cmpgt_epi32(a, b); }
+TC_INLINE __m256i add_i(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
+TC_INLINE __m256i sub_i(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
+TC_INLINE __m256i and_i(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+TC_INLINE __m256i and_not_i(__m256i a, __m256i b) { return _mm256_andnot_si256(a, b); }
+TC_INLINE __m256i sign_i(__m256i a) { return _mm256_srai_epi32(a, 31); }
+TC_INLINE __m256i abs_i(__m256i a) { return _mm256_abs_epi32(a); }
+TC_INLINE __m256i zero_like(__m256i) { return _mm256_setzero_si256(); }
+TC_INLINE __m256 splat(__m256, float v) { return _mm256_set1_ps(v); }
+#endif
+TC_INLINE __m128i equal_i(__m128i a, __m128i b) { return _mm_cmpeq_epi32(a, b); }
+TC_INLINE __m128i or_i(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
+#if defined(__AVX2__)
+TC_INLINE __m256i equal_i(__m256i a, __m256i b) { return _mm256_cmpeq_epi32(a, b); }
+TC_INLINE __m256i or_i(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
+#endif
+
+// Integer codes to floats, and the lane-wise maximum, for one register.
+TC_INLINE __m128 to_float(__m128i v) { return _mm_cvtepi32_ps(v); }
+TC_INLINE __m128 max_f(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+TC_INLINE __m128 splat_bits(__m128i, uint32_t bits) { return _mm_castsi128_ps(_mm_set1_epi32((int)bits)); }
+#if defined(__AVX2__)
+TC_INLINE __m256 to_float(__m256i v) { return _mm256_cvtepi32_ps(v); }
+TC_INLINE __m256 max_f(__m256 a, __m256 b) { return _mm256_max_ps(a, b); }
+TC_INLINE __m256 splat_bits(__m256i, uint32_t bits) { return _mm256_castsi256_ps(_mm256_set1_epi32((int)bits)); }
+#endif
+
+// ---- Products and sums whose NaN is pinned ------------------------------
+//
+// With a NaN in both operands, an x86 multiply or add returns the first
+// source operand's NaN (quieted), and a fused multiply-add a * b + c the
+// first NaN among a, b, c (as the C library's fmaf does). A compiler may
+// swap the operands of these commutative operations, and which operand
+// comes first then changes the NaN a result carries. The blend's steps are
+// therefore written as single instructions with their operands in the
+// order the blend rules name them (mul_first(a, b) is a * b with a's NaN
+// first), so that every build (either compiler, every level, one sample or
+// many) gives the same bits.
+#if defined(__AVX__)
+#define TC_PINNED2(OP, SUFFIX, R, A, B) __asm__("v" OP SUFFIX " %2, %1, %0" : "=x"(R) : "x"(A), "xm"(B))
+#else
+#define TC_PINNED2(OP, SUFFIX, R, A, B) \
+  R = A;                                \
+  __asm__(OP SUFFIX " %1, %0" : "+x"(R) : "xm"(B))
+#endif
+TC_INLINE float mul_first(float a, float b) {
+  float r;
+  TC_PINNED2("mul", "ss", r, a, b);
+  return r;
+}
+TC_INLINE float add_first(float a, float b) {
+  float r;
+  TC_PINNED2("add", "ss", r, a, b);
+  return r;
+}
+TC_INLINE __m128 mul_first(__m128 a, __m128 b) {
+  __m128 r;
+  TC_PINNED2("mul", "ps", r, a, b);
+  return r;
+}
+TC_INLINE __m128 add_first(__m128 a, __m128 b) {
+  __m128 r;
+  TC_PINNED2("add", "ps", r, a, b);
+  return r;
+}
+#undef TC_PINNED2
+#if defined(__AVX__)
+TC_INLINE __m256 mul_first(__m256 a, __m256 b) {
+  __m256 r;
+  __asm__("vmulps %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b));
+  return r;
+}
+TC_INLINE __m256 add_first(__m256 a, __m256 b) {
+  __m256 r;
+  __asm__("vaddps %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b));
+  return r;
+}
+#endif
+#if defined(__FMA__)
+// a * b + c, one rounding: vfmadd231 computes c = a * b + c.
+TC_INLINE __m128 fma_first(__m128 a, __m128 b, __m128 c) {
+  __asm__("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
+  return c;
+}
+TC_INLINE __m256 fma_first(__m256 a, __m256 b, __m256 c) {
+  __asm__("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
+  return c;
+}
+#endif
+
+}  // namespace texelcall
+
+#endif

@@ -1,0 +1,460 @@
+// The vectorised sampled reads of 2D images: float coordinates of N
+// work-items in (one x and one y vector), the translator's and the reader's
+// work fused, four channel vectors out. Every lane gives the bits of the
+// scalar pair the default selection picks for the sampler: the translator
+// of the addressing mode, then the reader with the border test, except after
+// CLAMP_TO_EDGE, whose translator keeps every coordinate inside.
+//
+// The work is done in register-wide chunks (8 lanes with AVX2, else 4), each
+// with the library's one arithmetic: the translator templates with the
+// descriptor lanes of one dimension broadcast, the border test and the pixel
+// offsets of the vectorised family, the decode's channel rules and the blend
+// templates with one weight per lane.
+//
+// Memory: a pixel of 4, 8 or 16 bytes is read as its own 32-bit words. A
+// pixel of 1 or 2 bytes is read through the aligned 32-bit words that hold
+// its bytes: an aligned word never crosses a page, so no read reaches a page
+// that holds no byte of a pixel read. A lane that the border test puts
+// outside reads nothing.
+#ifndef TEXELCALL_SOA_SAMPLE_H
+#define TEXELCALL_SOA_SAMPLE_H
+
+#include "coords/translate.h"
+#include "linear/blend.h"
+#include "linear/linear.h"
+#include "nearest/nearest.h"
+#include "soa/soa.h"
+
+namespace texelcall {
+
+// ---- Registers of C lanes -----------------------------------------------
+
+template <int C>
+struct Reg;
+template <>
+struct Reg<4> {
+  using F = __m128;
+  using I = __m128i;
+  static TC_INLINE F loadf(const void* p) { return _mm_loadu_ps((const float*)p); }
+  static TC_INLINE I set1(int v) { return _mm_set1_epi32(v); }
+  static TC_INLINE F set1f(float v) { return _mm_set1_ps(v); }
+  static TC_INLINE I bcast(const void* p) { return _mm_castps_si128(_mm_set1_ps(*(const float*)p)); }
+  static TC_INLINE F bcastf(const float* p) { return _mm_set1_ps(*p); }
+};
+#if defined(__AVX2__)
+template <>
+struct Reg<8> {
+  using F = __m256;
+  using I = __m256i;
+  static TC_INLINE F loadf(const void* p) { return _mm256_loadu_ps((const float*)p); }
+  static TC_INLINE I set1(int v) { return _mm256_set1_epi32(v); }
+  static TC_INLINE F set1f(float v) { return _mm256_set1_ps(v); }
+  static TC_INLINE I bcast(const void* p) { return _mm256_castps_si256(_mm256_broadcast_ss((const float*)p)); }
+  static TC_INLINE F bcastf(const float* p) { return _mm256_broadcast_ss(p); }
+};
+#endif
+
+template <int C>
+using RegF = typename Reg<C>::F;
+template <int C>
+using RegI = typename Reg<C>::I;
+
+TC_INLINE __m128 as_f(__m128i v) { return _mm_castsi128_ps(v); }
+TC_INLINE __m128i as_i(__m128 v) { return _mm_castps_si128(v); }
+TC_INLINE __m128i xor_i(__m128i a, __m128i b) { return _mm_xor_si128(a, b); }
+TC_INLINE __m128i shr_i(__m128i a, __m128i n) {
+#if defined(__AVX2__)
+  return _mm_srlv_epi32(a, n);
+#else
+  const Vec<uint32_t, 4> u = (Vec<uint32_t, 4>)a, s = (Vec<uint32_t, 4>)n;
+  return (__m128i)(u >> s);
+#endif
+}
+// yes where the top bit of the mask's 32-bit lane is set, else no.
+TC_INLINE __m128i select_i(__m128i no, __m128i yes, __m128i mask) {
+  return _mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(no), _mm_castsi128_ps(yes), _mm_castsi128_ps(mask)));
+}
+#if defined(__AVX2__)
+TC_INLINE __m256 as_f(__m256i v) { return _mm256_castsi256_ps(v); }
+TC_INLINE __m256i as_i(__m256 v) { return _mm256_castps_si256(v); }
+TC_INLINE __m256i xor_i(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
+TC_INLINE __m256i shr_i(__m256i a, __m256i n) { return _mm256_srlv_epi32(a, n); }
+TC_INLINE __m256i select_i(__m256i no, __m256i yes, __m256i mask) {
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(no), _mm256_castsi256_ps(yes), _mm256_castsi256_ps(mask)));
+}
+#endif
+template <int S, class I>
+TC_INLINE I shl_c(I a) {
+  if constexpr (sizeof(I) == 16) return _mm_slli_epi32(a, S);
+#if defined(__AVX2__)
+  else return _mm256_slli_epi32(a, S);
+#endif
+}
+template <int S, class I>
+TC_INLINE I shr_c(I a) {
+  if constexpr (sizeof(I) == 16) return _mm_srli_epi32(a, S);
+#if defined(__AVX2__)
+  else return _mm256_srli_epi32(a, S);
+#endif
+}
+template <int S, class I>
+TC_INLINE I sar_c(I a) {
+  if constexpr (sizeof(I) == 16) return _mm_srai_epi32(a, S);
+#if defined(__AVX2__)
+  else return _mm256_srai_epi32(a, S);
+#endif
+}
+
+// The descriptor lanes of dimension K (0 for x, 1 for y) in every lane, for
+// the translator templates.
+template <int C, int K>
+struct DimensionLanes {
+  using F = RegF<C>;
+  using I = RegI<C>;
+  const ImageDescriptor* image;
+  TC_INLINE F W() const { return Reg<C>::bcastf(reinterpret_cast<const float*>(&image->extentF) + K); }
+  TC_INLINE I L() const { return Reg<C>::bcast(reinterpret_cast<const int*>(&image->lastIndex) + K); }
+  TC_INLINE I E() const { return Reg<C>::bcast(reinterpret_cast<const int*>(&image->extent) + K); }
+  static TC_INLINE F minus_half() { return Reg<C>::set1f(-0.5f); }
+  static TC_INLINE I increment() { return Reg<C>::set1(1); }
+};
+
+// ---- The border test ---------------------------------------------------------
+
+// All ones (top bit set) in the lanes whose pixel (x, y) lies inside the
+// image: the vectorised family's border test.
+template <int C>
+TC_INLINE RegI<C> inside_lanes_of(const ImageDescriptor* image, RegI<C> x, RegI<C> y) {
+  return (RegI<C>)~outside_signs<C>(image, (IntV<C>)x, (IntV<C>)y);
+}
+
+// ---- Pixel offsets and reads ------------------------------------------------
+
+// x*pitch.x + y*pitch.y per lane, modulo 2^32: the vectorised address rule.
+template <int C>
+TC_INLINE RegI<C> offsets_of(const ImageDescriptor* image, RegI<C> x, RegI<C> y) {
+  return (RegI<C>)pixel_offsets<C>(image, (IntV<C>)x, (IntV<C>)y);
+}
+
+// The 32-bit words at data + offset + Disp of the lanes whose mask lane is
+// negative (every lane when Masked is false); 0 in the others, which read
+// nothing. The offset is zero-extended: the gather's index is signed, so it
+// is taken relative to data + 2^31.
+template <int C, int Disp, bool Masked>
+TC_INLINE RegI<C> gather_words_at(const uint8_t* data, RegI<C> off, RegI<C> mask) {
+#if defined(__AVX2__)
+  const int* base = reinterpret_cast<const int*>(reinterpret_cast<uintptr_t>(data) + 0x80000000u + Disp);
+  const RegI<C> index = xor_i(off, Reg<C>::set1(INT32_MIN));
+  if constexpr (C == 8) {
+    if constexpr (Masked) return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, mask, 1);
+    else return _mm256_i32gather_epi32(base, index, 1);
+  } else {
+    if constexpr (Masked) return _mm_mask_i32gather_epi32(_mm_setzero_si128(), base, index, mask, 1);
+    else return _mm_i32gather_epi32(base, index, 1);
+  }
+#else
+  const Vec<uint32_t, C> o = (Vec<uint32_t, C>)off;
+  const Vec<int, C> m = (Vec<int, C>)mask;
+  Vec<uint32_t, C> w{};
+  for_lanes<C>([&](auto i) TC_LAMBDA {
+    if (!Masked || m[i.value] < 0) w[i.value] = load_u32(data + o[i.value] + Disp);
+  });
+  return (RegI<C>)w;
+#endif
+}
+
+// The Bytes (1 or 2) bytes of each lane's pixel, zero-extended.
+template <int C, int Bytes, bool Masked>
+TC_INLINE RegI<C> gather_narrow(const uint8_t* data, RegI<C> off, RegI<C> mask) {
+#if defined(__AVX2__)
+  // Byte k of the pixel is byte (a + k) & 3 of the aligned word at
+  // (a + k) & ~3, a = data + offset: taken through data's own aligned word
+  // (data - low) and the offsets counted from it (offset + low).
+  using I = RegI<C>;
+  const uint32_t low = (uint32_t)reinterpret_cast<uintptr_t>(data) & 3u;
+  const uint8_t* aligned = data - low;
+  I value{};
+  for_lanes<Bytes>([&](auto k) TC_LAMBDA {
+    const I at = add_i(off, Reg<C>::set1((int)(low + k.value)));
+    const I word = gather_words_at<C, 0, Masked>(aligned, and_i(at, Reg<C>::set1(~3)), mask);
+    const I byte = and_i(shr_i(word, shl_c<3>(and_i(at, Reg<C>::set1(3)))), Reg<C>::set1(0xFF));
+    value = k.value == 0 ? byte : or_i(value, shl_c<8>(byte));
+  });
+  return value;
+#else
+  const Vec<uint32_t, C> o = (Vec<uint32_t, C>)off;
+  const Vec<int, C> m = (Vec<int, C>)mask;
+  Vec<uint32_t, C> w{};
+  for_lanes<C>([&](auto i) TC_LAMBDA {
+    if (!Masked || m[i.value] < 0) {
+      const uint8_t* p = data + o[i.value];
+      w[i.value] = Bytes == 1 ? load_u8(p) : load_u16(p);
+    }
+  });
+  return (RegI<C>)w;
+#endif
+}
+
+// The stored channel codes of C pixels, one register per stored channel,
+// sign-extended for the signed types, zero-extended otherwise.
+template <Order O, Type T, int C>
+struct Codes {
+  RegI<C> c[4];
+};
+
+template <Order O, Type T, int C, bool Masked>
+TC_INLINE Codes<O, T, C> gather_codes(const uint8_t* data, RegI<C> off, RegI<C> mask) {
+  constexpr int n = channel_count(O);
+  constexpr int B = channel_bytes(T) * 8;
+  constexpr int bytes = pixel_bytes(O, T);
+  constexpr bool sign = T == Type::SIGNED_INT8 || T == Type::SIGNED_INT16 || T == Type::SNORM_INT8 ||
+                        T == Type::SNORM_INT16;
+  Codes<O, T, C> codes{};
+  RegI<C> words[4]{};
+  if constexpr (bytes < 4) {
+    words[0] = gather_narrow<C, bytes, Masked>(data, off, mask);
+  } else {
+    for_lanes<bytes / 4>([&](auto k) TC_LAMBDA {
+      words[k.value] = gather_words_at<C, 4 * k.value, Masked>(data, off, mask);
+    });
+  }
+  for_lanes<n>([&](auto j) TC_LAMBDA {
+    constexpr int bit = j.value * B;
+    const RegI<C> w = words[bit / 32];
+    constexpr int shift = bit % 32;
+    if constexpr (B == 32) {
+      codes.c[j.value] = w;
+    } else if constexpr (sign) {
+      codes.c[j.value] = sar_c<32 - B>(shl_c<32 - B - shift>(w));
+    } else if constexpr (shift + B == 32) {
+      codes.c[j.value] = shr_c<shift>(w);
+    } else {
+      codes.c[j.value] = and_i(shr_c<shift>(w), Reg<C>::set1((1 << B) - 1));
+    }
+  });
+  return codes;
+}
+
+// Half-precision codes (zero-extended in 32-bit lanes) to floats.
+TC_INLINE __m128 halves_to_float(__m128i h) { return half_to_float(_mm_packus_epi32(h, h)); }
+#if defined(__AVX2__)
+TC_INLINE __m256 halves_to_float(__m256i h) {
+  const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+  return _mm256_cvtph_ps(packed);
+}
+#endif
+
+// One stored channel decoded by the rule of T (the sRGB colour channels
+// through the table, their alpha divided by 255.0).
+template <Order O, Type T, int C>
+TC_INLINE auto decode_channel(RegI<C> code, bool srgb_colour) {
+  if constexpr (is_integer(T)) {
+    return code;
+  } else if constexpr (T == Type::FLOAT) {
+    return as_f(code);
+  } else if constexpr (T == Type::HALF_FLOAT) {
+    return halves_to_float(code);
+  } else if constexpr (O == Order::sRGBA || O == Order::sBGRA) {
+    if (srgb_colour) {
+#if defined(__AVX2__)
+      if constexpr (C == 8) return _mm256_i32gather_ps(kSrgbTable, code, 4);
+      else return _mm_i32gather_ps(kSrgbTable, code, 4);
+#else
+      const Vec<uint32_t, C> i = (Vec<uint32_t, C>)code;
+      return RegF<C>{kSrgbTable[i[0]], kSrgbTable[i[1]], kSrgbTable[i[2]], kSrgbTable[i[3]]};
+#endif
+    }
+    return to_float(code) / Reg<C>::set1f(255.0f);
+  } else {
+    return channel_rule<O, T>(code);
+  }
+}
+
+// Lane type of the four results of one chunk: float or 32-bit integer.
+template <bool Integer, int C>
+struct ResultRegOf {
+  using type = RegF<C>;
+};
+template <int C>
+struct ResultRegOf<true, C> {
+  using type = RegI<C>;
+};
+template <Type T, int C>
+using ResultReg = typename ResultRegOf<is_integer(T), C>::type;
+
+template <Type T, int C>
+TC_INLINE ResultReg<T, C> constant_lane(int value) {
+  if constexpr (is_integer(T)) return Reg<C>::set1(value);
+  else return Reg<C>::set1f((float)value);
+}
+
+// The decoded pixels of C lanes as four result registers, placed by the
+// order's placement (stored channel or constant 0 or 1 per result lane).
+template <Order O, Type T, int C>
+struct Texels {
+  ResultReg<T, C> lane[4];
+};
+
+template <Order O, Type T, int C>
+TC_INLINE Texels<O, T, C> decode_codes(const Codes<O, T, C>& codes) {
+  constexpr Placement pl = placement(O);
+  Texels<O, T, C> t;
+  for_lanes<4>([&](auto k) TC_LAMBDA {
+    constexpr int src = pl.src[k.value];
+    if constexpr (src >= 0) {
+      // The first lane that takes a stored channel decodes it; replicated
+      // lanes copy it.
+      constexpr int first = src == pl.src[0] ? 0 : k.value;
+      if constexpr (first < k.value) {
+        t.lane[k.value] = t.lane[first];
+      } else {
+        t.lane[k.value] = decode_channel<O, T, C>(codes.c[src], k.value < 3);
+      }
+    } else {
+      t.lane[k.value] = constant_lane<T, C>(pl.one[k.value] ? 1 : 0);
+    }
+  });
+  return t;
+}
+
+// The border colour in the lanes whose mask lane is 0 (all ones inside).
+template <Order O, Type T, int C>
+TC_INLINE Texels<O, T, C> with_border(const Texels<O, T, C>& t, RegI<C> inside) {
+  const Result<T> border = border_colour<O, T>();
+  Texels<O, T, C> r;
+  for_lanes<4>([&](auto k) TC_LAMBDA {
+    const ResultReg<T, C> b = constant_lane<T, C>((int)border[k.value]);
+    if constexpr (is_integer(T)) {
+      r.lane[k.value] = select_i(b, t.lane[k.value], inside);
+    } else {
+      r.lane[k.value] = as_f(select_i(as_i(b), as_i(t.lane[k.value]), inside));
+    }
+  });
+  return r;
+}
+
+// One texel per lane at the offsets: decoded, and with Clamp the border
+// colour where the lane is not inside (its pixel is not read).
+template <Order O, Type T, int C, bool Clamp>
+TC_INLINE Texels<O, T, C> texels_at(const uint8_t* data, RegI<C> off, RegI<C> inside) {
+  if constexpr (Clamp) {
+    return with_border<O, T, C>(decode_codes<O, T, C>(gather_codes<O, T, C, true>(data, off, inside)), inside);
+  } else {
+    return decode_codes<O, T, C>(gather_codes<O, T, C, false>(data, off, inside));
+  }
+}
+
+// ---- The fused reads --------------------------------------------------------
+
+// Nearest: the translator per dimension, then the read.
+template <Order O, Type T, Addressing A, bool Normalized, bool Clamp, int C>
+TC_INLINE Texels<O, T, C> sample_nearest(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
+                                         const uint8_t* data) {
+  const RegI<C> ix = nearest_coords<A, Normalized>(x, DimensionLanes<C, 0>{image});
+  const RegI<C> iy = nearest_coords<A, Normalized>(y, DimensionLanes<C, 1>{image});
+  RegI<C> inside{};
+  if constexpr (Clamp) inside = inside_lanes_of<C>(image, ix, iy);
+  return texels_at<O, T, C, Clamp>(data, offsets_of<C>(image, ix, iy), inside);
+}
+
+// Linear: the corners and fractions per dimension, the four neighbours
+// T00 = (i0, j0), T10 = (i1, j0), T01 = (i0, j1), T11 = (i1, j1), each
+// tested on its own with Clamp, and the 2D blend per result lane (the
+// single-channel blend for INTENSITY and LUMINANCE without the border).
+template <Order O, Type T, Addressing A, bool Normalized, bool Clamp, int C>
+TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
+                                        const uint8_t* data) {
+  using I = RegI<C>;
+  const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image});
+  const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<C, 1>{image});
+  const auto neighbour = [&](I i, I j) TC_LAMBDA {
+    I inside{};
+    if constexpr (Clamp) inside = inside_lanes_of<C>(image, i, j);
+    return texels_at<O, T, C, Clamp>(data, offsets_of<C>(image, i, j), inside);
+  };
+  const Texels<O, T, C> t00 = neighbour(cx.first, cy.first);
+  const Texels<O, T, C> t10 = neighbour(cx.second, cy.first);
+  const Texels<O, T, C> t01 = neighbour(cx.first, cy.second);
+  const Texels<O, T, C> t11 = neighbour(cx.second, cy.second);
+  const auto w = plane_weights(cx.frac, cy.frac);
+  Texels<O, T, C> r;
+  if constexpr (replicated(O)) {
+    // Every lane but LUMINANCE's alpha holds the one value in each texel
+    // (border texels included), so one blend serves them all; the alpha is
+    // 1.0 after the blend.
+    const RegF<C> v = Clamp ? blend_2d(t00.lane[0], t10.lane[0], t01.lane[0], t11.lane[0], w)
+                            : blend_2d_ch1(t00.lane[0], t10.lane[0], t01.lane[0], t11.lane[0], w);
+    r = Texels<O, T, C>{{v, v, v, one_lanes(O) != 0 ? Reg<C>::set1f(1.0f) : v}};
+  } else {
+    for_lanes<4>([&](auto k) TC_LAMBDA {
+      constexpr int i = k.value;
+      r.lane[i] = blend_2d(t00.lane[i], t10.lane[i], t01.lane[i], t11.lane[i], w);
+    });
+  }
+  return r;
+}
+
+// The N-lane vector types of the outputs and inputs.
+template <int N>
+using FloatV = Vec<float, N>;
+template <Type T, int N>
+using ResultV = std::conditional_t<is_unsigned_int(T), UintV<N>, std::conditional_t<is_signed_int(T), IntV<N>, FloatV<N>>>;
+
+// Without AVX2 and FMA (the x86-64-v2 archive) there is no gather and no
+// fused multiply-add in vector lanes: each lane runs the scalar pair's own
+// templates, in a loop kept rolled so that the functions stay small.
+template <Order O, Type T, Addressing A, bool Normalized, bool Linear, bool Clamp, int N>
+TC_INLINE void sample_lanes(const FloatV<N>& x, const FloatV<N>& y, const ImageDescriptor* image,
+                            const void* data, ResultV<T, N>* r, ResultV<T, N>* g, ResultV<T, N>* b,
+                            ResultV<T, N>* a) {
+  using E = Elem<ResultV<T, N>>;
+  E* const out[4] = {reinterpret_cast<E*>(r), reinterpret_cast<E*>(g), reinterpret_cast<E*>(b),
+                     reinterpret_cast<E*>(a)};
+#pragma GCC unroll 1
+  for (int i = 0; i < N; ++i) {
+    const __m128 coord = _mm_setr_ps(x[i], y[i], 0.0f, 0.0f);
+    Result<T> v;
+    if constexpr (Linear) {
+      alignas(16) int4 c0, c1;
+      const __m128 f = linear_corners<A, Normalized>(coord, image, &c0, &c1);
+      v = read_linear<O, T, 2, Clamp>(c0, c1, as_float4(f), image, data);
+    } else {
+      v = read_nearest<O, T, Clamp>(as_int4(nearest_coords<A, Normalized>(coord, image)), image, data);
+    }
+    for (int k = 0; k < 4; ++k) out[k][i] = v[k];
+  }
+}
+
+// The exported reads: chunk after chunk of the N lanes.
+template <Order O, Type T, Addressing A, bool Normalized, bool Linear, int N>
+TC_INLINE void soa_sample(const FloatV<N>& x, const FloatV<N>& y, const ImageDescriptor* image, const void* data,
+                          ResultV<T, N>* r, ResultV<T, N>* g, ResultV<T, N>* b, ResultV<T, N>* a) {
+  // The default pairing: the reader with the border test, except after
+  // CLAMP_TO_EDGE.
+  constexpr bool Clamp = A != Addressing::CLAMP_TO_EDGE;
+#if !defined(__AVX2__) || !defined(__FMA__)
+  sample_lanes<O, T, A, Normalized, Linear, Clamp, N>(x, y, image, data, r, g, b, a);
+#else
+  constexpr int C = kChunk<N>;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  ResultV<T, N>* const out[4] = {r, g, b, a};
+  for_lanes<N / C>([&](auto k) TC_LAMBDA {
+    const RegF<C> xs = Reg<C>::loadf(reinterpret_cast<const float*>(&x) + C * k.value);
+    const RegF<C> ys = Reg<C>::loadf(reinterpret_cast<const float*>(&y) + C * k.value);
+    Texels<O, T, C> t;
+    if constexpr (Linear) {
+      t = sample_linear<O, T, A, Normalized, Clamp, C>(xs, ys, image, bytes);
+    } else {
+      t = sample_nearest<O, T, A, Normalized, Clamp, C>(xs, ys, image, bytes);
+    }
+    for_lanes<4>([&](auto c) TC_LAMBDA {
+      reinterpret_cast<ResultReg<T, C>*>(out[c.value])[k.value] = t.lane[c.value];
+    });
+  });
+#endif
+}
+
+}  // namespace texelcall
+
+#endif
