@@ -171,7 +171,7 @@ TC_INLINE __m256i sum_byte_octets(__m256i b) { return _mm256_sad_epu8(b, _mm256_
 // element's nibbles are added.
 template <int B, class R>
 TC_INLINE R popcount_elements(R x) {
-  using M = IntrinsicReg<sizeof(R)>;
+  using M = Vec<long long, sizeof(R) / 8>;  // the intrinsics' register type
   using Bytes = Vec<uint8_t, sizeof(R)>;
   M table;
   memcpy(&table, kNibbleBitCount, sizeof table);

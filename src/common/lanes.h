@@ -57,18 +57,6 @@ using IntV = Vec<int, N>;
 template <int N>
 using UintV = Vec<unsigned, N>;
 
-// The intrinsics' integer register of Bytes bytes (16 or 32).
-template <int Bytes>
-struct RegisterOf {
-  typedef __m128i type;
-};
-template <>
-struct RegisterOf<32> {
-  typedef __m256i type;
-};
-template <int Bytes>
-using IntrinsicReg = typename RegisterOf<Bytes>::type;
-
 // Shape<V>: element type and stored element count (a 3-element vector is
 // stored, and so counted here, as four); a plain scalar is one element.
 template <class V, class = void>
