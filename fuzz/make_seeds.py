@@ -113,8 +113,63 @@ def soa(rng):
     return n
 
 
+# fuzz_image_init: order and type indices (0x10B0 + i, 0x10D0 + i), the
+# image-type index (1D, 1D buffer, 1D array, 2D, 2D array, 3D), then size
+# and pitch records (see size_of and pitch_of in fuzz_image_init.cpp).
+IMAGE_INIT_ORDERS = {"R": 0, "RG": 2, "RGBA": 5, "BGRA": 6, "DEPTH": 13, "sRGBA": 17}
+IMAGE_INIT_TYPES = {"UNORM_INT8": 2, "UNORM_INT16": 3, "SIGNED_INT16": 8, "UNSIGNED_INT8": 10,
+                    "UNSIGNED_INT32": 12, "HALF_FLOAT": 13, "FLOAT": 14}
+SIZE_EDGES = {0x7FFFFFFF: 0, 0x80000000: 1, 0xFFFFFFFF: 2, 0x100000000: 3, 65536: 4, 65537: 5, 1024: 6}
+
+
+def size_record(s):
+    if s == 0:
+        return [4]
+    if s in SIZE_EDGES:
+        return [(SIZE_EDGES[s] << 3) | 5]
+    if s <= 32:
+        return [(s - 1) << 3]
+    assert s <= 8192
+    return [((s - 1) >> 8 << 3) | 3, (s - 1) & 0xFF]
+
+
+def image_init(rng):
+    cases = [
+        # order, type, image type, (w, h, d, layers), row pad pixels, slice pad pixels, data offset
+        ("RGBA", "UNORM_INT8", 0, (7, 1, 1, 1), 0, 0, 0),
+        ("R", "UNSIGNED_INT8", 1, (31, 1, 1, 1), 3, 0, 1),
+        ("RG", "UNORM_INT16", 2, (5, 1, 1, 9), 1, 2, 2),
+        ("RGBA", "FLOAT", 3, (4, 6, 1, 1), 2, 0, 0),
+        ("BGRA", "UNORM_INT8", 3, (17, 3, 1, 1), 0, 0, 4),
+        ("DEPTH", "FLOAT", 4, (3, 2, 1, 5), 1, 1, 0),
+        ("sRGBA", "UNORM_INT8", 5, (3, 4, 5, 1), 2, 3, 8),
+        ("RGBA", "UNSIGNED_INT32", 5, (2, 2, 2, 1), 0, 0, 0),
+        ("RG", "SIGNED_INT16", 4, (9, 7, 1, 3), 0, 4, 6),
+        ("R", "HALF_FLOAT", 2, (32, 1, 1, 32), 0, 0, 2),
+        # the 32-bit offset limit from both sides
+        ("R", "UNORM_INT8", 3, (65536, 65536, 1, 1), 0, 0, 3),
+        ("R", "UNORM_INT8", 3, (65536, 65537, 1, 1), 0, 0, 0),
+        ("RGBA", "UNORM_INT8", 5, (1024, 1024, 1024, 1), 0, 0, 0),
+        ("RGBA", "UNORM_INT8", 4, (1024, 1024, 1, 24), 0, 0, 0),
+        ("R", "UNORM_INT8", 0, (0x7FFFFFFF, 1, 1, 1), 0, 0, 0),
+        ("R", "UNORM_INT8", 0, (0x80000000, 1, 1, 1), 0, 0, 0),
+        ("RGBA", "FLOAT", 3, (4, 4, 1, 1), 0, 0, 8),
+        ("RGBA", "UNORM_INT8", 3, (0, 4, 1, 1), 0, 0, 0),
+    ]
+    for i, (order, ctype, itype, sizes, row_pad, slice_pad, offset) in enumerate(cases):
+        data = [IMAGE_INIT_ORDERS[order], IMAGE_INIT_TYPES[ctype], itype, 0]
+        for s in sizes:
+            data += size_record(s)
+        data += [(row_pad << 3) | 2 if row_pad else 0, (slice_pad << 3) | 2 if slice_pad else 0]
+        data += [offset, 0]
+        data += [rng.getrandbits(8) for _ in range(16 * 24 + 64)]
+        write("image_init", "%02d" % i, data)
+    return len(cases)
+
+
 if __name__ == "__main__":
     rng = random.Random(20261230)
     print("sampled_read:", sampled_read(rng))
     print("write:", write_target(rng))
     print("soa:", soa(rng))
+    print("image_init:", image_init(rng))

@@ -270,6 +270,8 @@ std::vector<Refusal> refusals() {
       {"3D depth 0", desc_of(O, T, CL_MEM_OBJECT_IMAGE3D, 4, 4, 0, 1), TEXELCALL_ERR_ZERO_SIZE},
       {"1D array of 0", desc_of(O, T, CL_MEM_OBJECT_IMAGE1D_ARRAY, 4, 1, 1, 0), TEXELCALL_ERR_ZERO_SIZE},
       {"2D array of 0", desc_of(O, T, CL_MEM_OBJECT_IMAGE2D_ARRAY, 4, 4, 1, 0), TEXELCALL_ERR_ZERO_SIZE},
+      {"every zero size before any range", desc_of(CL_R, T, CL_MEM_OBJECT_IMAGE3D, size_t(1) << 31, 1, 0, 1),
+       TEXELCALL_ERR_ZERO_SIZE},
       {"width 2^31", desc_of(CL_R, T, CL_MEM_OBJECT_IMAGE1D, size_t(1) << 31, 1, 1, 1),
        TEXELCALL_ERR_SIZE_OUT_OF_RANGE},
       {"height 2^32", desc_of(CL_R, T, CL_MEM_OBJECT_IMAGE2D, 1, size_t(1) << 32, 1, 1),

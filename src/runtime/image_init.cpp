@@ -46,12 +46,6 @@ bool shape_of(uint32_t image_type, Shape* s) {
   }
 }
 
-texelcall_status size_status(size_t v) {
-  if (v == 0) return TEXELCALL_ERR_ZERO_SIZE;
-  if (v > kMaxSize) return TEXELCALL_ERR_SIZE_OUT_OF_RANGE;
-  return TEXELCALL_OK;
-}
-
 // The callback row of sampler value `row`.
 texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, int result_type, uint32_t row) {
   const bool linear_row = (row & TEXELCALL_CLK_FILTER_LINEAR) != 0;
@@ -109,7 +103,9 @@ TC_EXPORT texelcall_status texelcall_image_init(ImageDescriptor* image, const te
   const size_t depth = shape.uses_depth ? desc->depth : 1;
   const size_t layers = shape.array ? desc->array_size : 1;
   for (size_t v : {width, height, depth, layers})
-    if ((st = size_status(v)) != TEXELCALL_OK) return st;
+    if (v == 0) return TEXELCALL_ERR_ZERO_SIZE;
+  for (size_t v : {width, height, depth, layers})
+    if (v > kMaxSize) return TEXELCALL_ERR_SIZE_OUT_OF_RANGE;
 
   // Pitches (0: tightly packed), in 128 bits so that no product wraps.
   const size_t px = caps.bytes_per_pixel;
