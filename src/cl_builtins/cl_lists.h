@@ -49,6 +49,34 @@
   X(_rtn, Rtn, __VA_ARGS__)
 #define TC_CL_SATURATIONS(X, ...) X(, false, __VA_ARGS__) X(_sat, true, __VA_ARGS__)
 
+// Maths functions by signature: X(name, ...) for gentype f(gentype) and so
+// on; gentype is float or double of every width.
+#define TC_CL_MATH_UNARY(X, ...)                                                                \
+  X(floor, __VA_ARGS__) X(ceil, __VA_ARGS__) X(round, __VA_ARGS__) X(rint, __VA_ARGS__)         \
+  X(trunc, __VA_ARGS__) X(fabs, __VA_ARGS__) X(sqrt, __VA_ARGS__) X(rsqrt, __VA_ARGS__)         \
+  X(sin, __VA_ARGS__) X(cos, __VA_ARGS__) X(tan, __VA_ARGS__) X(asin, __VA_ARGS__)              \
+  X(acos, __VA_ARGS__) X(atan, __VA_ARGS__) X(exp, __VA_ARGS__) X(exp2, __VA_ARGS__)            \
+  X(exp10, __VA_ARGS__) X(log, __VA_ARGS__) X(log2, __VA_ARGS__) X(log10, __VA_ARGS__)          \
+  X(cbrt, __VA_ARGS__) X(sinh, __VA_ARGS__) X(cosh, __VA_ARGS__) X(tanh, __VA_ARGS__)
+#define TC_CL_MATH_BINARY(X, ...)                                                               \
+  X(fmin, __VA_ARGS__) X(fmax, __VA_ARGS__) X(fmod, __VA_ARGS__) X(copysign, __VA_ARGS__)       \
+  X(fdim, __VA_ARGS__) X(atan2, __VA_ARGS__) X(pow, __VA_ARGS__) X(powr, __VA_ARGS__)           \
+  X(hypot, __VA_ARGS__)
+// gentype f(gentype, scalar) besides f(gentype, gentype), vectors only.
+#define TC_CL_MATH_BINARY_SCALAR(X, ...) X(fmin, __VA_ARGS__) X(fmax, __VA_ARGS__)
+#define TC_CL_MATH_TERNARY(X, ...) X(fma, __VA_ARGS__) X(mad, __VA_ARGS__)
+// gentype f(gentype, intn); ldexp also takes one int for a vector.
+#define TC_CL_MATH_INT_ARG(X, ...) X(pown, __VA_ARGS__) X(ldexp, __VA_ARGS__)
+// gentype f(gentype, ptr gentype *) for every address space.
+#define TC_CL_MATH_POINTER(X, ...) X(sincos, __VA_ARGS__) X(fract, __VA_ARGS__) X(modf, __VA_ARGS__)
+// native_<name> and half_<name>, float only.
+#define TC_CL_NATIVE_UNARY(X, ...)                                                              \
+  X(cos, __VA_ARGS__) X(exp, __VA_ARGS__) X(exp2, __VA_ARGS__) X(exp10, __VA_ARGS__)            \
+  X(log, __VA_ARGS__) X(log2, __VA_ARGS__) X(log10, __VA_ARGS__) X(recip, __VA_ARGS__)          \
+  X(rsqrt, __VA_ARGS__) X(sin, __VA_ARGS__) X(sqrt, __VA_ARGS__) X(tan, __VA_ARGS__)
+#define TC_CL_NATIVE_BINARY(X, ...) X(divide, __VA_ARGS__) X(powr, __VA_ARGS__)
+#define TC_CL_NATIVE_PREFIXES(X, ...) X(native_, __VA_ARGS__) X(half_, __VA_ARGS__)
+
 // A list nested in an expansion of itself: TC_CL_DEFER(TC_CL_ALL_TYPES_I)()(X, ...)
 // inside TC_CL_EXPAND(TC_CL_ALL_TYPES(Y)) expands after the outer list.
 #define TC_CL_EMPTY()

@@ -137,6 +137,26 @@ template <class F>
 TC_CL_INLINE F fp_roundeven(F x) {
   return fp_rint(x);
 }
+#define TC_CL_FP_BINARY(name, builtin)                                                       \
+  TC_CL_INLINE float name(float x, float y) { return __builtin_##builtin##f(x, y); } \
+  TC_CL_INLINE double name(double x, double y) { return __builtin_##builtin(x, y); }
+TC_CL_FP_BINARY(fp_fmin, fmin)
+TC_CL_FP_BINARY(fp_fmax, fmax)
+TC_CL_FP_BINARY(fp_fmod, fmod)
+TC_CL_FP_BINARY(fp_copysign, copysign)
+#undef TC_CL_FP_BINARY
+TC_CL_INLINE float fp_fma(float x, float y, float z) { return __builtin_fmaf(x, y, z); }
+TC_CL_INLINE double fp_fma(double x, double y, double z) { return __builtin_fma(x, y, z); }
+TC_CL_INLINE float fp_ldexp(float x, int n) { return __builtin_ldexpf(x, n); }
+TC_CL_INLINE double fp_ldexp(double x, int n) { return __builtin_ldexp(x, n); }
+TC_CL_INLINE float fp_frexp(float x, int* e) { return __builtin_frexpf(x, e); }
+TC_CL_INLINE double fp_frexp(double x, int* e) { return __builtin_frexp(x, e); }
+TC_CL_INLINE float fp_modf(float x, float* i) { return __builtin_modff(x, i); }
+TC_CL_INLINE double fp_modf(double x, double* i) { return __builtin_modf(x, i); }
+template <class F>
+TC_CL_INLINE bool fp_isinf(F x) {
+  return __builtin_isinf(x);
+}
 template <class F>
 TC_CL_INLINE bool fp_signbit(F x) {
   return __builtin_signbit(x);

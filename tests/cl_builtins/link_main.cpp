@@ -3,11 +3,14 @@
 #include <cstdio>
 
 extern "C" void link_conversions(const unsigned char* in, unsigned char* out);
+extern "C" void link_maths(const unsigned char* in, unsigned char* out, unsigned char* local);
 
 int main() {
   alignas(128) static unsigned char in[1024];
   alignas(128) static unsigned char out[1024];
+  alignas(128) static unsigned char local[1024];
   link_conversions(in, out);
+  link_maths(in, out, local);
   std::puts("1 passed, 0 failed");
   return 0;
 }

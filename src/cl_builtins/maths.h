@@ -1,0 +1,233 @@
+// The maths functions of the kernel language: lane functors, one per
+// function, and the chunked calls of SLEEF's vector functions. maths.cpp
+// stamps the overloads from the lists of cl_lists.h.
+//
+// Exact functions are computed in code (the C library's fmod, frexp, modf and
+// ldexp through clang's builtins, which are exact too). The transcendental
+// ones are SLEEF's 1.0-ulp functions (hypot: 0.5 ulp), inside every bound
+// OpenCL C sets for a full-profile device; native_ and half_ forms are the
+// same functions (their bounds are wider). sqrt is correctly rounded,
+// rsqrt of a float is 1/sqrt in double rounded once.
+#pragma once
+
+#include <sleef.h>
+
+#include "cl_builtins/cl_types.h"
+
+namespace texelcall::cl {
+
+// SLEEF's vector functions of the level: chunks of `lanes` floats or
+// `lanes / 2` doubles.
+#if defined(__AVX2__)
+#define TC_SLEEF_ISA avx2
+#define TC_SLEEF_FW 8
+#define TC_SLEEF_DW 4
+#elif defined(__SSE4_1__)
+#define TC_SLEEF_ISA sse4
+#define TC_SLEEF_FW 4
+#define TC_SLEEF_DW 2
+#else
+#define TC_SLEEF_ISA sse2
+#define TC_SLEEF_FW 4
+#define TC_SLEEF_DW 2
+#endif
+#define TC_SLEEF_VF TC_CL_CAT(Sleef_, TC_CL_CAT(TC_CL_CAT(f, TC_SLEEF_FW), _))
+#define TC_SLEEF_NAME(name, type, w, acc) TC_CL_CAT(TC_CL_CAT(TC_CL_CAT(Sleef_##name##type, w), _##acc), TC_SLEEF_ISA)
+using fchunk = float __attribute__((vector_size(TC_SLEEF_FW * 4)));
+using dchunk = double __attribute__((vector_size(TC_SLEEF_DW * 8)));
+template <class F>
+using chunk_of = std::conditional_t<std::is_same_v<F, float>, fchunk, dchunk>;
+
+// R from fn applied to chunks of the vectors a...: the lanes are copied into
+// zero-padded chunks, fn(chunk...) gives the result chunks.
+template <class V, class Fn, class... A>
+TC_CL_INLINE V chunked(Fn fn, A... a) {
+  using F = elem<V>;
+  using C = chunk_of<F>;
+  constexpr int cw = sizeof(C) / sizeof(F);
+  constexpr int n = width<V>;
+  constexpr int chunks = (n + cw - 1) / cw;
+  F out[chunks * cw];
+  F in[sizeof...(A)][chunks * cw] = {};
+  int k = 0;
+  ((__builtin_memcpy(in[k++], &a, n * sizeof(F))), ...);
+  for (int c = 0; c < chunks; ++c) {
+    C args[sizeof...(A)];
+    for (size_t j = 0; j < sizeof...(A); ++j) __builtin_memcpy(&args[j], in[j] + c * cw, sizeof(C));
+    C r;
+    if constexpr (sizeof...(A) == 1) {
+      r = fn(args[0]);
+    } else {
+      r = fn(args[0], args[1]);
+    }
+    __builtin_memcpy(out + c * cw, &r, sizeof(C));
+  }
+  V v;
+  __builtin_memcpy(&v, out, n * sizeof(F));
+  return v;
+}
+
+// A SLEEF function of one or two arguments with accuracy suffix acc: the
+// functor's lane call and chunk call.
+#define TC_SLEEF_FN(fn, name, acc, ...)                                                                 \
+  struct fn {                                                                                           \
+    TC_CL_INLINE float operator()(__VA_ARGS__(float)) const { return Sleef_##name##f_##acc(TC_SLEEF_ARGS(__VA_ARGS__)); } \
+    TC_CL_INLINE double operator()(__VA_ARGS__(double)) const { return Sleef_##name##_##acc(TC_SLEEF_ARGS(__VA_ARGS__)); } \
+    TC_CL_INLINE fchunk operator()(__VA_ARGS__(fchunk)) const {                                         \
+      return TC_SLEEF_NAME(name, f, TC_SLEEF_FW, acc)(TC_SLEEF_ARGS(__VA_ARGS__));                      \
+    }                                                                                                   \
+    TC_CL_INLINE dchunk operator()(__VA_ARGS__(dchunk)) const {                                         \
+      return TC_SLEEF_NAME(name, d, TC_SLEEF_DW, acc)(TC_SLEEF_ARGS(__VA_ARGS__));                      \
+    }                                                                                                   \
+    static constexpr bool vector = true;                                                                \
+  };
+#define TC_SLEEF_P1(T) T x
+#define TC_SLEEF_P2(T) T x, T y
+#define TC_SLEEF_ARGS(params) TC_SLEEF_ARGS_##params
+#define TC_SLEEF_ARGS_TC_SLEEF_P1 x
+#define TC_SLEEF_ARGS_TC_SLEEF_P2 x, y
+
+// A lane functor from an expression in x (and y, z) for either type.
+#define TC_LANE_FN(fn, params, expr)                       \
+  struct fn {                                              \
+    template <class F>                                     \
+    TC_CL_INLINE F operator()(params) const {              \
+      return expr;                                         \
+    }                                                      \
+    static constexpr bool vector = false;                  \
+  };
+#define TC_L1 F x
+#define TC_L2 F x, F y
+#define TC_L3 F x, F y, F z
+
+namespace fn {
+TC_SLEEF_FN(sin, sin, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(cos, cos, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(tan, tan, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(asin, asin, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(acos, acos, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(atan, atan, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(exp, exp, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(exp2, exp2, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(exp10, exp10, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(log, log, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(log2, log2, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(log10, log10, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(cbrt, cbrt, u10, TC_SLEEF_P1)
+// SLEEF's float sinh and cosh overflow below 89, where the results are
+// still finite: floats go through the double functions, rounded once more.
+TC_SLEEF_FN(sinh_, sinh, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(cosh_, cosh, u10, TC_SLEEF_P1)
+struct sinh {
+  TC_CL_INLINE float operator()(float x) const { return float(sinh_{}(double(x))); }
+  TC_CL_INLINE double operator()(double x) const { return sinh_{}(x); }
+  static constexpr bool vector = false;
+};
+struct cosh {
+  TC_CL_INLINE float operator()(float x) const { return float(cosh_{}(double(x))); }
+  TC_CL_INLINE double operator()(double x) const { return cosh_{}(x); }
+  static constexpr bool vector = false;
+};
+TC_SLEEF_FN(tanh, tanh, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(atan2, atan2, u10, TC_SLEEF_P2)
+TC_SLEEF_FN(pow, pow, u10, TC_SLEEF_P2)
+TC_SLEEF_FN(hypot, hypot, u05, TC_SLEEF_P2)
+
+TC_LANE_FN(floor, TC_L1, fp_floor(x))
+TC_LANE_FN(ceil, TC_L1, fp_ceil(x))
+TC_LANE_FN(round, TC_L1, fp_round(x))
+TC_LANE_FN(rint, TC_L1, fp_rint(x))
+TC_LANE_FN(trunc, TC_L1, fp_trunc(x))
+TC_LANE_FN(fabs, TC_L1, fp_fabs(x))
+TC_LANE_FN(sqrt, TC_L1, fp_sqrt(x))
+TC_LANE_FN(recip, TC_L1, F(1) / x)
+TC_LANE_FN(divide, TC_L2, x / y)
+TC_LANE_FN(fmin, TC_L2, fp_fmin(x, y))
+TC_LANE_FN(fmax, TC_L2, fp_fmax(x, y))
+TC_LANE_FN(fmod, TC_L2, fp_fmod(x, y))
+TC_LANE_FN(copysign, TC_L2, fp_copysign(x, y))
+// NaN in either gives NaN; otherwise x - y when x > y, else +0.
+TC_LANE_FN(fdim, TC_L2, (x != x || y != y) ? x + y : x > y ? x - y : F(0))
+TC_LANE_FN(fma, TC_L3, fp_fma(x, y, z))
+TC_LANE_FN(mad, TC_L3, x * y + z)
+
+// 1/sqrt(x): a float through double, rounded once; a double in two steps.
+struct rsqrt {
+  TC_CL_INLINE float operator()(float x) const { return float(1.0 / fp_sqrt(double(x))); }
+  TC_CL_INLINE double operator()(double x) const { return 1.0 / fp_sqrt(x); }
+  static constexpr bool vector = false;
+};
+
+// pow for x >= 0 only: NaN for x < 0, 0^0, inf^0 and 1^inf; 0^y is +0 or
+// +inf whatever the sign of the zero.
+struct powr {
+  template <class F>
+  TC_CL_INLINE F operator()(F x, F y) const {
+    F nan = __builtin_nanf("");
+    if (x != x || y != y) return x + y;
+    if (x < 0 || (x == 0 && y == 0) || (fp_isinf(x) && y == 0) || (x == 1 && fp_isinf(y))) return nan;
+    return pow{}(fp_fabs(x), y);
+  }
+  static constexpr bool vector = false;
+};
+
+// x to the integer power n: a float in double (exact operands, one rounding
+// after SLEEF's), a double through pow (every int is a double).
+struct pown {
+  TC_CL_INLINE float operator()(float x, int n) const { return float(pow{}(double(x), double(n))); }
+  TC_CL_INLINE double operator()(double x, int n) const { return pow{}(x, double(n)); }
+  static constexpr bool vector = false;
+};
+struct ldexp {
+  template <class F>
+  TC_CL_INLINE F operator()(F x, int n) const {
+    return fp_ldexp(x, n);
+  }
+  static constexpr bool vector = false;
+};
+}  // namespace fn
+
+// f applied to the lanes of x, y, ...: by chunks for SLEEF functions.
+template <class Fn, class V, class... A>
+TC_CL_INLINE V apply(V x, A... a) {
+  if constexpr (Fn::vector && width<V> > 1) {
+    return chunked<V>(Fn{}, x, a...);
+  } else {
+    return map<V>(Fn{}, x, a...);
+  }
+}
+
+// The pointer functions, lane by lane: the result and what is stored.
+template <class F>
+TC_CL_INLINE F sincos_lane(F x, F* c) {
+  if constexpr (std::is_same_v<F, float>) {
+    Sleef_float2 r = Sleef_sincosf_u10(x);
+    *c = r.y;
+    return r.x;
+  } else {
+    Sleef_double2 r = Sleef_sincos_u10(x);
+    *c = r.y;
+    return r.x;
+  }
+}
+// x - floor(x), below 1; inf gives a zero of its sign, NaN NaN (and floor(x)
+// is stored).
+template <class F>
+TC_CL_INLINE F fract_lane(F x, F* i) {
+  F f = fp_floor(x);
+  *i = f;
+  if (fp_isinf(x)) return fp_copysign(F(0), x);
+  F r = x - f;
+  constexpr F below_one = F(1) - std::numeric_limits<F>::epsilon() / 2;
+  return r < below_one ? r : r != r ? r : below_one;
+}
+template <class F>
+TC_CL_INLINE F modf_lane(F x, F* i) {
+  return fp_modf(x, i);
+}
+template <class F>
+TC_CL_INLINE F frexp_lane(F x, int* e) {
+  return fp_frexp(x, e);
+}
+
+}  // namespace texelcall::cl
