@@ -60,7 +60,7 @@ std::vector<T> sources() {
     for (int b = 0; b < int(sizeof(T) * 8); ++b) {
       for (long d = -3; d <= 3; ++d) {
         v.push_back(T((ulong(1) << b) + ulong(d)));
-        v.push_back(T(-(T(ulong(1) << b)) + T(d)));
+        v.push_back(T(ulong(d) - (ulong(1) << b)));  // modular: -2^b + d without signed overflow
       }
     }
     // Halfway and near-halfway cases of float (24 bits) and double (53 bits).
