@@ -17,10 +17,26 @@ using Shape_image2d_array_depth = Shape<2, 2>;
 }  // namespace
 
 // ---- Reads and writes ------------------------------------------------------
+// Sampled reads at float coordinates: the assembly body for the types
+// without layers, the template for the arrays (their layer addressing).
+#define TC_CL_SAMPLED_CXX(S, R, T, F)                                                \
+  TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, F coord) { \
+    return read_sampled<R, Shape_##T>(image.descriptor, sampler, coord);             \
+  }
+#define TC_CL_SAMPLED_ASM_BODY(S, R, T, F, D)                                                           \
+  TC_EXPORT_CXX __attribute__((naked)) R read_image##S(ocl_##T##_ro, ocl_sampler, F) {                  \
+    asm(TC_CL_SAMPLED_ASM(TC_CL_LANES_##D));                                                            \
+  }
+#define TC_CL_SAMPLED_F_image1d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 1)
+#define TC_CL_SAMPLED_F_image2d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 2)
+#define TC_CL_SAMPLED_F_image3d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 3)
+#define TC_CL_SAMPLED_F_image2d_depth(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 2)
+#define TC_CL_SAMPLED_F_image1d_array(S, R, T, F) TC_CL_SAMPLED_CXX(S, R, T, F)
+#define TC_CL_SAMPLED_F_image2d_array(S, R, T, F) TC_CL_SAMPLED_CXX(S, R, T, F)
+#define TC_CL_SAMPLED_F_image2d_array_depth(S, R, T, F) TC_CL_SAMPLED_CXX(S, R, T, F)
+
 #define TC_CL_SAMPLED(S, R, T, I, F)                                                  \
-  TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, F coord) {  \
-    return read_sampled<R, Shape_##T>(image.descriptor, sampler, coord);              \
-  }                                                                                   \
+  TC_CL_SAMPLED_F_##T(S, R, T, F)                                                     \
   TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, I coord) {  \
     return read_sampled_at<R, Shape_##T>(image.descriptor, sampler, coord);           \
   }
