@@ -26,7 +26,8 @@ for prog in "$build"/bench/count_*; do
   awk -v calls="$calls" '
     NR == FNR {
       # "  180,000 ( 0.42%)  ???:read_sample_... [binary]"
-      if (match($0, /:[A-Za-z_][A-Za-z0-9_]*( \[|$)/)) {
+      # C++ overloads appear demangled: "name(arguments)".
+      if (match($0, /:[A-Za-z_][A-Za-z0-9_]*(\([^[]*\))?( \[|$)/)) {
         sym = substr($0, RSTART + 1, RLENGTH - 1)
         sub(/ \[$/, "", sym)
         ir = $1
@@ -35,6 +36,13 @@ for prog in "$build"/bench/count_*; do
       }
       next
     }
-    { printf "%8.2f  %s\n", ($1 in cost) ? cost[$1] / calls : 0, $1 }
+    # A name driven by several drivers: the mean over them.
+    { if (!($0 in drivers)) order[++names] = $0; drivers[$0]++ }
+    END {
+      for (k = 1; k <= names; k++) {
+        n = order[k]
+        printf "%8.2f  %s\n", (n in cost) ? cost[n] / (calls * drivers[n]) : 0, n
+      }
+    }
   ' "$work/$name.txt" "$work/$name.list"
 done
