@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "common/simd.h"
+#include "coords/translate.h"
 #include "texelcall/cl_images.h"
 #include "texelcall/image.h"
 
@@ -203,8 +204,7 @@ TC_INLINE R read_at(const ImageDescriptor* d, I c, bool edge) {
   using L = typename Lanes<R>::type;
   int4 ic = spatial<Sh::dims, int4>(c);
   if (edge) {
-    // As ProjectToEdgeInt: the minimum with the last index, then the maximum with 0.
-    ic = as_int4(_mm_max_epi32(_mm_min_epi32(m128i(ic), m128i(d->lastIndex)), _mm_setzero_si128()));
+    ic = as_int4(clamp_to_edge(m128i(ic), d));  // as ProjectToEdgeInt
   }
   return Lanes<R>::result(reinterpret_cast<NearestRead<L>>(record(d)->read_pixel)(ic, d, data_of<Sh>(d, c)));
 }
