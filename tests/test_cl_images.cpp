@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -633,6 +635,41 @@ TEST(Concurrency, ExampleKernelOnEightThreads) {
     }
   ASSERT_EQ(std::memcmp(want.data(), dst.pixels(), dst.bytes()), 0);
   EXPECT_TRUE(dst.guard_intact());
+}
+
+
+// README's worked example is the kernel this test compiles: the code block
+// after "### A worked example" equals tests/kernels/example.cl but for the
+// file's opening comment.
+TEST(ClImages, ReadmeExampleIsTheTestedKernel) {
+  const std::string here = __FILE__;
+  const std::string root = here.substr(0, here.rfind("/tests/"));
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string readme = read(root + "/README.md"), kernel = read(root + "/tests/kernels/example.cl");
+  ASSERT_FALSE(readme.empty());
+  ASSERT_FALSE(kernel.empty());
+  const size_t section = readme.find("### A worked example");
+  ASSERT_NE(section, std::string::npos);
+  const size_t open = readme.find("```c\n", section);
+  ASSERT_NE(open, std::string::npos);
+  const size_t close = readme.find("```", open + 5);
+  ASSERT_NE(close, std::string::npos);
+  const std::string block = readme.substr(open + 5, close - open - 5);
+  std::string code;  // the kernel file without its leading // lines
+  std::istringstream lines(kernel);
+  std::string line;
+  bool leading = true;
+  while (std::getline(lines, line)) {
+    if (leading && line.rfind("//", 0) == 0) continue;
+    leading = false;
+    code += line + "\n";
+  }
+  EXPECT_EQ(block, code);
 }
 
 }  // namespace
