@@ -1,6 +1,8 @@
-// How a device runtime wires texelcall to an image: fill the descriptor, ask
-// the selection for the callbacks of the image's format and sampler, then
-// sample through the function pointers as a compiled kernel would.
+// How a device runtime wires texelcall to an image: fill the descriptor (by
+// the checking initialiser, or by hand), ask the selection for the callbacks
+// of the image's format and sampler, then sample through the function
+// pointers as a compiled kernel would, or through the image record's row of
+// an OpenCL C sampler value.
 #include <texelcall/runtime.h>
 #include <texelcall/texelcall.h>
 
@@ -23,8 +25,36 @@ static void fill_descriptor(ImageDescriptor* d, void* pixels, int width, int hei
 int main() {
   // A 4 x 2 RGBA_UNORM_INT8 image with a padded row pitch of 20 bytes.
   alignas(16) unsigned char pixels[2 * 20] = {};
-  ImageDescriptor image;
-  fill_descriptor(&image, pixels, 4, 2, 4, 20);
+  alignas(16) ImageDescriptor image;
+  texelcall_image_desc desc = {};
+  desc.channel_order = TEXELCALL_CL_RGBA;
+  desc.channel_type = TEXELCALL_CL_UNORM_INT8;
+  desc.image_type = TEXELCALL_CL_MEM_OBJECT_IMAGE2D;
+  desc.width = 4;
+  desc.height = 2;
+  desc.row_pitch = 20;
+  desc.data = pixels;
+  texelcall_status st = texelcall_image_init(&image, &desc);
+  if (st != TEXELCALL_OK) {
+    std::printf("image refused: %s (OpenCL error %d)\n", texelcall_status_string(st), texelcall_status_cl_error(st));
+    return 1;
+  }
+  // The same fields by hand.
+  alignas(16) ImageDescriptor by_hand;
+  fill_descriptor(&by_hand, pixels, 4, 2, 4, 20);
+  const bool same = by_hand.pixels == image.pixels &&
+                    std::memcmp(&by_hand.lastIndex, &image.lastIndex, sizeof image.lastIndex) == 0 &&
+                    std::memcmp(&by_hand.extent, &image.extent, sizeof image.extent) == 0 &&
+                    std::memcmp(&by_hand.pitch, &image.pitch, sizeof image.pitch) == 0 &&
+                    std::memcmp(&by_hand.extentF, &image.extentF, sizeof image.extentF) == 0 &&
+                    by_hand.checkMask == image.checkMask;
+  std::printf("initialiser and hand-filled descriptor agree: %s\n", same ? "yes" : "no");
+
+  // A description the initialiser refuses: a row pitch shorter than a row.
+  desc.row_pitch = 12;
+  alignas(16) ImageDescriptor refused;
+  st = texelcall_image_init(&refused, &desc);
+  std::printf("row pitch 12: %s, OpenCL error %d\n", texelcall_status_name(st), texelcall_status_cl_error(st));
 
   // The callbacks of one sampler: CLAMP_TO_EDGE, normalised, linear.
   texelcall_sampler sampler = {TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE, 1, TEXELCALL_CL_FILTER_LINEAR};
@@ -57,5 +87,16 @@ int main() {
               std::memcmp(&again, &colour, sizeof colour) == 0 ? "yes" : "no",
               by_name == reinterpret_cast<const void*>(cb.read) ? "read_sample_LINEAR2D_NO_CLAMP_RGBA_UNORM_INT8"
                                                                 : "another one");
+
+  // An inline sampler of OpenCL C code arrives as its bits; the record's row
+  // of those bits holds the same translator and reader.
+  const uint32_t clk = TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE |
+                       TEXELCALL_CLK_FILTER_LINEAR;
+  texelcall_sampler decoded;
+  if (texelcall_decode_sampler(clk, &decoded) != TEXELCALL_OK) return 1;
+  const texelcall_sampler_row& row = texelcall_record_of_const(&image)->samplers[clk];
+  std::printf("sampler value 0x%02x: addressing 0x%x, row holds the selected pair: %s\n", unsigned(clk),
+              unsigned(decoded.addressing_mode),
+              row.translate == cb.translate_corners && row.read == cb.read ? "yes" : "no");
   return 0;
 }
