@@ -77,6 +77,57 @@
 #define TC_CL_NATIVE_BINARY(X, ...) X(divide, __VA_ARGS__) X(powr, __VA_ARGS__)
 #define TC_CL_NATIVE_PREFIXES(X, ...) X(native_, __VA_ARGS__) X(half_, __VA_ARGS__)
 
+// Common functions of float and double: X(name, ...) by signature.
+// gentype f(gentype) / f(gentype, gentype) / f(gentype, gentype, gentype);
+// the _SCALAR lists also have vector forms whose last (or first) arguments
+// are scalars.
+#define TC_CL_COMMON_UNARY(X, ...) X(sign, __VA_ARGS__) X(degrees, __VA_ARGS__) X(radians, __VA_ARGS__)
+#define TC_CL_COMMON_BINARY(X, ...) X(min, __VA_ARGS__) X(max, __VA_ARGS__) X(step, __VA_ARGS__)
+#define TC_CL_COMMON_TERNARY(X, ...) X(clamp, __VA_ARGS__) X(mix, __VA_ARGS__) X(smoothstep, __VA_ARGS__)
+// f(gentype, scalar): min, max; f(gentype, gentype, scalar): mix;
+// f(gentype, scalar, scalar): clamp; f(scalar, gentype): step;
+// f(scalar, scalar, gentype): smoothstep.
+#define TC_CL_COMMON_VS(X, ...) X(min, __VA_ARGS__) X(max, __VA_ARGS__)
+#define TC_CL_COMMON_VVS(X, ...) X(mix, __VA_ARGS__)
+#define TC_CL_COMMON_VSS(X, ...) X(clamp, __VA_ARGS__)
+#define TC_CL_COMMON_SV(X, ...) X(step, __VA_ARGS__)
+#define TC_CL_COMMON_SSV(X, ...) X(smoothstep, __VA_ARGS__)
+
+// Integer functions of every integer type: ugentype f(gentype) (abs),
+// ugentype f(gentype, gentype) (abs_diff), gentype f(gentype...) by arity.
+#define TC_CL_INTEGER_UNARY(X, ...) X(popcount, __VA_ARGS__) X(clz, __VA_ARGS__)
+#define TC_CL_INTEGER_BINARY(X, ...)                                                          \
+  X(add_sat, __VA_ARGS__) X(sub_sat, __VA_ARGS__) X(hadd, __VA_ARGS__) X(rhadd, __VA_ARGS__)    \
+  X(mul_hi, __VA_ARGS__) X(rotate, __VA_ARGS__) X(min, __VA_ARGS__) X(max, __VA_ARGS__)
+#define TC_CL_INTEGER_TERNARY(X, ...) X(mad_hi, __VA_ARGS__) X(clamp, __VA_ARGS__)
+// f(gentype, scalar) and f(gentype, scalar, scalar) vector forms.
+#define TC_CL_INTEGER_VS(X, ...) X(min, __VA_ARGS__) X(max, __VA_ARGS__)
+#define TC_CL_INTEGER_VSS(X, ...) X(clamp, __VA_ARGS__)
+// int and uint only.
+#define TC_CL_INT24_TYPES(X, ...) X(int, __VA_ARGS__) X(uint, __VA_ARGS__)
+// upsample: X(hi type, lo type, result type, ...).
+#define TC_CL_UPSAMPLE_TYPES(X, ...)                                                          \
+  X(char, uchar, short, __VA_ARGS__) X(uchar, uchar, ushort, __VA_ARGS__)                       \
+  X(short, ushort, int, __VA_ARGS__) X(ushort, ushort, uint, __VA_ARGS__)                       \
+  X(int, uint, long, __VA_ARGS__) X(uint, uint, ulong, __VA_ARGS__)
+
+// Geometric functions: dot, length, distance, normalize at these widths
+// (fast_ forms float only), cross at 3 and 4.
+#define TC_CL_CROSS_WIDTHS(X, ...) X(3, 3, __VA_ARGS__) X(4, 4, __VA_ARGS__)
+
+// Relational functions of float and double: intn f(gentype[, gentype]) (int
+// for scalars, longn for double vectors).
+#define TC_CL_RELATIONAL_UNARY(X, ...) \
+  X(isfinite, __VA_ARGS__) X(isinf, __VA_ARGS__) X(isnan, __VA_ARGS__) X(isnormal, __VA_ARGS__) X(signbit, __VA_ARGS__)
+#define TC_CL_RELATIONAL_BINARY(X, ...)                                                       \
+  X(isequal, __VA_ARGS__) X(isnotequal, __VA_ARGS__) X(isgreater, __VA_ARGS__)                  \
+  X(isgreaterequal, __VA_ARGS__) X(isless, __VA_ARGS__) X(islessequal, __VA_ARGS__)             \
+  X(islessgreater, __VA_ARGS__) X(isordered, __VA_ARGS__) X(isunordered, __VA_ARGS__)
+// int any(igentype), int all(igentype) for the signed integer types;
+// select(gentype, gentype, igentype or ugentype) and bitselect(gentype x 3)
+// for every type.
+#define TC_CL_ANY_ALL(X, ...) X(any, __VA_ARGS__) X(all, __VA_ARGS__)
+
 // A list nested in an expansion of itself: TC_CL_DEFER(TC_CL_ALL_TYPES_I)()(X, ...)
 // inside TC_CL_EXPAND(TC_CL_ALL_TYPES(Y)) expands after the outer list.
 #define TC_CL_EMPTY()

@@ -16,6 +16,7 @@
 // clash with the overloads here.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <limits>
@@ -75,7 +76,7 @@ using rebind = Vec<E, width<V>>;
 
 // Same-size integer types.
 template <int S> struct IntOfSize;
-template <> struct IntOfSize<1> { using s = signed char; using u = uchar; };
+template <> struct IntOfSize<1> { using s = char; using u = uchar; };  // OpenCL C char
 template <> struct IntOfSize<2> { using s = short; using u = ushort; };
 template <> struct IntOfSize<4> { using s = int; using u = uint; };
 template <> struct IntOfSize<8> { using s = long; using u = ulong; };

@@ -62,3 +62,109 @@ void link_maths(const __global uchar *in, __global uchar *out, __local uchar *lo
   TC_CL_NATIVE_PREFIXES(N_PREFIX)
   OUT(double16) = priv[0];
 }
+
+// Common functions.
+#define CM_UNARY_W(w, n, F, name) OUT(F##w) = name(A(F##w));
+#define CM_BINARY_W(w, n, F, name) OUT(F##w) = name(A(F##w), B(F##w));
+#define CM_TERNARY_W(w, n, F, name) OUT(F##w) = name(A(F##w), B(F##w), C(F##w));
+#define CM_VS_W(w, n, F, name) OUT(F##w) = name(A(F##w), B(F));
+#define CM_VVS_W(w, n, F, name) OUT(F##w) = name(A(F##w), B(F##w), C(F));
+#define CM_VSS_W(w, n, F, name) OUT(F##w) = name(A(F##w), B(F), C(F));
+#define CM_SV_W(w, n, F, name) OUT(F##w) = name(A(F), B(F##w));
+#define CM_SSV_W(w, n, F, name) OUT(F##w) = name(A(F), B(F), C(F##w));
+#define CM_TYPE(F, name, shape, widths) widths(CM_##shape##_W, F, name)
+#define CM_SHAPE(name, shape, widths) TC_CL_FLOAT_TYPES(CM_TYPE, name, shape, widths)
+
+void link_common(const __global uchar *in, __global uchar *out) {
+  TC_CL_COMMON_UNARY(CM_SHAPE, UNARY, TC_CL_WIDTHS)
+  TC_CL_COMMON_BINARY(CM_SHAPE, BINARY, TC_CL_WIDTHS)
+  TC_CL_COMMON_TERNARY(CM_SHAPE, TERNARY, TC_CL_WIDTHS)
+  TC_CL_COMMON_VS(CM_SHAPE, VS, TC_CL_VECTOR_WIDTHS)
+  TC_CL_COMMON_VVS(CM_SHAPE, VVS, TC_CL_VECTOR_WIDTHS)
+  TC_CL_COMMON_VSS(CM_SHAPE, VSS, TC_CL_VECTOR_WIDTHS)
+  TC_CL_COMMON_SV(CM_SHAPE, SV, TC_CL_VECTOR_WIDTHS)
+  TC_CL_COMMON_SSV(CM_SHAPE, SSV, TC_CL_VECTOR_WIDTHS)
+}
+
+// Integer functions.
+#define I_ABS_W(w, n, T) OUT(u##T##w) = abs(A(T##w)); OUT(u##T##w) = abs_diff(A(T##w), B(T##w));
+#define I_ABS_T(T, ...) TC_CL_WIDTHS(I_ABS_W, T)
+#define I_TYPE(T, name, shape, widths) widths(CM_##shape##_W, T, name)
+#define I_SHAPE(name, shape, widths, types) types(I_TYPE, name, shape, widths)
+#define I_UPSAMPLE_W(w, n, H, L, R) OUT(R##w) = upsample(A(H##w), B(L##w));
+#define I_UPSAMPLE_T(H, L, R, ...) TC_CL_WIDTHS(I_UPSAMPLE_W, H, L, R)
+
+void link_integer(const __global uchar *in, __global uchar *out) {
+  TC_CL_SIGNED_TYPES(I_ABS_T)
+  TC_CL_INTEGER_UNARY(I_SHAPE, UNARY, TC_CL_WIDTHS, TC_CL_INTEGER_TYPES)
+  TC_CL_INTEGER_BINARY(I_SHAPE, BINARY, TC_CL_WIDTHS, TC_CL_INTEGER_TYPES)
+  TC_CL_INTEGER_TERNARY(I_SHAPE, TERNARY, TC_CL_WIDTHS, TC_CL_INTEGER_TYPES)
+  TC_CL_INTEGER_VS(I_SHAPE, VS, TC_CL_VECTOR_WIDTHS, TC_CL_INTEGER_TYPES)
+  TC_CL_INTEGER_VSS(I_SHAPE, VSS, TC_CL_VECTOR_WIDTHS, TC_CL_INTEGER_TYPES)
+  I_SHAPE(mul24, BINARY, TC_CL_WIDTHS, TC_CL_INT24_TYPES)
+  I_SHAPE(mad24, TERNARY, TC_CL_WIDTHS, TC_CL_INT24_TYPES)
+  TC_CL_UPSAMPLE_TYPES(I_UPSAMPLE_T)
+}
+// abs and abs_diff of the unsigned types (their result type is the type).
+#define I_UABS_W(w, n, T) OUT(T##w) = abs(A(T##w)); OUT(T##w) = abs_diff(A(T##w), B(T##w));
+#define I_UABS_T(T, ...) TC_CL_WIDTHS(I_UABS_W, T)
+void link_integer_unsigned(const __global uchar *in, __global uchar *out) {
+  TC_CL_UNSIGNED_TYPES(I_UABS_T)
+}
+
+// Geometric functions.
+#define G_W(w, n, F) OUT(F) = dot(A(F##w), B(F##w)); OUT(F) = length(A(F##w)); \
+  OUT(F) = distance(A(F##w), B(F##w)); OUT(F##w) = normalize(A(F##w));
+#define G_FAST_W(w, n, F) OUT(F) = fast_length(A(F##w)); OUT(F) = fast_distance(A(F##w), B(F##w)); \
+  OUT(F##w) = fast_normalize(A(F##w));
+#define G_CROSS_W(w, n, F) OUT(F##w) = cross(A(F##w), B(F##w));
+#define G_T(F, ...) TC_CL_GEOMETRIC_WIDTHS(G_W, F) TC_CL_CROSS_WIDTHS(G_CROSS_W, F)
+
+void link_geometric(const __global uchar *in, __global uchar *out) {
+  TC_CL_FLOAT_TYPES(G_T)
+  TC_CL_GEOMETRIC_WIDTHS(G_FAST_W, float)
+}
+
+// Relational functions: int results of float, long results of double
+// vectors.
+#define R_RES(F, w) TC_CL_CAT(R_RES_##F, w)
+#define R_RES_float int
+#define R_RES_double long
+#define R_UNARY_W(w, n, F, name) OUT(R_RES(F, w)) = name(A(F##w));
+#define R_BINARY_W(w, n, F, name) OUT(R_RES(F, w)) = name(A(F##w), B(F##w));
+#define R_TYPE(F, name, shape) TC_CL_WIDTHS(R_##shape##_W, F, name)
+#define R_SHAPE(name, shape) TC_CL_FLOAT_TYPES(R_TYPE, name, shape)
+#define R_ANY_ALL_W(w, n, T, name) OUT(int) = name(A(T##w));
+#define R_ANY_ALL_T(T, name) TC_CL_WIDTHS(R_ANY_ALL_W, T, name)
+#define R_ANY_ALL(name, ...) TC_CL_SIGNED_TYPES(R_ANY_ALL_T, name)
+#define R_SELECT_W(w, n, T, S, U) OUT(T##w) = select(A(T##w), B(T##w), C(S##w)); \
+  OUT(T##w) = select(A(T##w), B(T##w), C(U##w)); OUT(T##w) = bitselect(A(T##w), B(T##w), C(T##w));
+// The integer types of select's third argument: X(type, signed, unsigned).
+#define R_SELECT_TYPES(X) X(char, char, uchar) X(uchar, char, uchar) X(short, short, ushort) \
+  X(ushort, short, ushort) X(int, int, uint) X(uint, int, uint) X(long, long, ulong) X(ulong, long, ulong) \
+  X(float, int, uint) X(double, long, ulong)
+#define R_SELECT_T(T, S, U) TC_CL_WIDTHS(R_SELECT_W, T, S, U)
+
+void link_relational(const __global uchar *in, __global uchar *out) {
+  TC_CL_RELATIONAL_UNARY(R_SHAPE, UNARY)
+  TC_CL_RELATIONAL_BINARY(R_SHAPE, BINARY)
+  TC_CL_ANY_ALL(R_ANY_ALL)
+  R_SELECT_TYPES(R_SELECT_T)
+}
+
+// vload<n> and vstore<n>.
+#define V_PTR(space) V_PTR_##space
+#define V_PTR___global out
+#define V_PTR___local loc
+#define V_PTR___private priv
+#define V_PTR___constant cst
+#define V_LOAD_SPACE(space, w, n, T) OUT(T##w) = vload##w(1, (const space T *)V_PTR(space));
+#define V_STORE_SPACE(space, w, n, T) vstore##w(A(T##w), 1, (space T *)V_PTR(space));
+#define V_W(w, n, T) TC_CL_LOAD_SPACES(V_LOAD_SPACE, w, n, T) TC_CL_STORE_SPACES(V_STORE_SPACE, w, n, T)
+#define V_T(T, ...) TC_CL_VECTOR_WIDTHS(V_W, T)
+
+void link_vload(const __global uchar *in, __global uchar *out, __local uchar *loc, __constant uchar *cst) {
+  double16 priv[4];
+  TC_CL_ALL_TYPES(V_T)
+  OUT(double16) = priv[1];
+}

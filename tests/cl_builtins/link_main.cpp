@@ -4,6 +4,12 @@
 
 extern "C" void link_conversions(const unsigned char* in, unsigned char* out);
 extern "C" void link_maths(const unsigned char* in, unsigned char* out, unsigned char* local);
+extern "C" void link_common(const unsigned char* in, unsigned char* out);
+extern "C" void link_integer(const unsigned char* in, unsigned char* out);
+extern "C" void link_integer_unsigned(const unsigned char* in, unsigned char* out);
+extern "C" void link_geometric(const unsigned char* in, unsigned char* out);
+extern "C" void link_relational(const unsigned char* in, unsigned char* out);
+extern "C" void link_vload(const unsigned char* in, unsigned char* out, unsigned char* local, const unsigned char* constant);
 
 int main() {
   alignas(128) static unsigned char in[1024];
@@ -11,6 +17,12 @@ int main() {
   alignas(128) static unsigned char local[1024];
   link_conversions(in, out);
   link_maths(in, out, local);
+  link_common(in, out);
+  link_integer(in, out);
+  link_integer_unsigned(in, out);
+  link_geometric(in, out);
+  link_relational(in, out);
+  link_vload(in, out, local, in);
   std::puts("1 passed, 0 failed");
   return 0;
 }
