@@ -71,6 +71,8 @@ constexpr bool is_signed_int(Type t) {
   return t == Type::SIGNED_INT8 || t == Type::SIGNED_INT16 || t == Type::SIGNED_INT32;
 }
 constexpr bool is_integer(Type t) { return is_unsigned_int(t) || is_signed_int(t); }
+// Stored codes in two's complement: sign-extended where they are widened.
+constexpr bool has_signed_codes(Type t) { return is_signed_int(t) || t == Type::SNORM_INT8 || t == Type::SNORM_INT16; }
 
 // ---- Channel placement ------------------------------------------------------
 //

@@ -215,11 +215,9 @@ TC_INLINE Result<T> decode(const uint8_t* p) {
     } else {
       __m128i lanes;
       if constexpr (channel_bytes(T) == 1) {
-        lanes = (T == Type::SIGNED_INT8 || T == Type::SNORM_INT8) ? _mm_cvtepi8_epi32(packed)
-                                                                  : _mm_cvtepu8_epi32(packed);
+        lanes = has_signed_codes(T) ? _mm_cvtepi8_epi32(packed) : _mm_cvtepu8_epi32(packed);
       } else {
-        lanes = (T == Type::SIGNED_INT16 || T == Type::SNORM_INT16) ? _mm_cvtepi16_epi32(packed)
-                                                                    : _mm_cvtepu16_epi32(packed);
+        lanes = has_signed_codes(T) ? _mm_cvtepi16_epi32(packed) : _mm_cvtepu16_epi32(packed);
       }
       if constexpr (channel_count(O) == 4 && placement_shuffle(O) != kIdentityShuffle) {
         lanes = _mm_shuffle_epi32(lanes, placement_shuffle(O));

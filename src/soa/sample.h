@@ -208,8 +208,7 @@ TC_INLINE Codes<O, T, C> gather_codes(const uint8_t* data, RegI<C> off, RegI<C> 
   constexpr int n = channel_count(O);
   constexpr int B = channel_bytes(T) * 8;
   constexpr int bytes = pixel_bytes(O, T);
-  constexpr bool sign = T == Type::SIGNED_INT8 || T == Type::SIGNED_INT16 || T == Type::SNORM_INT8 ||
-                        T == Type::SNORM_INT16;
+  constexpr bool sign = has_signed_codes(T);
   Codes<O, T, C> codes{};
   RegI<C> words[4]{};
   if constexpr (bytes < 4) {
@@ -255,7 +254,7 @@ TC_INLINE auto decode_channel(RegI<C> code, bool srgb_colour) {
     return as_f(code);
   } else if constexpr (T == Type::HALF_FLOAT) {
     return halves_to_float(code);
-  } else if constexpr (O == Order::sRGBA || O == Order::sBGRA) {
+  } else if constexpr (is_srgb(O)) {
     if (srgb_colour) {
 #if defined(__AVX2__)
       if constexpr (C == 8) return _mm256_i32gather_ps(kSrgbTable, code, 4);
