@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing texelcall need and
 # that this machine lacks (idempotent).
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev pkg-config valgrind binutils opencl-c-headers clang-14 libclang-rt-14-dev libsleef-dev llvm-14-dev)
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev pkg-config valgrind binutils opencl-c-headers clang-14 libclang-rt-14-dev libsleef-dev llvm-14-dev pocl-opencl-icd ocl-icd-opencl-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -224,7 +224,7 @@ int run_main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) fail(a + " needs a value\n" + kUsage, 2);
+      if (i + 1 >= argc) fail(a + " needs a value (texelcall-run --help lists the options)", 2);
       return argv[++i];
     };
     auto number = [&]() {
@@ -308,14 +308,14 @@ int run_main(int argc, char** argv) {
     } else if (a == "--quiet") {
       quiet = true;
     } else if (!a.empty() && a[0] == '-') {
-      fail("unknown option '" + a + "'\n" + kUsage, 2);
+      fail("unknown option '" + a + "' (texelcall-run --help lists the options)", 2);
     } else if (kernel_path.empty()) {
       kernel_path = a;
     } else {
       fail("more than one kernel file ('" + kernel_path + "', '" + a + "')", 2);
     }
   }
-  if (kernel_path.empty()) fail(std::string("no kernel file given\n") + kUsage, 2);
+  if (kernel_path.empty()) fail("no kernel file given (texelcall-run --help lists the options)", 2);
   run::Format format, out_format;
   if (!run::parse_format(format_name, &format))
     fail("unknown image format '" + format_name + "' (formats: " + run::format_names() + ")", 2);

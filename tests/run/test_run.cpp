@@ -1,0 +1,328 @@
+// texelcall-run as its users see it: the README's command and its picture
+// (predicted pixel by pixel from the library's own translator, reader and
+// writer), every example the same whether the bitcode is linked, the
+// archives are called or nothing is specialised, the optimised kernel free
+// of calls into the library, and every refusal a one-line error with a
+// non-zero status and no output file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../tools/demo/png_io.h"
+#include "../../tools/run/images.h"
+#include "texelcall/runtime.h"
+
+namespace {
+
+const std::string kRun = TEXELCALL_RUN;
+const std::string kExamples = TEXELCALL_EXAMPLES;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class Dir {
+ public:
+  Dir() {
+    char name[] = "/tmp/texelcall-run-test.XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~Dir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+Result run(const Dir& dir, const std::string& args) {
+  const std::string out = dir / "stdout", err = dir / "stderr";
+  const int raw = std::system((kRun + " " + args + " >" + out + " 2>" + err).c_str());
+  return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+std::string example(const std::string& name) { return kExamples + "/" + name; }
+
+demo::Rgba16Image read(const std::string& path) {
+  demo::Rgba16Image img;
+  std::string error;
+  EXPECT_TRUE(demo::read_png16(path, &img, &error)) << error;
+  return img;
+}
+
+// The README's command: the rotation on the built-in test picture.
+TEST(RunReadme, RotationOfTheTestPictureIsTheLibrarysBilinearRead) {
+  Dir dir;
+  const Result r = run(dir, example("rotation.cl") + " --test-picture 256 --out " + (dir / "rotated.png") +
+                                " --arg 0.8660254,0.5");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Mpixel/s"), std::string::npos) << r.out;
+  const demo::Rgba16Image got = read(dir / "rotated.png");
+  ASSERT_EQ(got.width, 256u);
+  ASSERT_EQ(got.height, 256u);
+
+  // The same picture in an image of the library, read as the kernel reads it.
+  const run::Picture picture = run::test_picture(256);
+  run::Format format;
+  ASSERT_TRUE(run::parse_format("RGBA_UNORM_INT8", &format));
+  run::Image image;
+  std::string error;
+  ASSERT_TRUE(run::make_image(&image, format, run::Shape::image2d, 256, 256, 1, &error)) << error;
+  run::store_picture(picture, &image);
+  texelcall_callbacks cb;
+  ASSERT_TRUE(texelcall_select(TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, 2,
+                               texelcall_sampler{TEXELCALL_CL_ADDRESS_CLAMP, 1, TEXELCALL_CL_FILTER_LINEAR}, 0, &cb));
+  auto translate = reinterpret_cast<float4 (*)(float4, const ImageDescriptor*, int4*, int4*)>(cb.translate_corners);
+  auto reader = reinterpret_cast<float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*)>(cb.read);
+  auto writer = reinterpret_cast<void (*)(float4, void*)>(cb.write);
+  const float c = float(std::strtod("0.8660254", nullptr)), s = float(std::strtod("0.5", nullptr));
+  size_t differing = 0, border = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      // The kernel's arithmetic, operation by operation.
+      const float dx = (float(x) + 0.5f) - 0.5f * 256.0f, dy = (float(y) + 0.5f) - 0.5f * 256.0f;
+      const float cdx = c * dx, sdy = s * dy, cdy = c * dy, sdx = s * dx;
+      const float rx = (cdx + sdy) + 0.5f * 256.0f, ry = (cdy - sdx) + 0.5f * 256.0f;
+      int4 c0, c1;
+      const float4 frac = translate(float4{rx / 256.0f, ry / 256.0f, 0, 0}, image.descriptor, &c0, &c1);
+      unsigned char want[4];
+      writer(reader(c0, c1, frac, image.descriptor, image.pixels), want);
+      const uint16_t* px = &got.rgba[(size_t(y) * 256 + x) * 4];
+      bool same = true;
+      for (int k = 0; k < 4; ++k) same &= px[k] == want[k];
+      differing += !same;
+      border += want[3] == 0;
+    }
+  EXPECT_EQ(differing, 0u);
+  // The rotation leaves the corners outside the picture: border colour there.
+  EXPECT_GT(border, 5000u);
+  EXPECT_LT(border, 20000u);
+}
+
+// Every example, with its arguments.
+struct Example {
+  const char* file;
+  const char* args;
+};
+const Example kExampleRuns[] = {
+    {"rotation.cl", "--test-picture 96 --arg 0.8660254,0.5"},
+    {"tile.cl", "--test-picture 40 --size 130x90 --sampler REPEAT,true,NEAREST --arg 3.5,2.25"},
+    {"tile.cl", "--test-picture 40 --size 130x90 --sampler MIRRORED_REPEAT,true,LINEAR --arg 3.5,2.25"},
+    {"resize.cl", "--test-picture 64 --size 100x37"},
+    {"edge.cl", "--test-picture 64 --format RGBA_UNSIGNED_INT8"},
+    {"srgb.cl", "--test-picture 64 --format sRGBA_UNORM_INT8 --arg 1.5"},
+    {"layers.cl", "--test-picture 64 --depth 4 --size 64x16"},
+    {"volume.cl", "--test-picture 64 --depth 4 --size 64x16"},
+    {"generator.cl", "--size 300x20"},
+};
+
+// Linked bitcode, the archives' built-ins, and no specialisation: the same
+// pixels, and the optimised module calls no leaf function.
+TEST(RunExamples, BitcodeArchivesAndUnspecialisedRunsAgree) {
+  std::set<std::string> leaf;
+  {
+    std::ifstream names(TEXELCALL_NAMES_FILE);
+    for (std::string n; std::getline(names, n);) leaf.insert(n);
+  }
+  ASSERT_GT(leaf.size(), 500u);
+  for (const Example& e : kExampleRuns) {
+    SCOPED_TRACE(std::string(e.file) + " " + e.args);
+    Dir dir;
+    const std::string common = example(e.file) + " " + e.args + " --quiet --out ";
+    const Result linked = run(dir, common + (dir / "linked.png") + " --emit-llvm " + (dir / "kernel.ll"));
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    const Result archives = run(dir, common + (dir / "archives.png") + " --archives --threads 3");
+    ASSERT_EQ(archives.status, 0) << archives.err;
+    const Result plain = run(dir, common + (dir / "plain.png") + " --no-specialise --threads 1");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string want = slurp(dir / "linked.png");
+    ASSERT_GT(want.size(), 100u);
+    EXPECT_EQ(slurp(dir / "archives.png"), want);
+    EXPECT_EQ(slurp(dir / "plain.png"), want);
+
+    std::ifstream ir(dir / "kernel.ll");
+    size_t calls = 0;
+    for (std::string line; std::getline(ir, line);) {
+      const size_t at = line.find(" call ");
+      if (at == std::string::npos) continue;
+      ++calls;
+      const size_t name = line.find('@', at), paren = line.find('(', name);
+      ASSERT_NE(name, std::string::npos) << "indirect call: " << line;
+      const std::string callee = line.substr(name + 1, paren - name - 1);
+      EXPECT_EQ(leaf.count(callee), 0u) << line;
+      EXPECT_TRUE(callee.rfind("llvm.", 0) == 0 || callee.rfind("_Z", 0) == 0) << line;
+    }
+    EXPECT_GT(calls, 0u);  // get_global_id stays a call into the launcher
+  }
+}
+
+// The first example's read with a nearest CLAMP_TO_EDGE sampler: compiled,
+// linked, optimised, and no call into the library left; with the archives
+// the built-in is called.
+TEST(RunInlining, NearestClampToEdgeReadOfTheFirstExampleInlines) {
+  Dir dir;
+  const std::string args = example("rotation.cl") + " --test-picture 32 --arg 1,0 --quiet --out " + (dir / "o.png") +
+                           " -D 'ROTATE_SAMPLER=CLK_NORMALIZED_COORDS_TRUE|CLK_ADDRESS_CLAMP_TO_EDGE|CLK_FILTER_NEAREST'";
+  ASSERT_EQ(run(dir, args + " --emit-llvm " + (dir / "linked.ll")).status, 0);
+  ASSERT_EQ(run(dir, args + " --archives --emit-llvm " + (dir / "archives.ll")).status, 0);
+  const std::string linked = slurp(dir / "linked.ll"), archives = slurp(dir / "archives.ll");
+  EXPECT_EQ(linked.find("read_sample_"), std::string::npos);
+  EXPECT_EQ(linked.find("trans_coord_"), std::string::npos);
+  EXPECT_EQ(linked.find("@_Z11read_imagef"), std::string::npos);
+  EXPECT_EQ(linked.find("call <4 x float> %"), std::string::npos);
+  EXPECT_NE(archives.find("call <4 x float> @_Z11read_imagef"), std::string::npos) << archives;
+  // The nearest CLAMP_TO_EDGE read of an unrotated picture is the picture.
+  const demo::Rgba16Image got = read(dir / "o.png");
+  const run::Picture want = run::test_picture(32);
+  ASSERT_EQ(got.rgba.size(), want.rgba.size());
+  EXPECT_TRUE(std::equal(got.rgba.begin(), got.rgba.end(), want.rgba.begin()));
+}
+
+// Each refusal: a one-line message naming the fault, exit status not 0, no
+// output written.
+TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
+  Dir dir;
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return dir / name;
+  };
+  const std::string copy = write("copy.cl",
+      "__kernel void copy(__read_only image2d_t s, __write_only image2d_t d, float g) {\n"
+      "  int2 p = (int2)(get_global_id(0), get_global_id(1)); write_imagef(d, p, read_imagef(s, p) * g); }\n");
+  const std::string two = write("two.cl", "__kernel void a(__global int* p) { p[0] = 1; }\n"
+                                          "__kernel void b(__global int* p) { p[0] = 2; }\n");
+  const std::string broken = write("broken.cl", "__kernel void k(__global int* p) { p[0] = undeclared; }\n");
+  const std::string local = write("local.cl", "__kernel void k(__global int* p, __local int* t) { p[0] = t[0]; }\n");
+  const std::string barrier = write("barrier.cl",
+      "__kernel void k(__global int* p) { p[0] = 1; barrier(CLK_GLOBAL_MEM_FENCE); }\n");
+  const std::string missing = write("missing.cl",
+      "__kernel void k(__global float* p) { p[0] = native_sin(p[1]) + hypot(p[2], p[3]); }\n");
+  const std::string rw = write("rw.cl",
+      "__kernel void k(__read_write image2d_t i) { write_imagef(i, (int2)(0, 0), (float4)(0)); }\n");
+  const std::string text = write("text.png", "not a picture");
+  const std::string out = dir / "never.png";
+  const std::string ok = " --test-picture 16 --out " + out;
+  const struct {
+    std::string args, message;
+  } kCases[] = {
+      {dir / "absent.cl" + ok + " --arg 1", "cannot read kernel file"},
+      {dir.path() + ok + " --arg 1", "cannot read kernel file"},
+      {broken + " --out-buffer " + out + ":4", "cannot compile"},
+      {copy + " --kernel nosuch" + ok + " --arg 1", "no kernel 'nosuch'"},
+      {two + " --out-buffer " + out + ":4", "defines several kernels (a, b)"},
+      {copy + ok, "takes 1 scalar or vector value but 0 --arg were given"},
+      {copy + ok + " --arg 1 --arg 2", "takes 1 scalar or vector value but 2 --arg were given"},
+      {copy + " --out " + out + " --arg 1", "takes 1 read-only image but 0"},
+      {copy + ok + " --arg 1x", "is not a number"},
+      {copy + ok + " --arg 1,2", "needs 1 comma-separated values"},
+      {local + " --out-buffer " + out + ":4", "parameter 't' (int*) is __local memory"},
+      {rw + " --test-picture 8", "read_write image"},
+      {barrier + " --out-buffer " + out + ":4", "calls barrier(unsigned int)"},
+      {missing + " --out-buffer " + out + ":16",
+       "neither texelcall nor the launcher provides: native_sin(float) (_Z10native_sinf), hypot(float, float)"},
+      {copy + " --input " + text + " --out " + out + " --arg 1", "is not a PNG file"},
+      {copy + " --input " + (dir / "absent.png") + " --out " + out + " --arg 1", "cannot open"},
+      {copy + " --test-picture 16 --out " + (dir / "no/dir/x.png") + " --arg 1", "cannot write"},
+      {copy + " --test-picture 16 --out " + dir.path() + " --arg 1", "it is a directory"},
+      {copy + ok + " --arg 1 --format RGBA_NOSUCH", "unknown image format 'RGBA_NOSUCH'"},
+      {copy + ok + " --arg 1 --bogus", "unknown option '--bogus'"},
+      {example("tile.cl") + ok + " --arg 1 --sampler CLAMP", "is not MODE,NORMALISED,FILTER"},
+      {example("tile.cl") + ok + " --arg 1 --sampler CLAMP,true,CUBIC", "FILTER is NEAREST or LINEAR"},
+      {two + " --kernel a --out-buffer " + out + ":0", "is not OUT.bin:BYTES"},
+      {two + " --kernel a --buffer " + (dir / "absent.bin"), "cannot open"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(dir, c.args);
+    EXPECT_NE(r.status, 0);
+    // The last line is texelcall-run's, one line; clang's diagnostics come before it.
+    std::string last = r.err;
+    while (!last.empty() && last.back() == '\n') last.pop_back();
+    last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
+    EXPECT_EQ(last.rfind("texelcall-run: ", 0), 0u) << r.err;
+    EXPECT_NE(last.find(c.message), std::string::npos) << r.err;
+    if (c.message == "cannot compile") {
+      EXPECT_NE(r.err.find("undeclared"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(exists(out));
+    // No temporary file left behind.
+    EXPECT_EQ(std::system(("ls '" + dir.path() + "' | grep -q tmp-").c_str()) == 0, false);
+  }
+}
+
+// Buffers in and out, bound in the order given, and integer arguments.
+TEST(RunBuffers, BuffersAndScalarsBindInOrder) {
+  Dir dir;
+  std::ofstream(dir / "k.cl") << "__kernel void k(__global const uint* in, __global uint* out, uint add, short4 v) {\n"
+                                 "  size_t i = get_global_id(0); out[i] = in[i] + add + (uint)v.w; }\n";
+  {
+    std::ofstream in(dir / "in.bin", std::ios::binary);
+    for (uint32_t i = 0; i < 64; ++i) in.write(reinterpret_cast<const char*>(&i), 4);
+  }
+  const Result r = run(dir, (dir / "k.cl") + " --buffer " + (dir / "in.bin") + " --out-buffer " + (dir / "out.bin") +
+                                ":256 --arg 0x100 --arg 1,2,3,-4 --global 64");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bytes = slurp(dir / "out.bin");
+  ASSERT_EQ(bytes.size(), 256u);
+  for (uint32_t i = 0; i < 64; ++i) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + 4 * i, 4);
+    EXPECT_EQ(v, i + 0x100u - 4u) << i;
+  }
+  // Out of range for the type.
+  EXPECT_NE(run(dir, (dir / "k.cl") + " --buffer " + (dir / "in.bin") + " --out-buffer " + (dir / "o2.bin") +
+                         ":256 --arg 0x100000000 --arg 1 --global 64").status, 0);
+  EXPECT_NE(run(dir, (dir / "k.cl") + " --buffer " + (dir / "in.bin") + " --out-buffer " + (dir / "o2.bin") +
+                         ":256 --arg 1 --arg 40000 --global 64").status, 0);
+  EXPECT_FALSE(exists(dir / "o2.bin"));
+}
+
+// 16-bit and grey pictures in, the format's channels out.
+TEST(RunPng, SixteenBitAndGreyPicturesKeepTheirSamples) {
+  Dir dir;
+  std::vector<uint16_t> grey(8 * 4);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint16_t(i * 2000 + 7);
+  std::string error;
+  ASSERT_TRUE(demo::write_png(dir / "grey16.png", grey.data(), 8, 4, 1, 16, &error)) << error;
+  std::ofstream(dir / "copy.cl") << "__kernel void copy(__read_only image2d_t s, __write_only image2d_t d) {\n"
+                                    "  int2 p = (int2)(get_global_id(0), get_global_id(1)); write_imagef(d, p, read_imagef(s, p)); }\n";
+  for (const char* format : {"RGBA_UNORM_INT16", "R_UNORM_INT16", "LUMINANCE_UNORM_INT16"}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(run(dir, (dir / "copy.cl") + " --input " + (dir / "grey16.png") + " --format " + format + " --out " +
+                           (dir / "out.png")).status, 0);
+    const demo::Rgba16Image got = read(dir / "out.png");
+    ASSERT_EQ(got.bits, 16);
+    ASSERT_EQ(got.width, 8u);
+    for (size_t i = 0; i < grey.size(); ++i) EXPECT_EQ(got.rgba[i * 4], grey[i]) << i;
+  }
+  // An 8-bit RGBA format writes 8-bit samples, rounded from the 16-bit ones.
+  ASSERT_EQ(run(dir, (dir / "copy.cl") + " --input " + (dir / "grey16.png") + " --out " + (dir / "out8.png")).status,
+            0);
+  const demo::Rgba16Image got = read(dir / "out8.png");
+  ASSERT_EQ(got.bits, 8);
+  for (size_t i = 0; i < grey.size(); ++i) EXPECT_EQ(got.rgba[i * 4], (grey[i] * 255 + 32767) / 65535) << i;
+}
+
+}  // namespace
