@@ -166,7 +166,7 @@ TEST(RunExamples, BitcodeArchivesAndUnspecialisedRunsAgree) {
     size_t calls = 0;
     for (std::string line; std::getline(ir, line);) {
       const size_t at = line.find(" call ");
-      if (at == std::string::npos) continue;
+      if (at == std::string::npos || line.find(" asm ", at) != std::string::npos) continue;  // pinned operations
       ++calls;
       const size_t name = line.find('@', at), paren = line.find('(', name);
       ASSERT_NE(name, std::string::npos) << "indirect call: " << line;
@@ -218,7 +218,7 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
   const std::string barrier = write("barrier.cl",
       "__kernel void k(__global int* p) { p[0] = 1; barrier(CLK_GLOBAL_MEM_FENCE); }\n");
   const std::string missing = write("missing.cl",
-      "__kernel void k(__global float* p) { p[0] = native_sin(p[1]) + hypot(p[2], p[3]); }\n");
+      "__kernel void k(__global int* p) { atomic_inc(p); p[1] = (int)vload_half(0, (__global half*)p); }\n");
   const std::string rw = write("rw.cl",
       "__kernel void k(__read_write image2d_t i) { write_imagef(i, (int2)(0, 0), (float4)(0)); }\n");
   const std::string text = write("text.png", "not a picture");
@@ -240,8 +240,9 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {local + " --out-buffer " + out + ":4", "parameter 't' (int*) is __local memory"},
       {rw + " --test-picture 8", "read_write image"},
       {barrier + " --out-buffer " + out + ":4", "calls barrier(unsigned int)"},
-      {missing + " --out-buffer " + out + ":16",
-       "neither texelcall nor the launcher provides: native_sin(float) (_Z10native_sinf), hypot(float, float)"},
+      {missing + " --out-buffer " + out + ":16 --global 1",
+       "neither texelcall nor the launcher provides: atomic_inc(int volatile CLglobal*) (_Z10atomic_incPU8CLglobalVi), "
+       "vload_half("},
       {copy + " --input " + text + " --out " + out + " --arg 1", "is not a PNG file"},
       {copy + " --input " + (dir / "absent.png") + " --out " + out + " --arg 1", "cannot open"},
       {copy + " --test-picture 16 --out " + (dir / "no/dir/x.png") + " --arg 1", "cannot write"},
@@ -297,6 +298,31 @@ TEST(RunBuffers, BuffersAndScalarsBindInOrder) {
   EXPECT_NE(run(dir, (dir / "k.cl") + " --buffer " + (dir / "in.bin") + " --out-buffer " + (dir / "o2.bin") +
                          ":256 --arg 1 --arg 40000 --global 64").status, 0);
   EXPECT_FALSE(exists(dir / "o2.bin"));
+}
+
+// --link: a user's bitcode library serves what the kernel declares.
+TEST(RunLink, UserBitcodeLibraryServesTheKernelsOwnFunctions) {
+  Dir dir;
+  std::ofstream(dir / "lib.cl") << "int twice(int v) { return 2 * v; }\n";
+  std::ofstream(dir / "k.cl") << "int twice(int v);\n"
+                                 "__kernel void k(__global int* out) { size_t i = get_global_id(0); out[i] = twice((int)i); }\n";
+  ASSERT_EQ(std::system((std::string(TEXELCALL_CLANG) + " -x cl -cl-std=CL2.0 -target x86_64-unknown-linux-gnu "
+                         "-Xclang -finclude-default-header -emit-llvm -c " + (dir / "lib.cl") + " -o " + (dir / "lib.bc"))
+                            .c_str()),
+            0);
+  const Result without = run(dir, (dir / "k.cl") + " --out-buffer " + (dir / "o.bin") + ":64 --global 16");
+  EXPECT_NE(without.status, 0);
+  EXPECT_NE(without.err.find("provides: twice ("), std::string::npos) << without.err;
+  const Result with = run(dir, (dir / "k.cl") + " --link " + (dir / "lib.bc") + " --out-buffer " + (dir / "o.bin") +
+                                   ":64 --global 16");
+  ASSERT_EQ(with.status, 0) << with.err;
+  const std::string bytes = slurp(dir / "o.bin");
+  ASSERT_EQ(bytes.size(), 64u);
+  for (int i = 0; i < 16; ++i) {
+    int v;
+    std::memcpy(&v, bytes.data() + 4 * i, 4);
+    EXPECT_EQ(v, 2 * i);
+  }
 }
 
 // 16-bit and grey pictures in, the format's channels out.

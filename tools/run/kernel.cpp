@@ -465,6 +465,7 @@ bool Kernel::build(const std::vector<Binding>& bindings,
   static const bool initialised = [] {
     llvm::InitializeNativeTarget();
     llvm::InitializeNativeTargetAsmPrinter();
+    llvm::InitializeNativeTargetAsmParser();  // the library pins some operations with inline assembly
     return true;
   }();
   (void)initialised;
