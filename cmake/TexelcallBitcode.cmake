@@ -34,7 +34,7 @@ function(texelcall_add_bitcode target output arch)
     set(object "${dir}/${stem}.bitcode/${id}.bc")
     add_custom_command(OUTPUT "${object}"
       COMMAND "${TEXELCALL_CLANG}" -x c++ -std=gnu++17 ${opt_flags} -march=${arch} -fPIC -Wno-psabi
-              ${TEXELCALL_NUMERIC_FLAGS} ${TEXELCALL_VISIBILITY_FLAGS}
+              ${TEXELCALL_NUMERIC_FLAGS} -DTEXELCALL_BITCODE=1 ${TEXELCALL_VISIBILITY_FLAGS}
               -I "${PROJECT_SOURCE_DIR}/include" -I "${TEXELCALL_GENERATED_INCLUDE_DIR}" -I "${PROJECT_SOURCE_DIR}/src"
               -emit-llvm -c "${source}" -o "${object}" -MD -MF "${object}.dep"
       DEPFILE "${object}.dep"

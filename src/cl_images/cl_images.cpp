@@ -23,10 +23,16 @@ using Shape_image2d_array_depth = Shape<2, 2>;
   TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, F coord) { \
     return read_sampled<R, Shape_##T>(image.descriptor, sampler, coord);             \
   }
+#ifdef TEXELCALL_BITCODE
+// The bitcode module keeps the template: a kernel compiler that links it
+// inlines the read, which an assembly body would hide from its optimiser.
+#define TC_CL_SAMPLED_ASM_BODY(S, R, T, F, D) TC_CL_SAMPLED_CXX(S, R, T, F)
+#else
 #define TC_CL_SAMPLED_ASM_BODY(S, R, T, F, D)                                                           \
   TC_EXPORT_CXX __attribute__((naked)) R read_image##S(ocl_##T##_ro, ocl_sampler, F) {                  \
     asm(TC_CL_SAMPLED_ASM(TC_CL_LANES_##D));                                                            \
   }
+#endif
 #define TC_CL_SAMPLED_F_image1d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 1)
 #define TC_CL_SAMPLED_F_image2d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 2)
 #define TC_CL_SAMPLED_F_image3d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 3)
