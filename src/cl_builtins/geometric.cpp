@@ -2,7 +2,7 @@
 // A float dot product, length and distance are computed in double and
 // rounded once (no overflow, no cancellation); a double length is scaled
 // by its largest lane so that it neither overflows nor underflows. normalize
-// follows OpenCL C: a zero vector is returned as it is, a vector with
+// follows OpenCL C (computed on the vector scaled by a power of two): a zero vector is returned as it is, a vector with
 // infinite lanes is the normalised vector of copysign(1, lane) in those
 // lanes and 0 elsewhere, a NaN lane gives NaN in every lane.
 #include "cl_builtins/cl_types.h"
@@ -59,8 +59,20 @@ TC_CL_INLINE V normalize(V p) {
   }
   if (all_zero) return p;
   if (any_inf) p = map<V>([](F a) { return fp_isinf(a) ? fp_copysign(F(1), a) : fp_copysign(F(0), a); }, p);
-  F l = length(p);
-  return map<V>([l](F a) { return a / l; }, p);
+  // Scaled by a power of two that brings the largest lane to [0.5, 1), so
+  // that neither tiny nor huge vectors lose their direction; the sum, root
+  // and quotients in double.
+  F m = 0;
+  for (int i = 0; i < width<V>; ++i) m = fp_fabs(get(p, i)) > m ? fp_fabs(get(p, i)) : m;
+  int e;
+  fp_frexp(m, &e);
+  double s = 0;
+  for (int i = 0; i < width<V>; ++i) {
+    double a = fp_ldexp(double(get(p, i)), -e);
+    s += a * a;
+  }
+  double l = fp_sqrt(s);
+  return map<V>([l, e](F a) { return F(fp_ldexp(double(a), -e) / l); }, p);
 }
 
 template <class V>

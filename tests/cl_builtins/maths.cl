@@ -4,20 +4,7 @@
 // Stamped from the library's lists of functions, types and widths.
 #include "cl_builtins/cl_lists.h"
 
-#define LOAD(T, n, p, i) LOAD_##n(T, p, i)
-#define LOAD_1(T, p, i) (p)[i]
-#define LOAD_3(T, p, i) (T##3)((p)[i], (p)[(i) + 1], (p)[(i) + 2])
-#define LOAD_2(T, p, i) *(const __global T##2 *)((p) + (i))
-#define LOAD_4(T, p, i) *(const __global T##4 *)((p) + (i))
-#define LOAD_8(T, p, i) *(const __global T##8 *)((p) + (i))
-#define LOAD_16(T, p, i) *(const __global T##16 *)((p) + (i))
-#define STORE(T, n, p, i, v) STORE_##n(T, p, i, v)
-#define STORE_1(T, p, i, v) (p)[i] = (v)
-#define STORE_3(T, p, i, v) { T##3 s_ = (v); (p)[i] = s_.x; (p)[(i) + 1] = s_.y; (p)[(i) + 2] = s_.z; }
-#define STORE_2(T, p, i, v) *(__global T##2 *)((p) + (i)) = (v)
-#define STORE_4(T, p, i, v) *(__global T##4 *)((p) + (i)) = (v)
-#define STORE_8(T, p, i, v) *(__global T##8 *)((p) + (i)) = (v)
-#define STORE_16(T, p, i, v) *(__global T##16 *)((p) + (i)) = (v)
+#include "kernel_io.h"
 
 #define M_TYPE(F, name, shape) KERNEL_N(name, F, shape)
 #define KERNEL_N(name, F, shape) KERNEL_D(name, F, shape)

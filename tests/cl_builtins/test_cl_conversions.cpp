@@ -4,6 +4,8 @@
 // source value; edge and random values of the wider types; every width.
 #include <gtest/gtest.h>
 
+#include "cl_test_support.h"
+
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -141,16 +143,7 @@ D reference(S x, Mode m, bool sat) {
   }
 }
 
-template <class T>
-std::string show(T v) {
-  if constexpr (std::is_floating_point_v<T>) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%a", double(v));
-    return b;
-  } else {
-    return std::to_string(v);
-  }
-}
+using cl_test::show;
 
 template <class D, class S>
 void check(const char* name, Kernel k, Mode m, bool sat) {
