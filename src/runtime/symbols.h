@@ -80,50 +80,84 @@
 #define TC_RT_SOA_FORMAT(O, T, RET, LIN, SOA) TEXELCALL_IF(SOA, TEXELCALL_SOA_WIDTHS(TC_RT_SOA_ACCESS, O, T))
 #define TC_RT_SOA_STUB(N, I, U, unused) TC_SYM_FN(soa##N##_read_sample_UNDEFINED_QUAD_INT, VECTORISED)
 
-// The building blocks are C++ overloads, listed under their Itanium-mangled
-// linker names with their demangled signatures. Per width N: the mangled
-// name's length prefix (one digit more for N = 16), N - 1 repeats of a
-// substitution, and N-element parameter lists.
-#define TC_RT_PICK_4(a, b) a
-#define TC_RT_PICK_8(a, b) a
-#define TC_RT_PICK_16(a, b) b
-#define TC_RT_MORE_4(s) s s s
-#define TC_RT_MORE_8(s) TC_RT_MORE_4(s) s s s s
-#define TC_RT_MORE_16(s) TC_RT_MORE_8(s) s s s s s s s s
-#define TC_RT_TEXT_4(s) s ", " s ", " s ", " s
-#define TC_RT_TEXT_8(s) TC_RT_TEXT_4(s) ", " TC_RT_TEXT_4(s)
-#define TC_RT_TEXT_16(s) TC_RT_TEXT_8(s) ", " TC_RT_TEXT_8(s)
-#define TC_RT_TYPES_4(t) t, t, t, t
-#define TC_RT_TYPES_8(t) TC_RT_TYPES_4(t), TC_RT_TYPES_4(t)
-#define TC_RT_TYPES_16(t) TC_RT_TYPES_8(t), TC_RT_TYPES_8(t)
-#define TC_RT_VEC(N, E) E " __vector(" #N ")"
-
-#define TC_RT_SOA_BOUNDS(N, I, ACC)                                                                   \
-  TC_SYM_CXX("_Z" TC_RT_PICK_##N("22", "23") "soa" #N "_isInsideBoundsInt14ocl_image2d_" #ACC "Dv" #N "_iS0_", \
-             "soa" #N "_isInsideBoundsInt(ocl_image2d_" #ACC ", " TC_RT_VEC(N, "int") ", " TC_RT_VEC(N, "int") ")", \
-             (I(*)(ocl_image2d_##ACC, I, I)), soa##N##_isInsideBoundsInt, VECTORISED)
-#define TC_RT_SOA_ADDRESSES(N, I, ACC)                                                                     \
-  TC_SYM_CXX("_Z" TC_RT_PICK_##N("31", "32") "soa" #N "_extract_pixel_pointer_quad14ocl_image2d_" #ACC "Dv" #N \
-             "_iS0_PhPS1_" TC_RT_MORE_##N("S2_"),                                                          \
-             "soa" #N "_extract_pixel_pointer_quad(ocl_image2d_" #ACC ", " TC_RT_VEC(N, "int") ", "          \
-             TC_RT_VEC(N, "int") ", unsigned char*, " TC_RT_TEXT_##N("unsigned char**") ")",                  \
-             (void (*)(ocl_image2d_##ACC, I, I, unsigned char*, TC_RT_TYPES_##N(unsigned char**))),           \
-             soa##N##_extract_pixel_pointer_quad, VECTORISED)
-#define TC_RT_SOA_BLOCKS(N, I, U, unused)                                                                   \
-  TC_RT_SOA_BOUNDS(N, I, ro) TC_RT_SOA_BOUNDS(N, I, wo) TC_RT_SOA_BOUNDS(N, I, rw)                        \
-  TC_RT_SOA_ADDRESSES(N, I, ro) TC_RT_SOA_ADDRESSES(N, I, rw)                                             \
-  TC_SYM_CXX("_Z" TC_RT_PICK_##N("34", "35") "soa" #N "_load_pixel_RGBA_UNSIGNED_INT8Ph" TC_RT_MORE_##N("S_") \
-             "PDv" #N "_jS1_S1_S1_",                                                                      \
-             "soa" #N "_load_pixel_RGBA_UNSIGNED_INT8(" TC_RT_TEXT_##N("unsigned char*") ", "              \
-             TC_RT_TEXT_4(TC_RT_VEC(N, "unsigned int") "*") ")",                                           \
-             (void (*)(TC_RT_TYPES_##N(unsigned char*), U*, U*, U*, U*)), soa##N##_load_pixel_RGBA_UNSIGNED_INT8, \
-             VECTORISED)                                                                                   \
-  TC_SYM_CXX("_Z" TC_RT_PICK_##N("38", "39") "soa" #N "_load_pixel_RGBA_UNSIGNED_INT8_oobDv" #N "_iPh"        \
-             TC_RT_MORE_##N("S0_") "PDv" #N "_jS2_S2_S2_",                                                 \
-             "soa" #N "_load_pixel_RGBA_UNSIGNED_INT8_oob(" TC_RT_VEC(N, "int") ", "                         \
-             TC_RT_TEXT_##N("unsigned char*") ", " TC_RT_TEXT_4(TC_RT_VEC(N, "unsigned int") "*") ")",      \
-             (void (*)(I, TC_RT_TYPES_##N(unsigned char*), U*, U*, U*, U*)),                               \
-             soa##N##_load_pixel_RGBA_UNSIGNED_INT8_oob, VECTORISED)
+// The building blocks are C++ overloads: their Itanium-mangled linker names
+// and demangled signatures (binutils' spelling), written out. The export test
+// builds the same signatures from the naming rules and finds them in the
+// archive; the lookup test demangles each name to its signature.
+#define TC_RT_PTRS_4(T) T, T, T, T
+#define TC_RT_PTRS_8(T) TC_RT_PTRS_4(T), TC_RT_PTRS_4(T)
+#define TC_RT_PTRS_16(T) TC_RT_PTRS_8(T), TC_RT_PTRS_8(T)
+#define TC_RT_BOUNDS_TYPE(I, ACC) (I(*)(ocl_image2d_##ACC, I, I))
+#define TC_RT_ADDRESSES_TYPE(N, I, ACC) \
+  (void (*)(ocl_image2d_##ACC, I, I, unsigned char*, TC_RT_PTRS_##N(unsigned char**)))
+#define TC_RT_LOAD_TYPE(N, U) (void (*)(TC_RT_PTRS_##N(unsigned char*), U*, U*, U*, U*))
+#define TC_RT_LOAD_OOB_TYPE(N, I, U) (void (*)(I, TC_RT_PTRS_##N(unsigned char*), U*, U*, U*, U*))
+// clang-format off
+#define TC_RT_SOA_OVERLOADS \
+  TC_SYM_CXX("_Z22soa4_isInsideBoundsInt14ocl_image2d_roDv4_iS0_",\
+             "soa4_isInsideBoundsInt(ocl_image2d_ro, int __vector(4), int __vector(4))",\
+             TC_RT_BOUNDS_TYPE(int4, ro), soa4_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z22soa4_isInsideBoundsInt14ocl_image2d_woDv4_iS0_",\
+             "soa4_isInsideBoundsInt(ocl_image2d_wo, int __vector(4), int __vector(4))",\
+             TC_RT_BOUNDS_TYPE(int4, wo), soa4_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z22soa4_isInsideBoundsInt14ocl_image2d_rwDv4_iS0_",\
+             "soa4_isInsideBoundsInt(ocl_image2d_rw, int __vector(4), int __vector(4))",\
+             TC_RT_BOUNDS_TYPE(int4, rw), soa4_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z31soa4_extract_pixel_pointer_quad14ocl_image2d_roDv4_iS0_PhPS1_S2_S2_S2_",\
+             "soa4_extract_pixel_pointer_quad(ocl_image2d_ro, int __vector(4), int __vector(4), unsigned char*, unsigned char**, unsigned char**, unsigned char**, unsigned char**)",\
+             TC_RT_ADDRESSES_TYPE(4, int4, ro), soa4_extract_pixel_pointer_quad, VECTORISED) \
+  TC_SYM_CXX("_Z31soa4_extract_pixel_pointer_quad14ocl_image2d_rwDv4_iS0_PhPS1_S2_S2_S2_",\
+             "soa4_extract_pixel_pointer_quad(ocl_image2d_rw, int __vector(4), int __vector(4), unsigned char*, unsigned char**, unsigned char**, unsigned char**, unsigned char**)",\
+             TC_RT_ADDRESSES_TYPE(4, int4, rw), soa4_extract_pixel_pointer_quad, VECTORISED) \
+  TC_SYM_CXX("_Z34soa4_load_pixel_RGBA_UNSIGNED_INT8PhS_S_S_PDv4_jS1_S1_S1_",\
+             "soa4_load_pixel_RGBA_UNSIGNED_INT8(unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned int __vector(4)*, unsigned int __vector(4)*, unsigned int __vector(4)*, unsigned int __vector(4)*)",\
+             TC_RT_LOAD_TYPE(4, uint4), soa4_load_pixel_RGBA_UNSIGNED_INT8, VECTORISED) \
+  TC_SYM_CXX("_Z38soa4_load_pixel_RGBA_UNSIGNED_INT8_oobDv4_iPhS0_S0_S0_PDv4_jS2_S2_S2_",\
+             "soa4_load_pixel_RGBA_UNSIGNED_INT8_oob(int __vector(4), unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned int __vector(4)*, unsigned int __vector(4)*, unsigned int __vector(4)*, unsigned int __vector(4)*)",\
+             TC_RT_LOAD_OOB_TYPE(4, int4, uint4), soa4_load_pixel_RGBA_UNSIGNED_INT8_oob, VECTORISED) \
+  TC_SYM_CXX("_Z22soa8_isInsideBoundsInt14ocl_image2d_roDv8_iS0_",\
+             "soa8_isInsideBoundsInt(ocl_image2d_ro, int __vector(8), int __vector(8))",\
+             TC_RT_BOUNDS_TYPE(int8, ro), soa8_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z22soa8_isInsideBoundsInt14ocl_image2d_woDv8_iS0_",\
+             "soa8_isInsideBoundsInt(ocl_image2d_wo, int __vector(8), int __vector(8))",\
+             TC_RT_BOUNDS_TYPE(int8, wo), soa8_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z22soa8_isInsideBoundsInt14ocl_image2d_rwDv8_iS0_",\
+             "soa8_isInsideBoundsInt(ocl_image2d_rw, int __vector(8), int __vector(8))",\
+             TC_RT_BOUNDS_TYPE(int8, rw), soa8_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z31soa8_extract_pixel_pointer_quad14ocl_image2d_roDv8_iS0_PhPS1_S2_S2_S2_S2_S2_S2_S2_",\
+             "soa8_extract_pixel_pointer_quad(ocl_image2d_ro, int __vector(8), int __vector(8), unsigned char*, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**)",\
+             TC_RT_ADDRESSES_TYPE(8, int8, ro), soa8_extract_pixel_pointer_quad, VECTORISED) \
+  TC_SYM_CXX("_Z31soa8_extract_pixel_pointer_quad14ocl_image2d_rwDv8_iS0_PhPS1_S2_S2_S2_S2_S2_S2_S2_",\
+             "soa8_extract_pixel_pointer_quad(ocl_image2d_rw, int __vector(8), int __vector(8), unsigned char*, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**)",\
+             TC_RT_ADDRESSES_TYPE(8, int8, rw), soa8_extract_pixel_pointer_quad, VECTORISED) \
+  TC_SYM_CXX("_Z34soa8_load_pixel_RGBA_UNSIGNED_INT8PhS_S_S_S_S_S_S_PDv8_jS1_S1_S1_",\
+             "soa8_load_pixel_RGBA_UNSIGNED_INT8(unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned int __vector(8)*, unsigned int __vector(8)*, unsigned int __vector(8)*, unsigned int __vector(8)*)",\
+             TC_RT_LOAD_TYPE(8, uint8), soa8_load_pixel_RGBA_UNSIGNED_INT8, VECTORISED) \
+  TC_SYM_CXX("_Z38soa8_load_pixel_RGBA_UNSIGNED_INT8_oobDv8_iPhS0_S0_S0_S0_S0_S0_S0_PDv8_jS2_S2_S2_",\
+             "soa8_load_pixel_RGBA_UNSIGNED_INT8_oob(int __vector(8), unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned int __vector(8)*, unsigned int __vector(8)*, unsigned int __vector(8)*, unsigned int __vector(8)*)",\
+             TC_RT_LOAD_OOB_TYPE(8, int8, uint8), soa8_load_pixel_RGBA_UNSIGNED_INT8_oob, VECTORISED) \
+  TC_SYM_CXX("_Z23soa16_isInsideBoundsInt14ocl_image2d_roDv16_iS0_",\
+             "soa16_isInsideBoundsInt(ocl_image2d_ro, int __vector(16), int __vector(16))",\
+             TC_RT_BOUNDS_TYPE(int16, ro), soa16_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z23soa16_isInsideBoundsInt14ocl_image2d_woDv16_iS0_",\
+             "soa16_isInsideBoundsInt(ocl_image2d_wo, int __vector(16), int __vector(16))",\
+             TC_RT_BOUNDS_TYPE(int16, wo), soa16_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z23soa16_isInsideBoundsInt14ocl_image2d_rwDv16_iS0_",\
+             "soa16_isInsideBoundsInt(ocl_image2d_rw, int __vector(16), int __vector(16))",\
+             TC_RT_BOUNDS_TYPE(int16, rw), soa16_isInsideBoundsInt, VECTORISED) \
+  TC_SYM_CXX("_Z32soa16_extract_pixel_pointer_quad14ocl_image2d_roDv16_iS0_PhPS1_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_",\
+             "soa16_extract_pixel_pointer_quad(ocl_image2d_ro, int __vector(16), int __vector(16), unsigned char*, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**)",\
+             TC_RT_ADDRESSES_TYPE(16, int16, ro), soa16_extract_pixel_pointer_quad, VECTORISED) \
+  TC_SYM_CXX("_Z32soa16_extract_pixel_pointer_quad14ocl_image2d_rwDv16_iS0_PhPS1_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_S2_",\
+             "soa16_extract_pixel_pointer_quad(ocl_image2d_rw, int __vector(16), int __vector(16), unsigned char*, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**, unsigned char**)",\
+             TC_RT_ADDRESSES_TYPE(16, int16, rw), soa16_extract_pixel_pointer_quad, VECTORISED) \
+  TC_SYM_CXX("_Z35soa16_load_pixel_RGBA_UNSIGNED_INT8PhS_S_S_S_S_S_S_S_S_S_S_S_S_S_S_PDv16_jS1_S1_S1_",\
+             "soa16_load_pixel_RGBA_UNSIGNED_INT8(unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned int __vector(16)*, unsigned int __vector(16)*, unsigned int __vector(16)*, unsigned int __vector(16)*)",\
+             TC_RT_LOAD_TYPE(16, uint16), soa16_load_pixel_RGBA_UNSIGNED_INT8, VECTORISED) \
+  TC_SYM_CXX("_Z39soa16_load_pixel_RGBA_UNSIGNED_INT8_oobDv16_iPhS0_S0_S0_S0_S0_S0_S0_S0_S0_S0_S0_S0_S0_S0_S0_PDv16_jS2_S2_S2_",\
+             "soa16_load_pixel_RGBA_UNSIGNED_INT8_oob(int __vector(16), unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned char*, unsigned int __vector(16)*, unsigned int __vector(16)*, unsigned int __vector(16)*, unsigned int __vector(16)*)",\
+             TC_RT_LOAD_OOB_TYPE(16, int16, uint16), soa16_load_pixel_RGBA_UNSIGNED_INT8_oob, VECTORISED)
+// clang-format on
 
 // The sampled reads, per format, configuration and width.
 #define TC_RT_SAMPLE_NEAREST(N, A, NORM, O, T) TC_SYM_FN(soa##N##_sample_NEAREST_##A##_##NORM##_##O##_##T, VECTORISED)
@@ -138,7 +172,7 @@
   TEXELCALL_FORMATS(TC_RT_SOA_FORMAT)             \
   TEXELCALL_FORMATS(TC_RT_SAMPLE_FORMAT)          \
   TEXELCALL_SOA_WIDTHS(TC_RT_SOA_STUB, )          \
-  TEXELCALL_SOA_WIDTHS(TC_RT_SOA_BLOCKS, )
+  TC_RT_SOA_OVERLOADS
 
 // ---- compiler built-ins ---------------------------------------------------------
 #define TC_RT_WIDTH_CONVERSION(op, N, A, B) TC_SYM_FN(__ocl_##op##_v##N##i##A##_v##N##i##B, BUILTIN)
