@@ -12,8 +12,9 @@
 // estimate with exactly the writer's single-precision steps, that e is the
 // code or one less, so one threshold comparison corrects it.
 //
-// Build and run:  g++ -O2 -ffp-contract=off tools/srgb_encode_table.cpp -o /tmp/srgb &&
-//                 /tmp/srgb > src/formats/srgb_encode_table.h
+// The build makes it as texelcall-srgb-encode-table, and the test
+// Generated.SrgbEncodeTable requires its output to be the checked-in header.
+// To regenerate:  build/release/tools/texelcall-srgb-encode-table > src/formats/srgb_encode_table.h
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
