@@ -11,6 +11,10 @@
 
 namespace {
 
+// Sanitizer instrumentation adds its own writable data and initialisers, so
+// the audit runs on the uninstrumented builds.
+#ifndef TEXELCALL_SANITIZED
+
 struct Section {
   std::string member, name, flags;
   unsigned long size;
@@ -81,9 +85,6 @@ bool found(const std::vector<std::string>& findings, const std::string& what) {
   return false;
 }
 
-// Sanitizer instrumentation adds its own writable data and initialisers, so
-// the audit runs on the uninstrumented builds.
-#ifndef TEXELCALL_SANITIZED
 TEST(State, LibraryHasNoWritableGlobalState) { expect_no_state(TEXELCALL_ARCHIVE); }
 
 TEST(State, StandInsHaveNoWritableGlobalState) { expect_no_state(TEXELCALL_VMATH_ARCHIVE); }
