@@ -3,8 +3,6 @@
 // line, std::fma exactly where the blend rules put a fused multiply-add), and
 // the border readers never touch an outside neighbour.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -759,41 +757,11 @@ TEST(LinearReaders, GoldenRowsWhereProductsAndSumsRound) {
 
 // ---- Never touching an outside neighbour -----------------------------------
 
-// An image whose every row is exactly one page, each followed by an
-// inaccessible page, inside a reservation of more than 4 GiB of inaccessible
-// address space: any address a reader could form for a neighbour one step
-// outside the image (a wrapped negative offset lands 4 GiB up) faults.
-class FencedImage {
- public:
-  explicit FencedImage(int rows) : rows_(rows) {
-    page_ = size_t(sysconf(_SC_PAGESIZE));
-    size_ = (size_t(1) << 32) + size_t(2 * rows + 4) * page_;
-    void* m = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m == MAP_FAILED) std::abort();
-    base_ = static_cast<uint8_t*>(m);
-    data_ = base_ + 2 * page_;
-    for (int r = 0; r < rows; ++r)
-      if (mprotect(row(r), page_, PROT_READ | PROT_WRITE) != 0) std::abort();
-  }
-  ~FencedImage() { munmap(base_, size_); }
-  FencedImage(const FencedImage&) = delete;
-  FencedImage& operator=(const FencedImage&) = delete;
-
-  uint8_t* data() const { return data_; }
-  uint8_t* row(int r) const { return data_ + size_t(r) * 2 * page_; }
-  size_t page() const { return page_; }
-  int rows() const { return rows_; }
-
- private:
-  int rows_;
-  size_t page_, size_;
-  uint8_t* base_;
-  uint8_t* data_;
-};
-
 TEST(LinearReaders, BorderReadersNeverReadAnOutsideNeighbour) {
   constexpr int kH = 3, kD = 3;
-  FencedImage img(kH * kD);
+  // Every row one page against an inaccessible one, inside more than 4 GiB
+  // of inaccessible address space.
+  const auto img = tc_test::GuardedBuffer::fenced_rows(kH * kD);
   Rng rng(5);
   for (const Format& fm : kFormats) {
     const unsigned px = pixel_bytes(fm);

@@ -12,7 +12,7 @@
 
 #include "bits.h"
 #include "cl_formats.h"
-#include "fence.h"
+#include "guarded_buffer.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
 
@@ -190,7 +190,7 @@ TEST(ImageInit, RecordHoldsTheWriterReaderAndEveryRow) {
 // the selected translator and reader give directly, and no row faults.
 template <class R>
 void call_every_row(const ClFormat& f) {
-  tc_test::FencedImage mem(3 * 2 * 2 * tc_test::pixel_bytes_of(f));
+  const auto mem = tc_test::GuardedBuffer::fenced(3 * 2 * 2 * tc_test::pixel_bytes_of(f));
   for (size_t i = 0; i < mem.size(); ++i) mem.data()[i] = uint8_t(i * 37 + 11);
   alignas(16) ImageDescriptor d;
   texelcall_image_desc desc = desc_of(f.cl_order, f.cl_type, CL_MEM_OBJECT_IMAGE3D, 3, 2, 2, 1, 0, 0, mem.data());
@@ -440,7 +440,7 @@ TEST(ImageInit, LayerDataOfArraysClampsToTheLayers) {
 // writer reads back through read_pixel.
 TEST(ImageInit, WriteThenReadPixelThroughTheRecord) {
   const size_t w = 5, h = 3, row = 24;  // RGBA8 row of 20 bytes, padded to 24
-  tc_test::FencedImage mem((h - 1) * row + w * 4);
+  const auto mem = tc_test::GuardedBuffer::fenced((h - 1) * row + w * 4);
   alignas(16) ImageDescriptor d;
   texelcall_image_desc desc = desc_of(CL_RGBA, CL_UNSIGNED_INT8, CL_MEM_OBJECT_IMAGE2D, w, h, 1, 1, row, 0, mem.data());
   ASSERT_EQ(texelcall_image_init(&d, &desc), TEXELCALL_OK);

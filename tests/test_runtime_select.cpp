@@ -19,7 +19,7 @@
 
 #include "bits.h"
 #include "cl_formats.h"
-#include "fence.h"
+#include "guarded_buffer.h"
 #include "image.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
@@ -462,7 +462,7 @@ TEST(SelectSafety, DefaultSelectionNeverReadsOutsideTheImage) {
     for (int dims = 1; dims <= 3; ++dims) {
       const unsigned bpp = tc_test::pixel_bytes_of(f);
       const int w = 16, h = dims > 1 ? 4 : 1, d = dims > 2 ? 2 : 1;
-      tc_test::FencedImage img(size_t(bpp) * w * h * d);
+      const auto img = tc_test::GuardedBuffer::fenced(size_t(bpp) * w * h * d);
       ASSERT_EQ(img.size(), size_t(bpp) * w * h * d);
       std::memset(img.data(), 0x3C, img.size());
       ImageDescriptor desc = tc_test::make_descriptor(dims, w, h, d, bpp);
@@ -491,7 +491,7 @@ TEST(SelectSafety, DefaultSelectionNeverReadsOutsideTheImage) {
 // given a NaN, reads 2 GiB past a 1-byte-per-pixel image.
 TEST(SelectSafetyDeathTest, AllowNoClampBehindRepeatReadsOutsideOnNaN) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  tc_test::FencedImage img(16);
+  const auto img = tc_test::GuardedBuffer::fenced(16);
   ImageDescriptor desc = tc_test::make_descriptor(1, 16, 1, 1, 1);
   texelcall::Callbacks cb = texelcall::select(CL_R, CL_UNORM_INT8, 1,
                                               texelcall::Sampler{CL_ADDRESS_REPEAT, true, CL_FILTER_NEAREST},

@@ -1,17 +1,11 @@
 // Test images: descriptors filled as a runtime fills them, and pixel buffers
-// placed against inaccessible guard pages.
+// placed against inaccessible guard pages (guarded_buffer.h).
 #ifndef TEXELCALL_TESTS_IMAGE_H
 #define TEXELCALL_TESTS_IMAGE_H
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 
+#include "guarded_buffer.h"
 #include "texelcall/descriptor.h"
 
 namespace tc_test {
@@ -34,44 +28,6 @@ inline ImageDescriptor make_descriptor(int dims, int width, int height, int dept
   d.checkMask = dims == 1 ? 0x000Fu : dims == 2 ? 0x00FFu : 0x0FFFu;
   return d;
 }
-
-// A buffer of `bytes` usable bytes with an inaccessible page right before
-// and right after the usable pages. With at_end the data ends exactly at the
-// trailing guard page; otherwise it starts exactly at the leading one. With
-// align16 and at_end, `bytes` is rounded so that the start stays 16-aligned.
-class GuardedBuffer {
- public:
-  explicit GuardedBuffer(size_t bytes, bool at_end = true) : bytes_(bytes) {
-    page_ = size_t(sysconf(_SC_PAGESIZE));
-    usable_ = (bytes + page_ - 1) / page_ * page_;
-    if (usable_ == 0) usable_ = page_;
-    total_ = usable_ + 2 * page_;
-    void* m = mmap(nullptr, total_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) std::abort();
-    base_ = static_cast<uint8_t*>(m);
-    mprotect(base_, page_, PROT_NONE);
-    mprotect(base_ + page_ + usable_, page_, PROT_NONE);
-    data_ = at_end ? base_ + page_ + usable_ - bytes : base_ + page_;
-  }
-  ~GuardedBuffer() { munmap(base_, total_); }
-  GuardedBuffer(const GuardedBuffer&) = delete;
-  GuardedBuffer& operator=(const GuardedBuffer&) = delete;
-
-  uint8_t* data() const { return data_; }
-  size_t size() const { return bytes_; }
-  // An address inside an inaccessible page.
-  uint8_t* poison() const { return base_ + page_ + usable_ + 16; }
-
-  void fill_random(uint32_t seed) {
-    std::mt19937 rng(seed);
-    for (size_t i = 0; i < bytes_; ++i) data_[i] = uint8_t(rng());
-  }
-
- private:
-  size_t page_, usable_, total_, bytes_;
-  uint8_t* base_;
-  uint8_t* data_;
-};
 
 }  // namespace tc_test
 
