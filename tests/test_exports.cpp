@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "cl_formats.h"
+#include "nm.h"
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,25 +28,13 @@ bool is_toolchain_symbol(const std::string& name) {
 
 NmSymbols read_archive(const char* archive) {
   NmSymbols out;
-  std::string cmd = std::string(TEXELCALL_NM) + " -g " + archive + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char line[4096];
-  while (fgets(line, sizeof line, p)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    // "<value> <type> <name>" or "                 U <name>"
-    size_t last = s.rfind(' ');
-    if (last == std::string::npos || last < 2) continue;
-    char type = s[last - 1];
-    std::string name = s.substr(last + 1);
-    if (is_toolchain_symbol(name)) continue;
-    if (type == 'U')
-      out.undefined.insert(name);
-    else if (type != 'w' && type != 'v')
-      out.defined.insert(name);
+  for (const tc_test::NmSymbol& s : tc_test::nm_symbols(archive, "-g")) {
+    if (is_toolchain_symbol(s.name)) continue;
+    if (s.undefined())
+      out.undefined.insert(s.name);
+    else if (s.type != 'w' && s.type != 'v')
+      out.defined.insert(s.name);
   }
-  pclose(p);
   return out;
 }
 
@@ -257,22 +245,10 @@ TEST(Exports, LinearFamilyIs210ReadersAndFourKernels) {
 // Demangled names of the archive's defined global symbols (nm -C).
 Names read_demangled_definitions(const char* archive) {
   Names out;
-  std::string cmd = std::string(TEXELCALL_NM) + " -g -C --defined-only " + archive + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char line[8192];
-  while (fgets(line, sizeof line, p)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    // "<value> <type> <name, which may contain spaces>"
-    const size_t a = s.find(' ');
-    if (a == std::string::npos || a + 3 > s.size() || s[a + 2] != ' ') continue;
-    if (s[a + 1] == 'w' || s[a + 1] == 'v') continue;
-    const std::string name = s.substr(a + 3);
-    if (is_toolchain_symbol(name)) continue;
-    out.insert(name);
+  for (const tc_test::NmSymbol& s : tc_test::nm_symbols(archive, "-g -C --defined-only")) {
+    if (s.type == 'w' || s.type == 'v' || is_toolchain_symbol(s.name)) continue;
+    out.insert(s.name);
   }
-  pclose(p);
   return out;
 }
 

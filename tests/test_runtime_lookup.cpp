@@ -13,37 +13,24 @@
 #include <set>
 #include <string>
 
+#include "nm.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
 
 namespace {
 
-struct NmSymbol {
-  unsigned long long value;
-  char type;
-};
+using NmSymbol = tc_test::NmSymbol;
 
 // Global defined symbols of a file, by name (nm -g, weak and undefined ones
 // left out).
 std::map<std::string, NmSymbol> nm_defined(const std::string& file) {
   std::map<std::string, NmSymbol> out;
-  std::string cmd = std::string(TEXELCALL_NM) + " -g " + file + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char line[4096];
-  while (fgets(line, sizeof line, p)) {
-    unsigned long long value;
-    char type;
-    char name[4000];
-    // "<16 hex digits> <type> <name>"; member headers and blank lines are skipped.
-    if (std::strlen(line) < 20 || line[16] != ' ' || line[18] != ' ') continue;
-    if (std::sscanf(line, "%llx %c %3999s", &value, &type, name) != 3) continue;
-    if (type == 'U' || type == 'w' || type == 'v' || type == 'W' || type == 'V') continue;
+  for (const NmSymbol& s : tc_test::nm_symbols(file, "-g")) {
+    if (s.undefined() || s.weak()) continue;
     // AddressSanitizer's own markers of instrumented globals.
-    if (std::strncmp(name, "__odr_asan", 10) == 0 || std::strncmp(name, "__asan", 6) == 0) continue;
-    out[name] = NmSymbol{value, type};
+    if (s.name.rfind("__odr_asan", 0) == 0 || s.name.rfind("__asan", 0) == 0) continue;
+    out[s.name] = s;
   }
-  pclose(p);
   return out;
 }
 

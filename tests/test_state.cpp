@@ -4,10 +4,11 @@
 // descriptor and constant tables.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "nm.h"
 
 namespace {
 
@@ -22,16 +23,10 @@ struct Section {
 
 std::vector<Section> read_sections(const char* archive) {
   std::vector<Section> out;
-  std::string cmd = std::string(TEXELCALL_READELF) + " -SW " + archive + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
   std::string member;
-  while (fgets(buf, sizeof buf, p)) {
-    std::string line(buf);
+  for (const std::string& line : tc_test::command_lines(std::string(TEXELCALL_READELF) + " -SW " + archive + " 2>/dev/null")) {
     if (line.rfind("File: ", 0) == 0) {
       member = line.substr(6);
-      while (!member.empty() && (member.back() == '\n')) member.pop_back();
       continue;
     }
     // "  [ 3] .data   PROGBITS   0000000000000000 0000a1 000000 00  WA  0   0  1"
@@ -54,7 +49,6 @@ std::vector<Section> read_sections(const char* archive) {
     s.member = member;
     out.push_back(s);
   }
-  pclose(p);
   return out;
 }
 
