@@ -10,13 +10,6 @@
 
 namespace tc_fuzz {
 
-// Stored channel k (memory order) of an order takes this colour lane.
-inline int model_source_lane(const char* order, int k) {
-  if (!std::strcmp(order, "BGRA") || !std::strcmp(order, "sBGRA")) return k == 0 ? 2 : k == 2 ? 0 : k;
-  if (!std::strcmp(order, "A")) return 3;
-  return k;
-}
-
 // Nearest integer, ties to even, of a finite float (the default rounding).
 inline int64_t rne(float t) { return int64_t(std::nearbyint(double(t))); }
 
@@ -85,7 +78,7 @@ inline Codes model_encode(const Format& f, const Bits4& colour) {
   const bool depth = !std::strcmp(f.order, "DEPTH");
   const bool srgb = f.order[0] == 's';
   for (int k = 0; k < n; ++k) {
-    const int lane = model_source_lane(f.order, k);
+    const int lane = tc_test::source_lane(f.order, k);
     const uint32_t u = colour.v[lane];
     const int32_t v = int32_t(u);
     const float c = bitsf(u);
@@ -137,7 +130,7 @@ inline Codes model_encode(const Format& f, const Bits4& colour) {
 
 // The stored bytes of channel codes (little-endian channels, memory order).
 inline void model_bytes(const Format& f, const uint32_t* codes, uint8_t* out) {
-  const int w = channel_width_of(f.type);
+  const int w = int(channel_bytes_of(f.type));
   for (int k = 0; k < f.channels(); ++k)
     for (int b = 0; b < w; ++b) out[k * w + b] = uint8_t(codes[k] >> (8 * b));
 }

@@ -23,6 +23,7 @@
 //  - linear: the reader equals the blend kernel applied to the decoded
 //    neighbours (border texels for outside neighbours of a CLAMP reader);
 //  - the UNDEFINED configurations read zeros.
+#include "cl_formats.h"
 #include "fuzz_image.h"
 #include "texelcall/runtime.h"
 
@@ -38,34 +39,6 @@ const uint32_t kClAddressing[5] = {TEXELCALL_CL_ADDRESS_NONE, TEXELCALL_CL_ADDRE
 using Translate = int4 (*)(float4, const ImageDescriptor*);
 using TranslateCorners = float4 (*)(float4, const ImageDescriptor*, int4*, int4*);
 using LinearRead = float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*);
-
-// The OpenCL channel order and type of a format.
-uint32_t cl_order(const char* o) {
-  static const struct {
-    const char* name;
-    uint32_t code;
-  } orders[] = {{"RGBA", TEXELCALL_CL_RGBA}, {"BGRA", TEXELCALL_CL_BGRA},           {"sRGBA", TEXELCALL_CL_sRGBA},
-                {"sBGRA", TEXELCALL_CL_sBGRA}, {"RG", TEXELCALL_CL_RG},             {"R", TEXELCALL_CL_R},
-                {"A", TEXELCALL_CL_A},         {"INTENSITY", TEXELCALL_CL_INTENSITY}, {"LUMINANCE", TEXELCALL_CL_LUMINANCE},
-                {"DEPTH", TEXELCALL_CL_DEPTH}};
-  for (const auto& e : orders)
-    if (!std::strcmp(e.name, o)) return e.code;
-  std::abort();
-}
-uint32_t cl_type(const char* t) {
-  static const struct {
-    const char* name;
-    uint32_t code;
-  } types[] = {{"UNSIGNED_INT8", TEXELCALL_CL_UNSIGNED_INT8}, {"UNSIGNED_INT16", TEXELCALL_CL_UNSIGNED_INT16},
-               {"UNSIGNED_INT32", TEXELCALL_CL_UNSIGNED_INT32}, {"SIGNED_INT8", TEXELCALL_CL_SIGNED_INT8},
-               {"SIGNED_INT16", TEXELCALL_CL_SIGNED_INT16},     {"SIGNED_INT32", TEXELCALL_CL_SIGNED_INT32},
-               {"UNORM_INT8", TEXELCALL_CL_UNORM_INT8},         {"UNORM_INT16", TEXELCALL_CL_UNORM_INT16},
-               {"SNORM_INT8", TEXELCALL_CL_SNORM_INT8},         {"SNORM_INT16", TEXELCALL_CL_SNORM_INT16},
-               {"FLOAT", TEXELCALL_CL_FLOAT},                   {"HALF_FLOAT", TEXELCALL_CL_HALF_FLOAT}};
-  for (const auto& e : types)
-    if (!std::strcmp(e.name, t)) return e.code;
-  std::abort();
-}
 
 // What the runtime selects for a format, dimension and sampler, with the
 // default (safe) pairing, and what that selection must be.
@@ -85,7 +58,7 @@ Selection select(const FuzzImage& img, int addressing, bool normalized, bool lin
   sampler.normalized = normalized;
   sampler.filter = linear ? TEXELCALL_CL_FILTER_LINEAR : TEXELCALL_CL_FILTER_NEAREST;
   Selection s;
-  s.cb = texelcall::select(cl_order(f.order), cl_type(f.type), uint32_t(img.dims), sampler);
+  s.cb = texelcall::select(tc_test::cl_order_value(f.order), tc_test::cl_type_value(f.type), uint32_t(img.dims), sampler);
   FUZZ_CHECK(s.cb.ok(), "%s_%s: no selection for a served configuration", f.order, f.type);
   const texelcall_callbacks& raw = s.cb.raw();
   s.linear = (raw.flags & TEXELCALL_READ_LINEAR) != 0;

@@ -283,7 +283,7 @@ void writes(Input& in) {
     }
     if (last < 0) continue;
     uint32_t codes[4];
-    const uint32_t lim = channel_width_of(f.type) == 1 ? 255u : channel_width_of(f.type) == 2 ? 65535u : 0xFFFFFFFFu;
+    const uint32_t lim = int(channel_bytes_of(f.type)) == 1 ? 255u : int(channel_bytes_of(f.type)) == 2 ? 65535u : 0xFFFFFFFFu;
     for (int k = 0; k < 4; ++k) codes[k] = ch[k][last] < lim ? ch[k][last] : lim;
     uint8_t want[16];
     model_bytes(f, codes, want);

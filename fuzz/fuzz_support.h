@@ -1,7 +1,7 @@
 // Shared pieces of the fuzz targets: reading the input, the format table
 // (built from the library's format list, with the facts about each format
-// worked out here from its order and type words, independently of the
-// library's own traits), bit-level lane values and the failure report.
+// from tests/support/format_facts.h, independent of the library's own
+// traits), bit-level lane values and the failure report.
 #ifndef TEXELCALL_FUZZ_SUPPORT_H
 #define TEXELCALL_FUZZ_SUPPORT_H
 
@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "float_bits.h"
+#include "format_facts.h"
 #include "texelcall/texelcall.h"
 
 namespace tc_fuzz {
@@ -64,49 +65,20 @@ class Input {
 };
 
 // Four 32-bit lanes as bits, whatever their type.
-struct Bits4 {
-  uint32_t v[4];
-  bool operator==(const Bits4& o) const { return std::memcmp(v, o.v, 16) == 0; }
-  bool operator!=(const Bits4& o) const { return !(*this == o); }
-};
+using Bits4 = tc_test::Px;
 template <class V>
 inline Bits4 bits4(V x) {
-  static_assert(sizeof(V) == 16, "four lanes");
-  Bits4 b;
-  std::memcpy(b.v, &x, 16);
-  return b;
+  return tc_test::to_px(x);
 }
 using tc_test::bitsf;
 using tc_test::fbits;
 
-enum class Kind { Float, Int, Uint };
-
-// The format facts the checks need, from the order and type words alone.
-inline int channels_of(const char* order) {
-  if (!std::strcmp(order, "RGBA") || !std::strcmp(order, "BGRA") || !std::strcmp(order, "sRGBA") ||
-      !std::strcmp(order, "sBGRA"))
-    return 4;
-  if (!std::strcmp(order, "RG")) return 2;
-  return 1;
-}
-inline int channel_width_of(const char* type) {
-  if (std::strstr(type, "INT8")) return 1;
-  if (std::strstr(type, "INT16") || !std::strcmp(type, "HALF_FLOAT")) return 2;
-  return 4;  // INT32, FLOAT
-}
-inline Kind kind_of(const char* type) {
-  if (!std::strncmp(type, "UNSIGNED_", 9)) return Kind::Uint;
-  if (!std::strncmp(type, "SIGNED_", 7)) return Kind::Int;
-  return Kind::Float;
-}
-// R, RG and LUMINANCE border with (0, 0, 0, 1) of the result type, every
-// other order with zeros.
-inline Bits4 border_of(const char* order, Kind kind) {
-  const bool alpha = !std::strcmp(order, "R") || !std::strcmp(order, "RG") || !std::strcmp(order, "LUMINANCE");
-  Bits4 b{{0, 0, 0, 0}};
-  if (alpha) b.v[3] = kind == Kind::Float ? 0x3F800000u : 1u;
-  return b;
-}
+// The format facts the checks need, from the order and type words alone
+// (format_facts.h).
+using tc_test::channel_bytes_of;
+using tc_test::channels_of;
+using tc_test::Kind;
+using tc_test::kind_of;
 
 template <auto F>
 Bits4 erased_load(const void* p) {
@@ -126,10 +98,10 @@ struct Format {
   Bits4 (*read_clamp)(int4, const ImageDescriptor*, const void*);
   Bits4 (*read_no_clamp)(int4, const ImageDescriptor*, const void*);
 
-  int channels() const { return channels_of(order); }
-  unsigned pixel_bytes() const { return unsigned(channels_of(order) * channel_width_of(type)); }
+  int channels() const { return int(channels_of(order)); }
+  unsigned pixel_bytes() const { return tc_test::pixel_bytes_of(order, type); }
   Kind kind() const { return kind_of(type); }
-  Bits4 border() const { return border_of(order, kind()); }
+  Bits4 border() const { return tc_test::border_of(order, type); }
 };
 
 #define TC_FUZZ_FORMAT(O, T, RET, LIN, SOA)                                                   \

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     model_bytes(f, codes.c, want);
     model_bytes(f, codes.alt, alt);
     // Each channel must match the model's code or its equally good alternative.
-    const int w = channel_width_of(f.type);
+    const int w = int(channel_bytes_of(f.type));
     uint32_t stored[4] = {0, 0, 0, 0};
     for (int k = 0; k < f.channels(); ++k) {
       const bool same = std::memcmp(arena + off + k * w, want + k * w, w) == 0;

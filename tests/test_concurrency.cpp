@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "format_facts.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
 
@@ -75,21 +76,6 @@ struct FormatFns {
   WriteFn write;
 };
 
-// The pixel size from the order and type words alone.
-constexpr unsigned bytes_of(std::string_view order, std::string_view type) {
-  const unsigned channels = order == "RGBA" || order == "BGRA" || order == "sRGBA" || order == "sBGRA" ? 4
-                            : order == "RG"                                                        ? 2
-                                                                                                   : 1;
-  const unsigned width = type.find("INT8") != std::string_view::npos ? 1
-                         : type.find("INT16") != std::string_view::npos || type == "HALF_FLOAT" ? 2
-                                                                                                 : 4;
-  return channels * width;
-}
-static_assert(bytes_of("RGBA", "FLOAT") == 16 && bytes_of("RG", "HALF_FLOAT") == 4 &&
-                  bytes_of("sBGRA", "UNORM_INT8") == 4 && bytes_of("A", "UNORM_INT8") == 1 &&
-                  bytes_of("DEPTH", "UNORM_INT16") == 2 && bytes_of("RG", "UNSIGNED_INT32") == 8,
-              "pixel sizes");
-
 #define TC_LINEAR_1(O, T)                                                                                  \
   {&linear_digest<read_sample_LINEAR1D_CLAMP_##O##_##T>, &linear_digest<read_sample_LINEAR2D_CLAMP_##O##_##T>, \
    &linear_digest<read_sample_LINEAR3D_CLAMP_##O##_##T>},                                                  \
@@ -98,7 +84,7 @@ static_assert(bytes_of("RGBA", "FLOAT") == 16 && bytes_of("RG", "HALF_FLOAT") ==
        &linear_digest<read_sample_LINEAR3D_NO_CLAMP_##O##_##T>},
 #define TC_LINEAR_0(O, T) {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr},
 #define TC_FORMAT_FNS(O, T, RET, LIN, SOA)                                                               \
-  FormatFns{#O "_" #T, bytes_of(#O, #T), &load_digest<load_pixel_##O##_##T>,                            \
+  FormatFns{#O "_" #T, tc_test::pixel_bytes_of(#O, #T), &load_digest<load_pixel_##O##_##T>,                            \
             &nearest_digest<read_sample_NEAREST_CLAMP_##O##_##T>,                                        \
             &nearest_digest<read_sample_NEAREST_NO_CLAMP_##O##_##T>, TC_LINEAR_##LIN(O, T) & write_lanes<RET, write_sample_##O##_##T>},
 const FormatFns kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT_FNS)};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bits.h"
+#include "format_facts.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
 #include "texelcall/vmath.h"
@@ -40,6 +41,8 @@ using LoadFn = void (*)(const void*, Lanes&);
 
 struct Format {
   const char* name;
+  const char* order_word;
+  const char* type_word;
   Or order;
   Ty type;
   WriteFn write;
@@ -47,7 +50,7 @@ struct Format {
 };
 
 #define TC_FORMAT(O, T, RET, LIN, SOA)                                                        \
-  Format{#O "_" #T, Or::O, Ty::T,                                                             \
+  Format{#O "_" #T, #O, #T, Or::O, Ty::T,                                                           \
          [](const Lanes& lanes, void* dst) {                                                  \
            RET c;                                                                             \
            std::memcpy(&c, lanes, 16);                                                        \
@@ -60,41 +63,16 @@ struct Format {
 const Format kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT)};
 #undef TC_FORMAT
 
-// Lanes feeding the stored channels, in memory order.
-std::vector<int> stored_lanes(Or o) {
-  switch (o) {
-    case Or::RGBA:
-    case Or::sRGBA:
-      return {0, 1, 2, 3};
-    case Or::BGRA:
-    case Or::sBGRA:
-      return {2, 1, 0, 3};
-    case Or::RG:
-      return {0, 1};
-    case Or::A:
-      return {3};
-    default:
-      return {0};
-  }
+// Lanes feeding the stored channels, in memory order (format_facts.h).
+std::vector<int> stored_lanes(const Format& f) {
+  std::vector<int> lanes;
+  for (int k = 0; k < int(tc_test::channels_of(f.order_word)); ++k) lanes.push_back(tc_test::source_lane(f.order_word, k));
+  return lanes;
 }
 
-int width(Ty t) {
-  switch (t) {
-    case Ty::UNSIGNED_INT8:
-    case Ty::SIGNED_INT8:
-    case Ty::UNORM_INT8:
-    case Ty::SNORM_INT8:
-      return 1;
-    case Ty::UNSIGNED_INT32:
-    case Ty::SIGNED_INT32:
-    case Ty::FLOAT:
-      return 4;
-    default:
-      return 2;
-  }
-}
+int width(const Format& f) { return int(tc_test::channel_bytes_of(f.type_word)); }
 
-bool is_float_colour(Ty t) { return t >= Ty::UNORM_INT8; }
+bool is_float_colour(const Format& f) { return tc_test::kind_of(f.type_word) == tc_test::Kind::Float; }
 
 // ---- Reference encoders ----------------------------------------------------
 
@@ -199,14 +177,14 @@ uint32_t ref_code(Or o, Ty t, int lane, uint32_t bits) {
 
 std::vector<uint8_t> ref_bytes(const Format& f, const Lanes& colour) {
   std::vector<uint8_t> out;
-  for (int lane : stored_lanes(f.order)) {
+  for (int lane : stored_lanes(f)) {
     const uint32_t code = ref_code(f.order, f.type, lane, colour[lane]);
-    for (int b = 0; b < width(f.type); ++b) out.push_back(uint8_t(code >> (8 * b)));
+    for (int b = 0; b < width(f); ++b) out.push_back(uint8_t(code >> (8 * b)));
   }
   return out;
 }
 
-size_t pixel_size(const Format& f) { return stored_lanes(f.order).size() * width(f.type); }
+size_t pixel_size(const Format& f) { return stored_lanes(f).size() * width(f); }
 
 // ---- Colours to try ----------------------------------------------------------
 
@@ -227,7 +205,7 @@ std::vector<uint32_t> int_specials() {
 
 std::vector<std::array<uint32_t, 4>> colours_for(const Format& f, uint32_t seed) {
   std::mt19937 rng(seed);
-  const std::vector<uint32_t> specials = is_float_colour(f.type) ? float_specials() : int_specials();
+  const std::vector<uint32_t> specials = is_float_colour(f) ? float_specials() : int_specials();
   std::vector<std::array<uint32_t, 4>> out;
   for (size_t i = 0; i < specials.size(); ++i)
     for (int lane = 0; lane < 4; ++lane) {
@@ -240,7 +218,7 @@ std::vector<std::array<uint32_t, 4>> colours_for(const Format& f, uint32_t seed)
   std::uniform_real_distribution<float> near(-1.25f, 1.25f);
   for (int n = 0; n < 2000; ++n) {
     std::array<uint32_t, 4> c;
-    for (int k = 0; k < 4; ++k) c[k] = (n % 3 == 0) ? uint32_t(rng()) : is_float_colour(f.type) ? fbits(near(rng)) : uint32_t(int(rng() % 140000) - 70000);
+    for (int k = 0; k < 4; ++k) c[k] = (n % 3 == 0) ? uint32_t(rng()) : is_float_colour(f) ? fbits(near(rng)) : uint32_t(int(rng() % 140000) - 70000);
     out.push_back(c);
   }
   return out;
@@ -298,7 +276,7 @@ TEST(Writers, RoundTripEveryCode) {
   for (const Format& f : kFormats) {
     SCOPED_TRACE(f.name);
     const size_t n = pixel_size(f);
-    const int w = width(f.type);
+    const int w = width(f);
     const uint64_t codes = w == 4 ? 1u << 16 : 1u << (8 * w);
     const int channels = int(n) / w;
     for (uint64_t i = 0; i < codes; ++i) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bits.h"
+#include "format_facts.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
 
@@ -376,24 +377,14 @@ const Format& format(const std::string& order, const std::string& type) {
   return none;
 }
 
-// Format facts, from the words of the name.
-int channel_bytes(const Format& f) {
-  const std::string t = f.type;
-  if (t == "FLOAT") return 4;
-  if (t == "HALF_FLOAT" || t.find("INT16") != std::string::npos) return 2;
-  return 1;
-}
-int channels(const Format& f) {
-  const std::string o = f.order;
-  if (o == "RG") return 2;
-  return o.find("RGBA") != std::string::npos || o.find("BGRA") != std::string::npos ? 4 : 1;
-}
-unsigned pixel_bytes(const Format& f) { return unsigned(channel_bytes(f) * channels(f)); }
+// Format facts (format_facts.h).
+int channel_bytes(const Format& f) { return int(tc_test::channel_bytes_of(f.type)); }
+int channels(const Format& f) { return int(tc_test::channels_of(f.order)); }
+unsigned pixel_bytes(const Format& f) { return tc_test::pixel_bytes_of(f.order, f.type); }
 bool is_luminance(const Format& f) { return std::string(f.order) == "LUMINANCE"; }
 bool single_channel(const Format& f) { return is_luminance(f) || std::string(f.order) == "INTENSITY"; }
 float4 border_texel(const Format& f) {
-  const std::string o = f.order;
-  const float a = (o == "R" || o == "RG" || o == "LUMINANCE") ? 1.0f : 0.0f;
+  const float a = tc_test::border_alpha_is_one(f.order) ? 1.0f : 0.0f;
   return float4{0.0f, 0.0f, 0.0f, a};
 }
 

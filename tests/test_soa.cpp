@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bits.h"
+#include "format_facts.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
 
@@ -75,7 +76,7 @@ WIDTH(16, int16, uint16)
 using ScalarRead = uint4 (*)(int4, const ImageDescriptor*, const void*);
 template <int N>
 struct Format {
-  std::string name;
+  std::string order, name;
   int channels;       // stored channels: 4, 2 or 1
   int channel_bytes;  // 1, 2 or 4
   ScalarRead scalar_clamp, scalar_no_clamp;
@@ -84,20 +85,19 @@ struct Format {
   typename Width<N>::Write write;
   int pixel_bytes() const { return channels * channel_bytes; }
 };
-#define FORMAT(N, O, T, CH, CB)                                                                        \
+#define FORMAT(N, O, T)                                                                                \
   Format<N> {                                                                                          \
-    #O "_" #T, CH, CB, read_sample_NEAREST_CLAMP_##O##_##T, read_sample_NEAREST_NO_CLAMP_##O##_##T,   \
-        write_sample_##O##_##T, soa##N##_read_sample_NEAREST_CLAMP_##O##_##T, soa##N##_read_sample_NEAREST_NO_CLAMP_##O##_##T, \
-        soa##N##_write_sample_##O##_##T                                                                \
+    #O, #O "_" #T, int(tc_test::channels_of(#O)), int(tc_test::channel_bytes_of(#T)),                  \
+        read_sample_NEAREST_CLAMP_##O##_##T, read_sample_NEAREST_NO_CLAMP_##O##_##T,                    \
+        write_sample_##O##_##T, soa##N##_read_sample_NEAREST_CLAMP_##O##_##T,                           \
+        soa##N##_read_sample_NEAREST_NO_CLAMP_##O##_##T, soa##N##_write_sample_##O##_##T                \
   }
 #define FORMATS_OF_WIDTH(N)                                                                              \
   template <>                                                                                            \
   std::vector<Format<N>> formats<N>() {                                                                  \
-    return {FORMAT(N, RGBA, UNSIGNED_INT8, 4, 1),  FORMAT(N, RG, UNSIGNED_INT8, 2, 1),                   \
-            FORMAT(N, R, UNSIGNED_INT8, 1, 1),     FORMAT(N, RGBA, UNSIGNED_INT16, 4, 2),                \
-            FORMAT(N, RG, UNSIGNED_INT16, 2, 2),   FORMAT(N, R, UNSIGNED_INT16, 1, 2),                   \
-            FORMAT(N, RGBA, UNSIGNED_INT32, 4, 4), FORMAT(N, RG, UNSIGNED_INT32, 2, 4),                  \
-            FORMAT(N, R, UNSIGNED_INT32, 1, 4)};                                                         \
+    return {FORMAT(N, RGBA, UNSIGNED_INT8), FORMAT(N, RG, UNSIGNED_INT8), FORMAT(N, R, UNSIGNED_INT8),    \
+            FORMAT(N, RGBA, UNSIGNED_INT16), FORMAT(N, RG, UNSIGNED_INT16), FORMAT(N, R, UNSIGNED_INT16), \
+            FORMAT(N, RGBA, UNSIGNED_INT32), FORMAT(N, RG, UNSIGNED_INT32), FORMAT(N, R, UNSIGNED_INT32)}; \
   }
 template <int N>
 std::vector<Format<N>> formats();
@@ -361,7 +361,7 @@ TYPED_TEST(Soa, ReadsWithNoLaneInsideReadNothing) {
     }
     Outputs<typename W::U> out;
     f.clamp(x, y, &d, nowhere.poison(), out.v, out.v + 1, out.v + 2, out.v + 3);
-    const uint32_t alpha = f.channels < 4 ? 1u : 0u;
+    const uint32_t alpha = tc_test::border_alpha_is_one(f.order) ? 1u : 0u;
     for (int i = 0; i < N; ++i)
       for (int c = 0; c < 4; ++c) EXPECT_EQ(out.at(c, i), c == 3 ? alpha : 0u) << f.name << " lane " << i;
   }

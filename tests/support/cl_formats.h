@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "format_facts.h"
+
 namespace tc_test {
 
 struct ClFormat {
@@ -49,21 +51,9 @@ inline std::vector<ClFormat> cl_formats() {
   return out;
 }
 
-inline bool is_integer_type(const std::string& type) {
-  return type.find("SIGNED_INT") != std::string::npos;  // UNSIGNED_INT* and SIGNED_INT*
-}
-inline bool is_unsigned_type(const std::string& type) { return type.rfind("UNSIGNED_INT", 0) == 0; }
-
-inline unsigned channels_of(const std::string& order) {
-  if (order == "RGBA" || order == "BGRA" || order == "sRGBA" || order == "sBGRA") return 4;
-  return order == "RG" ? 2 : 1;
-}
-inline unsigned channel_bytes_of(const std::string& type) {
-  if (type.find("INT8") != std::string::npos) return 1;
-  if (type.find("INT32") != std::string::npos || type == "FLOAT") return 4;
-  return 2;
-}
-inline unsigned pixel_bytes_of(const ClFormat& f) { return channels_of(f.order) * channel_bytes_of(f.type); }
+using tc_test::channel_bytes_of;
+using tc_test::channels_of;
+inline unsigned pixel_bytes_of(const ClFormat& f) { return tc_test::pixel_bytes_of(f.order, f.type); }
 
 }  // namespace tc_test
 

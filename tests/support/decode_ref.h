@@ -16,22 +16,10 @@
 #include <vector>
 
 #include "bits.h"
+#include "format_facts.h"
 #include "texelcall/texelcall.h"
 
 namespace tc_test {
-
-// The four 32-bit lanes of any decoded pixel, whatever its lane type.
-struct Px {
-  uint32_t v[4];
-};
-template <class V>
-Px to_px(V x) {
-  static_assert(sizeof(V) == 16, "four lanes");
-  Px p;
-  std::memcpy(p.v, &x, 16);
-  return p;
-}
-inline Px px(uint32_t x, uint32_t y, uint32_t z, uint32_t w) { return Px{{x, y, z, w}}; }
 
 using LoadFn = Px (*)(const void*);
 using ReadFn = Px (*)(int4, const ImageDescriptor*, const void*);
@@ -42,24 +30,12 @@ struct FormatCase {
   ReadFn clamp, no_clamp;
 
   std::string name() const { return order + "_" + type; }
-  int channels() const {
-    if (order == "RGBA" || order == "BGRA" || order == "sRGBA" || order == "sBGRA") return 4;
-    return order == "RG" ? 2 : 1;
-  }
-  int channel_bytes() const {
-    if (type == "UNSIGNED_INT32" || type == "SIGNED_INT32" || type == "FLOAT") return 4;
-    if (type.find("INT8") != std::string::npos) return 1;
-    return 2;  // the 16-bit integer types and HALF_FLOAT
-  }
-  int pixel_bytes() const { return channels() * channel_bytes(); }
-  bool integer() const { return type.find("SIGNED_INT") != std::string::npos; }  // also UNSIGNED_
-  // 1 in a constant lane: 1.0 for float results, the integer 1 otherwise.
-  uint32_t one() const { return integer() ? 1u : 0x3F800000u; }
-  // The border colour: (0, 0, 0, 1) for R, RG and LUMINANCE, else all zero.
-  Px border() const {
-    bool alpha = order == "R" || order == "RG" || order == "LUMINANCE";
-    return px(0, 0, 0, alpha ? one() : 0);
-  }
+  int channels() const { return int(channels_of(order)); }
+  int channel_bytes() const { return int(channel_bytes_of(type)); }
+  int pixel_bytes() const { return int(pixel_bytes_of(order, type)); }
+  bool integer() const { return is_integer_type(type); }
+  uint32_t one() const { return one_of(kind_of(type)); }
+  Px border() const { return border_of(order, type); }
 };
 
 #define TC_TEST_FORMAT_CASE(O, T, RET, LIN, SOA)                                                 \
@@ -114,7 +90,7 @@ inline uint32_t half_ref(uint32_t h) {
 // Lane value of stored channel k (memory order) with code v.
 inline uint32_t channel_ref(const FormatCase& f, int k, uint32_t v) {
   const std::string& t = f.type;
-  const bool srgb = f.order == "sRGBA" || f.order == "sBGRA";
+  const bool srgb = is_srgb(f.order);
   if (t == "UNSIGNED_INT8" || t == "UNSIGNED_INT16" || t == "UNSIGNED_INT32") return v;
   if (t == "SIGNED_INT8") return uint32_t(int32_t(int8_t(v)));
   if (t == "SIGNED_INT16") return uint32_t(int32_t(int16_t(v)));
