@@ -5,50 +5,35 @@
 // direction: the archive defines no image function beyond those.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "nm.h"
 
 namespace {
 
-std::set<std::string> names(const std::string& args) {
-  const std::string cmd = std::string(TEXELCALL_NM) + " " + args;
-  FILE* p = popen(cmd.c_str(), "r");
-  EXPECT_NE(p, nullptr) << cmd;
+// nm's undefined ("U") and defined text ("T") names.
+std::set<std::string> names(const std::string& options, const std::string& files) {
+  int status = 0;
   std::set<std::string> out;
-  if (!p) return out;
-  char line[4096];
-  while (std::fgets(line, sizeof line, p)) {
-    std::istringstream in(line);
-    std::string a, b, c;
-    in >> a >> b >> c;
-    // "U name" (undefined) or "address T name" (defined).
-    if (a == "U") out.insert(b);
-    else if (b == "T") out.insert(c);
-  }
-  EXPECT_EQ(pclose(p), 0) << cmd;
+  for (const tc_test::NmSymbol& s : tc_test::nm_symbols(files, options, &status))
+    if (s.type == 'U' || s.type == 'T') out.insert(s.name);
+  EXPECT_EQ(status, 0) << "nm " << options << " " << files;
   return out;
 }
 
 std::string demangled(const std::string& name) {
-  const std::string cmd = "c++filt " + name;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return name;
-  char line[1024] = {};
-  const bool ok = std::fgets(line, sizeof line, p) != nullptr;
-  pclose(p);
-  std::string s = ok ? line : name;
-  if (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
+  const std::vector<std::string> lines = tc_test::command_lines("c++filt " + name);
+  return lines.empty() ? name : lines.front();
 }
 
 TEST(ClOverloads, TheArchiveDefinesExactlyTheImageFunctionsOfOpenclC) {
   std::string objects = TEXELCALL_OVERLOAD_OBJECTS;
   for (char& c : objects)
     if (c == ',') c = ' ';
-  const std::set<std::string> needed = names("-u " + objects);
-  const std::set<std::string> defined = names("--defined-only " TEXELCALL_CL_IMAGES_ARCHIVE);
+  const std::set<std::string> needed = names("-u", objects);
+  const std::set<std::string> defined = names("--defined-only", TEXELCALL_CL_IMAGES_ARCHIVE);
   // opencl-c.h of clang 14: 150 image functions in 1.2, 228 in 2.0 (read_write
   // images), the 1.2 ones among them.
   EXPECT_EQ(needed.size(), 228u);

@@ -12,9 +12,11 @@
 namespace tc_test {
 
 // Every line that a shell command prints, without its line end; none if the
-// command cannot be started.
-inline std::vector<std::string> command_lines(const std::string& command) {
+// command cannot be started. *status (if given) gets pclose's status, -1 when
+// the command did not start.
+inline std::vector<std::string> command_lines(const std::string& command, int* status = nullptr) {
   std::vector<std::string> out;
+  if (status) *status = -1;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return out;
   std::string line;
@@ -27,7 +29,8 @@ inline std::vector<std::string> command_lines(const std::string& command) {
     line.clear();
   }
   if (!line.empty()) out.push_back(line);
-  pclose(p);
+  const int closed = pclose(p);
+  if (status) *status = closed;
   return out;
 }
 
@@ -40,14 +43,17 @@ struct NmSymbol {
   bool weak() const { return type == 'w' || type == 'W' || type == 'v' || type == 'V'; }
 };
 
-// nm's symbols of a file (every member of an archive), with nm's options
-// (-g: global symbols only, -C: demangled, --defined-only). Lines are
+// nm's symbols of a file (every member of an archive; several files may be
+// named, separated by spaces), with nm's options (-g: global symbols only,
+// -C: demangled, --defined-only, -u). *status as for command_lines. Lines are
 // "<16 hex digits> <type> <name>", or 16 spaces in place of the value;
 // member headers and blank lines are skipped. A demangled name may hold
 // spaces.
-inline std::vector<NmSymbol> nm_symbols(const std::string& file, const std::string& options = "-g") {
+inline std::vector<NmSymbol> nm_symbols(const std::string& file, const std::string& options = "-g",
+                                        int* status = nullptr) {
   std::vector<NmSymbol> out;
-  for (const std::string& line : command_lines(std::string(TEXELCALL_NM) + " " + options + " " + file + " 2>/dev/null")) {
+  const std::string command = std::string(TEXELCALL_NM) + " " + options + " " + file + " 2>/dev/null";
+  for (const std::string& line : command_lines(command, status)) {
     if (line.size() < 20 || line[16] != ' ' || line[18] != ' ') continue;
     NmSymbol s;
     s.type = line[17];
