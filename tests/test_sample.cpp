@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "fence.h"
+#include "guarded_buffer.h"
 #include "image.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
 
 namespace {
 
-using tc_test::FencedImage;
+using tc_test::GuardedBuffer;
 using tc_test::make_descriptor;
 
 using Translate = int4 (*)(float4, const ImageDescriptor*);
@@ -84,10 +84,10 @@ struct Geometry {
 
 struct Image {
   ImageDescriptor desc;
-  FencedImage buffer;
+  GuardedBuffer buffer;  // fenced: nothing after the image is readable
   Image(const Geometry& g, uint32_t pixel_bytes, uint32_t seed)
       : desc(make_descriptor(2, g.width, g.height, 1, pixel_bytes, row_pitch(g, pixel_bytes))),
-        buffer(size_t(row_pitch(g, pixel_bytes)) * unsigned(g.height)) {
+        buffer(GuardedBuffer::fenced(size_t(row_pitch(g, pixel_bytes)) * unsigned(g.height))) {
     std::mt19937 rng(seed);
     for (size_t i = 0; i < buffer.size(); ++i) buffer.data()[i] = uint8_t(rng());
     desc.pixels = buffer.data();
