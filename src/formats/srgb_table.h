@@ -1,7 +1,7 @@
 #ifndef TEXELCALL_FORMATS_SRGB_TABLE_H
 #define TEXELCALL_FORMATS_SRGB_TABLE_H
 
-extern "C" const float read_imagef_sRGBA_UNORM_INT8_LUT[256];
+#include "texelcall/decoders.h"
 
 namespace texelcall {
 // The decoders read the exported table itself.
