@@ -8,7 +8,7 @@ set(TEXELCALL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/texelcall" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 install(FILES "${TEXELCALL_GENERATED_INCLUDE_DIR}/texelcall/version.h" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/texelcall")
 install(TARGETS ${TEXELCALL_EXPORTED_TARGETS} EXPORT texelcallTargets
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 if(TEXELCALL_BITCODE_MODULES)
   install(FILES ${TEXELCALL_BITCODE_MODULES} DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 endif()
@@ -23,7 +23,8 @@ install(FILES "${PROJECT_BINARY_DIR}/texelcallConfig.cmake" "${PROJECT_BINARY_DI
   DESTINATION "${TEXELCALL_CMAKE_DIR}")
 
 # pkg-config: texelcall.pc for the main level, texelcall-<level>.pc for
-# every level. The files locate the prefix from their own directory, so an
+# every level, and with TEXELCALL_BUILD_SHARED texelcall-shared.pc and
+# texelcall-shared-<level>.pc for the shared libraries. The files locate the prefix from their own directory, so an
 # installed tree can be moved (and cmake --install --prefix works).
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(TEXELCALL_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
@@ -38,6 +39,13 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
   set(TEXELCALL_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
   set(TEXELCALL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+
+# Callers that pass 16-lane vectors build with the library's vector move
+# flags (README, "Instruction-set level"), where the compiler has them.
+set(TEXELCALL_PC_CFLAGS "")
+if(TEXELCALL_HAVE_MOVE_MAX)
+  set(TEXELCALL_PC_CFLAGS " -mmove-max=256 -mstore-max=256")
 endif()
 
 function(texelcall_write_pc file arch)
@@ -69,7 +77,22 @@ function(texelcall_write_pc file arch)
   install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${file}" DESTINATION "${TEXELCALL_PKGCONFIG_DIR}")
 endfunction()
 
+function(texelcall_write_shared_pc file arch)
+  texelcall_arch_id(id ${arch})
+  set(TEXELCALL_PC_ARCH "${arch}")
+  set(TEXELCALL_PC_LIBS "-l$<TARGET_FILE_BASE_NAME:texelcall_shared_${id}>")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/texelcall.pc.in" "${PROJECT_BINARY_DIR}/pkgconfig/${file}.in" @ONLY)
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/${file}" INPUT "${PROJECT_BINARY_DIR}/pkgconfig/${file}.in")
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${file}" DESTINATION "${TEXELCALL_PKGCONFIG_DIR}")
+endfunction()
+
 texelcall_write_pc(texelcall.pc ${TEXELCALL_ARCH})
 foreach(arch IN LISTS TEXELCALL_BUILD_ARCHES)
   texelcall_write_pc(texelcall-${arch}.pc ${arch})
 endforeach()
+if(TEXELCALL_BUILD_SHARED)
+  texelcall_write_shared_pc(texelcall-shared.pc ${TEXELCALL_ARCH})
+  foreach(arch IN LISTS TEXELCALL_BUILD_ARCHES)
+    texelcall_write_shared_pc(texelcall-shared-${arch}.pc ${arch})
+  endforeach()
+endif()

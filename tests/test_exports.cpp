@@ -6,6 +6,10 @@
 #include "cl_formats.h"
 #include "nm.h"
 
+#include "texelcall/runtime.h"
+
+#include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -320,6 +324,49 @@ TEST(Exports, ArchiveNeedsOnlyTheAllowedSymbols) {
     if (syms.defined.count(name)) continue;  // defined in another member
     EXPECT_TRUE(allowed.count(name)) << "unexpected undefined symbol: " << name;
   }
+}
+#endif
+
+#ifdef TEXELCALL_SHARED_LIBRARY
+// The runtime helpers, as their headers (arch.h, runtime.h, status.h,
+// version.h) document them.
+const char* const kRuntimeHelpers[] = {
+    "texelcall_detect_arch",     "texelcall_lookup",          "texelcall_lookup_symbol",
+    "texelcall_try_lookup_symbol", "texelcall_symbol_count",  "texelcall_symbol_at",
+    "texelcall_try_symbol_at",   "texelcall_family_name",     "texelcall_format_caps_of",
+    "texelcall_try_format_caps", "texelcall_format_count",    "texelcall_format_at",
+    "texelcall_try_format_at",   "texelcall_format_name",     "texelcall_image_support",
+    "texelcall_select",          "texelcall_try_select",      "texelcall_decode_sampler",
+    "texelcall_encode_sampler",  "texelcall_image_init",      "texelcall_image_layer_data",
+    "texelcall_image_layer_data_at", "texelcall_array_layer", "texelcall_array_layer_data",
+    "texelcall_status_string",   "texelcall_status_name",     "texelcall_status_cl_error",
+    "texelcall_version",         "texelcall_version_string"};
+
+// The level's shared library exports exactly the names of the name table
+// and the runtime helpers: no internal helper, no stand-in routine.
+TEST(Exports, SharedLibraryExportsExactlyTheNameTableAndTheHelpers) {
+  Names exported;
+  const std::string cmd = std::string(TEXELCALL_NM) + " -D --defined-only " + TEXELCALL_SHARED_LIBRARY + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[4096];
+  while (fgets(line, sizeof line, p)) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    const size_t last = s.rfind(' ');
+    if (last == std::string::npos || last < 2) continue;
+    const std::string name = s.substr(last + 1);
+    if (!is_toolchain_symbol(name)) exported.insert(name);
+  }
+  pclose(p);
+  ASSERT_FALSE(exported.empty()) << "nm -D found no symbols in " << TEXELCALL_SHARED_LIBRARY;
+
+  Names expected(std::begin(kRuntimeHelpers), std::end(kRuntimeHelpers));
+  texelcall_symbol sym;
+  for (size_t i = 0; texelcall_symbol_at(i, &sym); ++i) expected.insert(sym.name);
+  EXPECT_EQ(expected.size(), texelcall_symbol_count() + std::size(kRuntimeHelpers));
+  for (auto& name : expected) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
+  for (auto& name : exported) EXPECT_TRUE(expected.count(name)) << "exported but not documented: " << name;
 }
 #endif
 

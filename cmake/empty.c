@@ -1,0 +1,1 @@
+/* The shared libraries are their archives; CMake wants one source. */
