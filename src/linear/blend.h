@@ -96,7 +96,8 @@ TC_INLINE float4 blend_2d(float4 t00, float4 t10, float4 t01, float4 t11, float4
 }
 
 // The single-channel sum: ((p00 + p10) + p01) + p11, each addition rounded,
-// of the products p = w * s (no fused operation). p[0] .. p[3] are the
+// of the products p = w * s (no fused operation; the texel's NaN before
+// its weight's). p[0] .. p[3] are the
 // products of T00, T10, T01 and T11: the lanes of one float4, or four
 // registers of one lane per work-item.
 template <class P>
@@ -113,15 +114,15 @@ struct Products {
 };
 template <class W>
 TC_INLINE W blend_2d_ch1(W s00, W s10, W s01, W s11, const PlaneWeights<W>& w) {
-  return sum_ch1(Products<W>{{mul_first(w.w00, s00), mul_first(w.w10, s10), mul_first(w.w01, s01),
-                              mul_first(w.w11, s11)}});
+  return sum_ch1(Products<W>{{mul_first(s00, w.w00), mul_first(s10, w.w10), mul_first(s01, w.w01),
+                              mul_first(s11, w.w11)}});
 }
 
 // 2D single channel: the four values packed in one float4, the weights
 // applied by one multiply, the sum in its order; the result in every lane.
 TC_INLINE float4 blend_2d_ch1(float4 s, float4 frac) {
   const PlaneWeights<float> w = plane_weights(frac);
-  const float4 p = as_float4(mul_first(_mm_setr_ps(w.w00, w.w10, w.w01, w.w11), m128(s)));
+  const float4 p = as_float4(mul_first(m128(s), _mm_setr_ps(w.w00, w.w10, w.w01, w.w11)));
   const float r = sum_ch1(p);
   return as_float4(_mm_set1_ps(r));
 }
