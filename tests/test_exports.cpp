@@ -8,7 +8,6 @@
 
 #include "texelcall/runtime.h"
 
-#include <cstdio>
 #include <iterator>
 #include <set>
 #include <string>
@@ -346,19 +345,8 @@ const char* const kRuntimeHelpers[] = {
 // and the runtime helpers: no internal helper, no stand-in routine.
 TEST(Exports, SharedLibraryExportsExactlyTheNameTableAndTheHelpers) {
   Names exported;
-  const std::string cmd = std::string(TEXELCALL_NM) + " -D --defined-only " + TEXELCALL_SHARED_LIBRARY + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[4096];
-  while (fgets(line, sizeof line, p)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    const size_t last = s.rfind(' ');
-    if (last == std::string::npos || last < 2) continue;
-    const std::string name = s.substr(last + 1);
-    if (!is_toolchain_symbol(name)) exported.insert(name);
-  }
-  pclose(p);
+  for (const tc_test::NmSymbol& sym : tc_test::nm_symbols(TEXELCALL_SHARED_LIBRARY, "-D --defined-only"))
+    if (!is_toolchain_symbol(sym.name)) exported.insert(sym.name);
   ASSERT_FALSE(exported.empty()) << "nm -D found no symbols in " << TEXELCALL_SHARED_LIBRARY;
 
   Names expected(std::begin(kRuntimeHelpers), std::end(kRuntimeHelpers));
