@@ -460,3 +460,48 @@ TEST(ImageInit, WriteThenReadPixelThroughTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- names and the capability answer --------------------------------------------------
+
+// Every format's name is the spelling of its function names; pairs the
+// library lacks have none.
+TEST(FormatName, EveryFormatByItsFunctionNames) {
+  for (const ClFormat& f : tc_test::cl_formats()) {
+    ASSERT_NE(texelcall_format_name(f.cl_order, f.cl_type), nullptr) << f.name();
+    EXPECT_EQ(std::string(texelcall_format_name(f.cl_order, f.cl_type)), f.name());
+    EXPECT_NE(texelcall_lookup(("write_sample_" + f.name()).c_str()), nullptr);
+  }
+  EXPECT_EQ(texelcall_format_name(CL_BGRA, CL_FLOAT), nullptr);
+  EXPECT_EQ(texelcall_format_name(CL_ARGB, CL_UNORM_INT8), nullptr);
+  EXPECT_EQ(texelcall_format_name(CL_UNORM_INT8, CL_RGBA), nullptr);
+  EXPECT_EQ(texelcall_format_name(0, 0), nullptr);
+}
+
+// Every format, image type and access: supported everywhere, except DEPTH
+// outside 2D images and 2D arrays; the initialiser agrees.
+TEST(ImageSupport, EveryFormatImageTypeAndAccess) {
+  const uint32_t types[] = {CL_MEM_OBJECT_IMAGE1D,       CL_MEM_OBJECT_IMAGE1D_BUFFER, CL_MEM_OBJECT_IMAGE1D_ARRAY,
+                            CL_MEM_OBJECT_IMAGE2D,       CL_MEM_OBJECT_IMAGE2D_ARRAY,  CL_MEM_OBJECT_IMAGE3D};
+  const uint32_t accesses[] = {TEXELCALL_ACCESS_READ, TEXELCALL_ACCESS_WRITE, TEXELCALL_ACCESS_READ_WRITE};
+  static_assert(TEXELCALL_ACCESS_READ_WRITE == (TEXELCALL_ACCESS_READ | TEXELCALL_ACCESS_WRITE), "read-write");
+  for (const ClFormat& f : tc_test::cl_formats()) {
+    for (uint32_t image_type : types) {
+      SCOPED_TRACE(f.name() + " image type " + std::to_string(image_type));
+      const bool want = f.order != "DEPTH" || image_type == CL_MEM_OBJECT_IMAGE2D ||
+                        image_type == CL_MEM_OBJECT_IMAGE2D_ARRAY;
+      for (uint32_t access : accesses) {
+        int supported = -1;
+        EXPECT_EQ(texelcall_image_support(f.cl_order, f.cl_type, image_type, access, &supported),
+                  want ? TEXELCALL_OK : TEXELCALL_ERR_UNSUPPORTED_FORMAT);
+        EXPECT_EQ(supported, want ? 1 : 0);
+      }
+      alignas(16) ImageDescriptor d;
+      texelcall_image_desc desc = desc_of(f.cl_order, f.cl_type, image_type, 2, 2, 2, 2);
+      EXPECT_EQ(texelcall_image_init(&d, &desc), want ? TEXELCALL_OK : TEXELCALL_ERR_UNSUPPORTED_FORMAT);
+    }
+  }
+}
+
+}  // namespace

@@ -27,7 +27,7 @@
 #define TEXELCALL_CL_INVALID_IMAGE_DESCRIPTOR (-65)
 
 // X(NAME, OPENCL_ERROR, TEXT): the enumerator TEXELCALL_<NAME>, in this order
-// from 0.
+// from 0. The values are fixed: a new status goes at the end.
 #define TEXELCALL_STATUSES(X)                                                                                   \
   X(OK, TEXELCALL_CL_SUCCESS, "success")                                                                        \
   /* every helper */                                                                                            \
