@@ -339,7 +339,8 @@ const char* const kRuntimeHelpers[] = {
     "texelcall_encode_sampler",  "texelcall_image_init",      "texelcall_image_layer_data",
     "texelcall_image_layer_data_at", "texelcall_array_layer", "texelcall_array_layer_data",
     "texelcall_status_string",   "texelcall_status_name",     "texelcall_status_cl_error",
-    "texelcall_version",         "texelcall_version_string"};
+    "texelcall_version",         "texelcall_version_string",  "texelcall_select_sample",
+    "texelcall_try_select_sample", "texelcall_sample_batch"};
 
 // The level's shared library exports exactly the names of the name table
 // and the runtime helpers: no internal helper, no stand-in routine.

@@ -337,4 +337,148 @@ TEST(SampleLanes, AreIndependent) {
   }
 }
 
+// ---- The selection, the capability and the batch entry -----------------------
+
+texelcall_sampler sampler_of(const Config& c, bool linear) {
+  return texelcall_sampler{c.addressing, c.normalized ? 1u : 0u,
+                           uint32_t(linear ? TEXELCALL_CL_FILTER_LINEAR : TEXELCALL_CL_FILTER_NEAREST)};
+}
+
+// The selection gives, for every format, configuration, filter and width,
+// the function of that name, and refuses what has none, in its order.
+TEST(SampleSelect, PicksTheFunctionOfTheConfigurationOrRefuses) {
+  const texelcall_fn trap = reinterpret_cast<texelcall_fn>(texelcall_lookup("trap_function"));
+  for (const Case& f : cases()) {
+    texelcall_format_caps caps;
+    ASSERT_TRUE(texelcall_format_caps_of(f.order, f.type, &caps));
+    EXPECT_EQ(caps.vector_sampled, f.filterable ? (TEXELCALL_VECTOR_SAMPLED_NEAREST | TEXELCALL_VECTOR_SAMPLED_LINEAR)
+                                                : TEXELCALL_VECTOR_SAMPLED_NEAREST)
+        << f.format;
+    for (const Config& c : kConfigs)
+      for (bool linear : {false, true})
+        for (uint32_t n : {8u, 16u}) {
+          texelcall_fn fn = nullptr;
+          const texelcall_status st = texelcall_try_select_sample(f.order, f.type, sampler_of(c, linear), n, &fn);
+          if (linear && !f.filterable) {
+            EXPECT_EQ(st, TEXELCALL_ERR_NOT_FILTERABLE) << f.format;
+            EXPECT_EQ(fn, trap);
+            continue;
+          }
+          ASSERT_EQ(st, TEXELCALL_OK) << f.format;
+          EXPECT_EQ(reinterpret_cast<const void*>(fn), texelcall_lookup(function_name(int(n), linear, c, f).c_str()))
+              << function_name(int(n), linear, c, f);
+          EXPECT_EQ(texelcall_select_sample(f.order, f.type, sampler_of(c, linear), n, &fn), 1);
+        }
+  }
+  const uint32_t order = TEXELCALL_CL_RGBA, type = TEXELCALL_CL_UNORM_INT8;
+  const texelcall_sampler good = sampler_of(kConfigs[5], true);
+  texelcall_fn fn = nullptr;
+  EXPECT_EQ(texelcall_try_select_sample(order, type, good, 8, nullptr), TEXELCALL_ERR_NULL_ARGUMENT);
+  struct Refusal {
+    uint32_t order, type;
+    texelcall_sampler sampler;
+    uint32_t lanes;
+    texelcall_status status;
+  };
+  const Refusal refusals[] = {
+      {order, 0x1234, good, 8, TEXELCALL_ERR_UNSUPPORTED_FORMAT},
+      {order, 0x1234, good, 5, TEXELCALL_ERR_UNSUPPORTED_FORMAT},
+      {order, type, good, 4, TEXELCALL_ERR_INVALID_LANES},
+      {order, type, good, 32, TEXELCALL_ERR_INVALID_LANES},
+      {order, type, {0x1135, 1, TEXELCALL_CL_FILTER_LINEAR}, 4, TEXELCALL_ERR_INVALID_LANES},
+      {order, type, {0x1135, 1, TEXELCALL_CL_FILTER_LINEAR}, 8, TEXELCALL_ERR_INVALID_ADDRESSING_MODE},
+      {order, type, {TEXELCALL_CL_ADDRESS_CLAMP, 2, TEXELCALL_CL_FILTER_LINEAR}, 8,
+       TEXELCALL_ERR_INVALID_NORMALIZED_COORDS},
+      {order, type, {TEXELCALL_CL_ADDRESS_CLAMP, 1, 0x1142}, 16, TEXELCALL_ERR_INVALID_FILTER_MODE},
+      {order, type, {TEXELCALL_CL_ADDRESS_REPEAT, 0, TEXELCALL_CL_FILTER_NEAREST}, 16,
+       TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED},
+      {order, type, {TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT, 0, TEXELCALL_CL_FILTER_LINEAR}, 8,
+       TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED},
+  };
+  for (const Refusal& r : refusals) {
+    fn = nullptr;
+    EXPECT_EQ(texelcall_try_select_sample(r.order, r.type, r.sampler, r.lanes, &fn), r.status)
+        << texelcall_status_name(r.status);
+    EXPECT_EQ(fn, trap);
+    EXPECT_EQ(texelcall_select_sample(r.order, r.type, r.sampler, r.lanes, &fn), 0);
+  }
+}
+
+// The batch entry on an image set up by the initialiser: every count
+// (tails included) and configuration, each colour the scalar pair's.
+TEST(SampleBatch, EveryCoordinateIsTheScalarPair) {
+  for (const Case& f : cases()) {
+    texelcall_format_caps caps;
+    texelcall_format_caps_of(f.order, f.type, &caps);
+    const Geometry g{6, 5, true};
+    GuardedBuffer buffer = GuardedBuffer::fenced(size_t(Image::row_pitch(g, caps.bytes_per_pixel)) * g.height);
+    buffer.fill_random(f.type);
+    alignas(16) ImageDescriptor image;
+    texelcall_image_desc desc{};
+    desc.channel_order = f.order;
+    desc.channel_type = f.type;
+    desc.image_type = TEXELCALL_CL_MEM_OBJECT_IMAGE2D;
+    desc.width = size_t(g.width);
+    desc.height = size_t(g.height);
+    desc.row_pitch = Image::row_pitch(g, caps.bytes_per_pixel);
+    desc.data = buffer.data();
+    ASSERT_EQ(texelcall_image_init(&image, &desc), TEXELCALL_OK) << f.format;
+    for (const Config& c : kConfigs)
+      for (bool linear : {false, true}) {
+        const texelcall_sampler s = sampler_of(c, linear);
+        if (linear && !f.filterable) {
+          uint32_t sink[4];
+          const float zero = 0.0f;
+          EXPECT_EQ(texelcall_sample_batch(&image, s, &zero, &zero, 1, sink), TEXELCALL_ERR_NOT_FILTERABLE);
+          continue;
+        }
+        texelcall_callbacks cb;
+        ASSERT_TRUE(texelcall_select(f.order, f.type, 2, s, 0, &cb));
+        const Coords xy = edge_coords(g, c.normalized, f.order + c.addressing);
+        for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(40), xy.x.size() - 3}) {
+          std::vector<uint32_t> out(4 * n + 4, 0xCDCDCDCDu);
+          ASSERT_EQ(texelcall_sample_batch(&image, s, xy.x.data(), xy.y.data(), n, out.data() + 1), TEXELCALL_OK);
+          EXPECT_EQ(out[0], 0xCDCDCDCDu);  // nothing before out (unaligned: one word in)
+          for (size_t k = 4 * n + 1; k < out.size(); ++k) EXPECT_EQ(out[k], 0xCDCDCDCDu) << "written beyond n";
+          int failures = 0;
+          for (size_t i = 0; i < n && failures < 4; ++i) {
+            const uint4 want = scalar_pair(cb, linear, xy.x[i], xy.y[i], &image, image.pixels);
+            for (int k = 0; k < 4; ++k)
+              if (out[1 + 4 * i + k] != want[k] && failures++ < 4)
+                ADD_FAILURE() << f.format << " " << c.name << (linear ? " LINEAR" : " NEAREST") << " n=" << n
+                              << " coordinate " << i << " channel " << k;
+          }
+        }
+      }
+  }
+}
+
+TEST(SampleBatch, Refusals) {
+  GuardedBuffer buffer = GuardedBuffer::fenced(64);
+  alignas(16) ImageDescriptor image2d, image1d;
+  texelcall_image_desc desc{};
+  desc.channel_order = TEXELCALL_CL_RGBA;
+  desc.channel_type = TEXELCALL_CL_UNORM_INT8;
+  desc.image_type = TEXELCALL_CL_MEM_OBJECT_IMAGE2D;
+  desc.width = 4;
+  desc.height = 4;
+  desc.data = buffer.data();
+  ASSERT_EQ(texelcall_image_init(&image2d, &desc), TEXELCALL_OK);
+  desc.image_type = TEXELCALL_CL_MEM_OBJECT_IMAGE1D;
+  ASSERT_EQ(texelcall_image_init(&image1d, &desc), TEXELCALL_OK);
+  const texelcall_sampler s = sampler_of(kConfigs[5], false);
+  const float c[1] = {0.5f};
+  uint32_t out[4];
+  EXPECT_EQ(texelcall_sample_batch(nullptr, s, c, c, 1, out), TEXELCALL_ERR_NULL_ARGUMENT);
+  EXPECT_EQ(texelcall_sample_batch(&image2d, s, nullptr, c, 1, out), TEXELCALL_ERR_NULL_ARGUMENT);
+  EXPECT_EQ(texelcall_sample_batch(&image2d, s, c, nullptr, 1, out), TEXELCALL_ERR_NULL_ARGUMENT);
+  EXPECT_EQ(texelcall_sample_batch(&image2d, s, c, c, 1, nullptr), TEXELCALL_ERR_NULL_ARGUMENT);
+  EXPECT_EQ(texelcall_sample_batch(&image2d, s, nullptr, nullptr, 0, nullptr), TEXELCALL_OK);
+  EXPECT_EQ(texelcall_sample_batch(&image1d, s, c, c, 1, out), TEXELCALL_ERR_NOT_2D_IMAGE);
+  EXPECT_EQ(texelcall_sample_batch(&image2d, {TEXELCALL_CL_ADDRESS_REPEAT, 0, TEXELCALL_CL_FILTER_NEAREST}, c, c, 1, out),
+            TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED);
+  EXPECT_EQ(texelcall_sample_batch(&image2d, {0x1199, 1, TEXELCALL_CL_FILTER_NEAREST}, c, c, 1, out),
+            TEXELCALL_ERR_INVALID_ADDRESSING_MODE);
+}
+
 }  // namespace

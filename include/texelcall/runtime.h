@@ -144,7 +144,14 @@ typedef struct texelcall_format_caps {
   uint32_t bytes_per_pixel; // the value pitch.x must hold; 0 when unsupported
   uint32_t channels;        // stored channels
   int result_type;          // texelcall_result_type; 0 when unsupported
+  // Vectorised sampled reads (soaN_sample_, N = 8 and 16, 2D images) exist:
+  // 1 for nearest filtering (every supported format), 3 for nearest and
+  // linear (the filterable formats); texelcall_select_sample picks them.
+  int vector_sampled;
 } texelcall_format_caps;
+
+#define TEXELCALL_VECTOR_SAMPLED_NEAREST 0x1
+#define TEXELCALL_VECTOR_SAMPLED_LINEAR 0x2
 
 // Fills *out for the format (all zero when unsupported) and returns
 // out->supported; returns 0 when out is NULL.
@@ -243,6 +250,37 @@ int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dim
 // (every slot trap_function), in this order of checking.
 texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
                                       texelcall_sampler sampler, uint32_t select_flags, texelcall_callbacks* out);
+
+// ---- Vectorised sampled reads --------------------------------------------
+
+// The sampled read of 2D images for `lanes` (8 or 16) work-items at once,
+// soaN_sample_<filter>_<addressing>_<normalized>_<order>_<type>
+// (texelcall/sample.h): lane i of its four channel vectors is, bit for bit,
+// what texelcall_select's default pair (select_flags 0) returns for the
+// coordinate (x[i], y[i], 0, 0). *out gets trap_function when refused.
+// Refuses, in this order: TEXELCALL_ERR_NULL_ARGUMENT (nothing written),
+// TEXELCALL_ERR_UNSUPPORTED_FORMAT, TEXELCALL_ERR_INVALID_LANES,
+// TEXELCALL_ERR_INVALID_ADDRESSING_MODE, TEXELCALL_ERR_INVALID_NORMALIZED_COORDS,
+// TEXELCALL_ERR_INVALID_FILTER_MODE, TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED
+// (the scalar selection's stubs have no vectorised twin),
+// TEXELCALL_ERR_NOT_FILTERABLE (linear filtering of an integer format).
+texelcall_status texelcall_try_select_sample(uint32_t channel_order, uint32_t channel_type, texelcall_sampler sampler,
+                                             uint32_t lanes, texelcall_fn* out);
+// The same, 1 when served and 0 when refused.
+int texelcall_select_sample(uint32_t channel_order, uint32_t channel_type, texelcall_sampler sampler, uint32_t lanes,
+                            texelcall_fn* out);
+
+// Samples n coordinates of a 2D image that texelcall_image_init set up, for
+// code that is no kernel: out[i] (16 bytes: float4, int4 or uint4, as the
+// image record's result_type says) is, bit for bit, what the default pair
+// returns for (x[i], y[i], 0, 0) with the sampler. The work is done by the
+// 16-lane vectorised reads; n may be any count (a tail shorter than 16
+// included), 0 writes nothing. out needs no alignment. Refuses as
+// texelcall_try_select_sample does for the image's format, and
+// TEXELCALL_ERR_NULL_ARGUMENT (image NULL, or x, y, out NULL with n > 0),
+// TEXELCALL_ERR_NOT_2D_IMAGE (the record's image type is not a 2D image).
+texelcall_status texelcall_sample_batch(const ImageDescriptor* image, texelcall_sampler sampler, const float* x,
+                                        const float* y, size_t n, void* out);
 
 // ---- Sampler values ---------------------------------------------------------
 

@@ -71,7 +71,12 @@
     "the data address of a format with 16-byte pixels is not 16-byte aligned")                                  \
   X(ERR_IMAGE_TOO_LARGE, TEXELCALL_CL_INVALID_IMAGE_SIZE,                                                       \
     "a pixel offset of the image (of a layer, for arrays) or a pitch does not fit in 32 bits, "                \
-    "or the image does not fit the address space")
+    "or the image does not fit the address space")                                                             \
+  /* the vectorised sampled reads and the batch entry */                                                        \
+  X(ERR_INVALID_LANES, TEXELCALL_CL_INVALID_VALUE, "the lane count is not 8 or 16")                             \
+  X(ERR_NOT_FILTERABLE, TEXELCALL_CL_IMAGE_FORMAT_NOT_SUPPORTED,                                                \
+    "linear filtering of a format that has no linear reads (an integer format)")                                \
+  X(ERR_NOT_2D_IMAGE, TEXELCALL_CL_INVALID_IMAGE_DESCRIPTOR, "the image is not a 2D image")
 
 TEXELCALL_BEGIN_C
 

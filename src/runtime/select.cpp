@@ -128,6 +128,7 @@ TC_EXPORT texelcall_status texelcall_try_format_caps(uint32_t channel_order, uin
   out->bytes_per_pixel = f->bytes;
   out->channels = f->channels;
   out->result_type = f->result;
+  out->vector_sampled = TEXELCALL_VECTOR_SAMPLED_NEAREST | (f->filterable ? TEXELCALL_VECTOR_SAMPLED_LINEAR : 0);
   return TEXELCALL_OK;
 }
 
@@ -217,6 +218,67 @@ TC_EXPORT texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t
 TC_EXPORT int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension,
                                texelcall_sampler sampler, uint32_t select_flags, texelcall_callbacks* out) {
   return texelcall_try_select(channel_order, channel_type, dimension, sampler, select_flags, out) == TEXELCALL_OK;
+}
+
+// ---- Vectorised sampled reads ------------------------------------------------
+
+namespace {
+
+// The sampler configurations of the sampled reads, in the order of their
+// list, and for each format its functions: [configuration][lanes 8, 16]
+// [nearest, linear] (linear null when the format is not filterable).
+struct SampleConfig {
+  uint32_t addressing, normalized;
+};
+#define TC_SAMPLE_CONFIG(A, N, unused) SampleConfig{TEXELCALL_CL_ADDRESS_##A, kNorm_##N},
+constexpr SampleConfig kSampleConfigs[] = {TEXELCALL_SAMPLERS(TC_SAMPLE_CONFIG, )};
+constexpr size_t kSampleConfigCount = sizeof kSampleConfigs / sizeof kSampleConfigs[0];
+
+struct SampleRow {
+  texelcall_fn fn[kSampleConfigCount][2][2];
+};
+#define TC_SAMPLE_LINEAR_1(N, A, NORM, O, T) TC_FN(soa##N##_sample_LINEAR_##A##_##NORM##_##O##_##T)
+#define TC_SAMPLE_LINEAR_0(N, A, NORM, O, T) nullptr
+#define TC_SAMPLE_PAIR(N, A, NORM, O, T, LIN) \
+  {TC_FN(soa##N##_sample_NEAREST_##A##_##NORM##_##O##_##T), TC_SAMPLE_LINEAR_##LIN(N, A, NORM, O, T)},
+#define TC_SAMPLE_CONFIG_ROW(A, NORM, O, T, LIN) {TEXELCALL_SAMPLE_WIDTHS(TC_SAMPLE_PAIR, A, NORM, O, T, LIN)},
+#define TC_SAMPLE_ROW(O, T, RET, LIN, SOA) SampleRow{{TEXELCALL_SAMPLERS(TC_SAMPLE_CONFIG_ROW, O, T, LIN)}},
+const SampleRow kSampleRows[] = {TEXELCALL_FORMATS(TC_SAMPLE_ROW)};
+static_assert(sizeof kSampleRows / sizeof kSampleRows[0] == kFormatCount, "one row of sampled reads per format");
+
+}  // namespace
+
+TC_EXPORT texelcall_status texelcall_try_select_sample(uint32_t channel_order, uint32_t channel_type,
+                                                       texelcall_sampler sampler, uint32_t lanes, texelcall_fn* out) {
+  if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
+  *out = TC_FN(trap_function);
+  const FormatRow* f = find_format(channel_order, channel_type);
+  if (!f) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
+  if (lanes != 8 && lanes != 16) return TEXELCALL_ERR_INVALID_LANES;
+  switch (sampler.addressing_mode) {
+    case TEXELCALL_CL_ADDRESS_NONE:
+    case TEXELCALL_CL_ADDRESS_CLAMP:
+    case TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE:
+    case TEXELCALL_CL_ADDRESS_REPEAT:
+    case TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT: break;
+    default: return TEXELCALL_ERR_INVALID_ADDRESSING_MODE;
+  }
+  if (sampler.normalized_coords > 1) return TEXELCALL_ERR_INVALID_NORMALIZED_COORDS;
+  const bool linear = sampler.filter_mode == TEXELCALL_CL_FILTER_LINEAR;
+  if (!linear && sampler.filter_mode != TEXELCALL_CL_FILTER_NEAREST) return TEXELCALL_ERR_INVALID_FILTER_MODE;
+  size_t config = 0;
+  while (config < kSampleConfigCount && (kSampleConfigs[config].addressing != sampler.addressing_mode ||
+                                         kSampleConfigs[config].normalized != sampler.normalized_coords))
+    ++config;
+  if (config == kSampleConfigCount) return TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED;
+  if (linear && !f->filterable) return TEXELCALL_ERR_NOT_FILTERABLE;
+  *out = kSampleRows[f - kFormats].fn[config][lanes == 16][linear];
+  return TEXELCALL_OK;
+}
+
+TC_EXPORT int texelcall_select_sample(uint32_t channel_order, uint32_t channel_type, texelcall_sampler sampler,
+                                      uint32_t lanes, texelcall_fn* out) {
+  return texelcall_try_select_sample(channel_order, channel_type, sampler, lanes, out) == TEXELCALL_OK;
 }
 
 TC_EXPORT texelcall_status texelcall_decode_sampler(uint32_t sampler_value, texelcall_sampler* out) {

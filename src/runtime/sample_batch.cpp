@@ -1,0 +1,49 @@
+// The batch entry: n coordinates of an initialised 2D image sampled through
+// the 16-lane vectorised reads, results as one 16-byte colour per coordinate.
+//
+// This file is compiled for the baseline level like every runtime helper.
+// A 16-lane vector argument travels in memory at every level below AVX-512,
+// so the baseline code calls the leaf functions of any level the same way.
+#include <cstring>
+
+#include "common/export.h"
+#include "texelcall/image.h"
+#include "texelcall/runtime.h"
+#include "texelcall/types.h"
+
+namespace {
+
+constexpr size_t kLanes = 16;
+// Every result type is four 32-bit lanes per channel vector.
+using Sample16 = void (*)(texelcall_float16, texelcall_float16, const ImageDescriptor*, const void*,
+                          texelcall_uint16*, texelcall_uint16*, texelcall_uint16*, texelcall_uint16*);
+
+}  // namespace
+
+TC_EXPORT texelcall_status texelcall_sample_batch(const ImageDescriptor* image, texelcall_sampler sampler,
+                                                  const float* x, const float* y, size_t n, void* out) {
+  if (!image || (n > 0 && (!x || !y || !out))) return TEXELCALL_ERR_NULL_ARGUMENT;
+  const texelcall_image_record* record = texelcall_record_of_const(image);
+  if (record->image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D) return TEXELCALL_ERR_NOT_2D_IMAGE;
+  texelcall_fn fn;
+  const texelcall_status status =
+      texelcall_try_select_sample(record->channel_order, record->channel_type, sampler, kLanes, &fn);
+  if (status != TEXELCALL_OK) return status;
+  const Sample16 sample = reinterpret_cast<Sample16>(fn);
+  unsigned char* dst = static_cast<unsigned char*>(out);
+  for (size_t i = 0; i < n; i += kLanes) {
+    const size_t count = n - i < kLanes ? n - i : kLanes;
+    // The lanes beyond a tail read at (0, 0): every read stays inside the
+    // image, and their results are not stored.
+    texelcall_float16 xs = {}, ys = {};
+    std::memcpy(&xs, x + i, count * sizeof(float));
+    std::memcpy(&ys, y + i, count * sizeof(float));
+    texelcall_uint16 channel[4];
+    sample(xs, ys, image, image->pixels, &channel[0], &channel[1], &channel[2], &channel[3]);
+    for (size_t lane = 0; lane < count; ++lane) {
+      const uint32_t colour[4] = {channel[0][lane], channel[1][lane], channel[2][lane], channel[3][lane]};
+      std::memcpy(dst + 16 * (i + lane), colour, 16);
+    }
+  }
+  return TEXELCALL_OK;
+}
