@@ -300,6 +300,25 @@ TEST(RunBuffers, BuffersAndScalarsBindInOrder) {
   EXPECT_FALSE(exists(dir / "o2.bin"));
 }
 
+// An output that is no regular file (a pipe here, /dev/null likewise) is
+// written in place, never renamed over.
+TEST(RunOutputs, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
+  Dir dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(std::system(("cat '" + fifo + "' > '" + (dir / "copy.png") + "' &").c_str()), 0);
+  const Result r = run(dir, example("generator.cl") + " --size 16x8 --out " + fifo);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 100 && slurp(dir / "copy.png").size() < 60; ++i) usleep(20000);
+  usleep(50000);
+  struct stat st;
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  const demo::Rgba16Image got = read(dir / "copy.png");
+  EXPECT_EQ(got.width, 16u);
+  EXPECT_EQ(got.height, 8u);
+}
+
 // --link: a user's bitcode library serves what the kernel declares.
 TEST(RunLink, UserBitcodeLibraryServesTheKernelsOwnFunctions) {
   Dir dir;

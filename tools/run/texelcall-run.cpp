@@ -163,12 +163,20 @@ std::vector<unsigned char> read_file(const std::string& path) {
 }
 
 // An output file: a temporary file beside it, made before the kernel runs,
-// renamed over it once written; removed if the run fails.
+// renamed over it once written; removed if the run fails. An existing
+// output that is no regular file (/dev/null, a pipe) is written in place:
+// renaming over it would replace the device.
 struct Output {
   std::string path, temp;
+  bool in_place = false;
   explicit Output(const std::string& p) : path(p) {
     struct stat st;
     if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("cannot write '" + p + "': it is a directory");
+    if (stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      if (access(p.c_str(), W_OK) != 0) fail("cannot write '" + p + "': " + std::strerror(errno));
+      in_place = true;
+      return;
+    }
     std::vector<char> name(p.begin(), p.end());
     const std::string suffix = ".tmp-XXXXXX";
     name.insert(name.end(), suffix.begin(), suffix.end());
@@ -182,7 +190,10 @@ struct Output {
   ~Output() {
     if (!temp.empty()) unlink(temp.c_str());
   }
+  // Where the contents go.
+  const std::string& target() const { return in_place ? path : temp; }
   void commit() {
+    if (in_place) return;
     if (std::rename(temp.c_str(), path.c_str()) != 0) fail("cannot write '" + path + "': " + std::strerror(errno));
     temp.clear();
   }
@@ -522,12 +533,12 @@ int run_main(int argc, char** argv) {
     if (png_channels == "grey-alpha") channels = 2;
     if (png_channels == "rgb") channels = 3;
     if (png_channels == "rgba") channels = 4;
-    if (!run::write_png(out_files[o]->temp, *im, channels, &error)) fail(error);
+    if (!run::write_png(out_files[o]->target(), *im, channels, &error)) fail(error);
     out_files[o++]->commit();
   }
   for (Buffer& b : buffers) {
     if (!b.output) continue;
-    FILE* f = std::fopen(b.out->temp.c_str(), "wb");
+    FILE* f = std::fopen(b.out->target().c_str(), "wb");
     if (!f || std::fwrite(b.data, 1, b.bytes, f) != b.bytes || std::fclose(f) != 0)
       fail("cannot write '" + b.path + "': " + std::strerror(errno));
     b.out->commit();
