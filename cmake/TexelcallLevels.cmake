@@ -59,13 +59,20 @@ if(NOT DEFINED TEXELCALL_HOST_ARCH)
   else()
     try_run(run_result compile_result "${CMAKE_BINARY_DIR}/texelcall-host-arch"
       SOURCES "${PROJECT_SOURCE_DIR}/cmake/print_arch.cpp" "${PROJECT_SOURCE_DIR}/src/runtime/detect_arch.cpp"
-      CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/include"
+      CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/include;${PROJECT_SOURCE_DIR}/src"
+      COMPILE_OUTPUT_VARIABLE compile_output
       RUN_OUTPUT_VARIABLE host)
     if(NOT compile_result OR NOT run_result EQUAL 0)
+      # Loud, and not cached: without the host level only the main level's
+      # tests are built, and a silent fallback would hide the other levels.
+      message(WARNING "texelcall: the build machine's level could not be detected; "
+        "only the main level's tests are built\n${compile_output}")
       set(host "")
     endif()
   endif()
-  set(TEXELCALL_HOST_ARCH "${host}" CACHE INTERNAL "Instruction-set level of the build machine")
+  if(host)
+    set(TEXELCALL_HOST_ARCH "${host}" CACHE INTERNAL "Instruction-set level of the build machine")
+  endif()
   unset(host)
 endif()
 if(TEXELCALL_HOST_ARCH)
