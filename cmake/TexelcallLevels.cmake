@@ -53,7 +53,7 @@ foreach(arch IN LISTS TEXELCALL_BUILD_ARCHES)
 endforeach()
 
 # The build machine's level, found by running the detection function once.
-if(NOT DEFINED TEXELCALL_HOST_ARCH)
+if(NOT TEXELCALL_HOST_ARCH)
   if(CMAKE_CROSSCOMPILING)
     set(host "")
   else()
