@@ -185,7 +185,7 @@ void common() {
   for (auto [fn, k] : {std::pair<const char*, LD>{"degrees", 180 / 3.14159265358979323846264338327950288L},
                        {"radians", 3.14159265358979323846264338327950288L / 180}}) {
     check<F, F>(std::string("f_") + fn + "_" + type_name<F>(), kAll,
-                [k](const F* a, const F*, const F*, size_t i, size_t, int) { return F(LD(a[i]) * k); },
+                [k = k](const F* a, const F*, const F*, size_t i, size_t, int) { return F(LD(a[i]) * k); },
                 [](F g, F w, const F*, const F*, size_t, int) {
                   if (std::isnan(w) || std::isinf(w)) return std::memcmp(&g, &w, sizeof g) == 0 || (g != g && w != w);
                   return std::fabs(LD(g) - LD(w)) <= 2 * LD(std::nextafter(std::fabs(w), F(INFINITY)) - std::fabs(w));
