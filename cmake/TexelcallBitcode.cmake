@@ -49,6 +49,7 @@ function(texelcall_add_bitcode target output arch)
     COMMENT "Linking bitcode module ${stem}.bc"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${output}")
+  set_property(GLOBAL APPEND PROPERTY TEXELCALL_BITCODE_TARGETS ${target})
 endfunction()
 
 set(TEXELCALL_BITCODE_MODULES "")

@@ -96,3 +96,10 @@ if(TEXELCALL_BUILD_SHARED)
     texelcall_write_shared_pc(texelcall-shared-${arch}.pc ${arch})
   endforeach()
 endif()
+
+# Everything the rules above install, as one target, for a build that makes
+# only some targets: tools/demo.sh builds it beside the demo, so that
+# cmake --install works after it.
+add_custom_target(texelcall_installables)
+get_property(bitcode_targets GLOBAL PROPERTY TEXELCALL_BITCODE_TARGETS)
+add_dependencies(texelcall_installables ${TEXELCALL_EXPORTED_TARGETS} ${bitcode_targets} texelcall_names_file)

@@ -3,6 +3,7 @@
 // inputs get one line on stderr and exit status 1.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <zlib.h>
 #include <unistd.h>
@@ -111,6 +112,26 @@ TEST(Demo, BuiltInImageGivesTheWholeSheetAndItsThroughputs) {
   }
 }
 
+// Transparent samples show the checkerboard: a stub tile (REPEAT in pixels,
+// served by the UNDEFINED stubs) is the bare background, both squares of it.
+TEST(Demo, TransparentTilesShowTheCheckerboard) {
+  TC_NEEDS_COMPLETE_LIBRARY();
+  const std::string png = temp_dir() + "/checker.png";
+  DemoRun r = run_demo("--out " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Rgb sheet;
+  ASSERT_TRUE(read_rgb(png, &sheet));
+  const demo::Point o = demo::tile_origin(0, 3, 0);  // RGBA_UNORM_INT8, REPEAT, NEAREST in pixels
+  for (int j = 0; j < demo::kTile; ++j)
+    for (int i = 0; i < demo::kTile; ++i) {
+      const uint8_t* got = sheet.at(o.x + i, o.y + j);
+      const uint8_t* bg = demo::tile_background(i, j);
+      ASSERT_TRUE(got[0] == bg[0] && got[1] == bg[1] && got[2] == bg[2]) << i << "," << j;
+    }
+  // Two shades, one square apart.
+  EXPECT_NE(sheet.at(o.x, o.y)[0], sheet.at(o.x + demo::kCheck, o.y)[0]);
+}
+
 // The picture of an 8 x 6 input with a distinct colour per pixel, predicted
 // tile pixel by tile pixel from the addressing rules for the nearest rows of
 // the RGBA_UNORM_INT8 block (whose stored bytes are the input's bytes).
@@ -131,7 +152,6 @@ TEST(Demo, NearestTilesHoldThePixelsTheAddressingRulesPredict) {
   ASSERT_TRUE(read_rgb(out, &sheet));
   ASSERT_EQ(sheet.width, uint32_t(demo::kSheetWidth));
 
-  const uint8_t* bg = demo::kTileBackground;
   // Pixel index along one axis of size n for image-relative position u, or
   // -1 for the border; -2 where u lies too close to a pixel edge to predict.
   auto index = [](const char* mode, float u, int n) -> int {
@@ -155,13 +175,14 @@ TEST(Demo, NearestTilesHoldThePixelsTheAddressingRulesPredict) {
       for (int j = 0; j < demo::kTile; ++j)
         for (int i = 0; i < demo::kTile; ++i) {
           const uint8_t* got = sheet.at(o.x + i, o.y + j);
+          const uint8_t* bg = demo::tile_background(i, j);
           SCOPED_TRACE(std::string(mode) + " row " + std::to_string(row) + " at " + std::to_string(i) + "," +
                        std::to_string(j));
           if (undefined) {  // the stubs read zeros: transparent black over the background
             ASSERT_EQ(got[0], bg[0]);
             continue;
           }
-          const int x = index(mode, demo::tile_position(i), w), y = index(mode, demo::tile_position(j), h);
+          const int x = index(mode, demo::tile_position(i, w, w), w), y = index(mode, demo::tile_position(j, h, w), h);
           if (x == -2 || y == -2) continue;
           if (x == -1 || y == -1) {  // the border colour (0, 0, 0, 0) over the background
             ASSERT_EQ(got[0], bg[0]);
@@ -177,6 +198,25 @@ TEST(Demo, NearestTilesHoldThePixelsTheAddressingRulesPredict) {
         }
     }
   EXPECT_GT(checked, 8 * demo::kTile * demo::kTile * 9 / 10);
+
+  // The 8 x 6 input keeps its aspect ratio: in the CLAMP tile (border
+  // outside the image) the image spans a third of the tile across and
+  // 6/8 of that down, counted along the tile's middle row and column.
+  {
+    const demo::Point c = demo::tile_origin(0, 2, 0);
+    auto is_background = [&](int i, int j) {
+      const uint8_t* got = sheet.at(c.x + i, c.y + j);
+      const uint8_t* bg = demo::tile_background(i, j);
+      return got[0] == bg[0] && got[1] == bg[1] && got[2] == bg[2];
+    };
+    int across = 0, down = 0;
+    for (int k = 0; k < demo::kTile; ++k) {
+      across += !is_background(k, demo::kTile / 2);
+      down += !is_background(demo::kTile / 2, k);
+    }
+    EXPECT_NEAR(across, demo::kTile / 3, 1);
+    EXPECT_NEAR(down, demo::kTile / 3 * h / w, 1);
+  }
 
   // The LUMINANCE block's border is opaque black: (0, 0, 0, 1).
   const demo::Point lum = demo::tile_origin(3, 2, 0);  // CLAMP, NEAREST in pixels
@@ -210,16 +250,102 @@ TEST(Demo, BadInputsGetOneLineAndStatusOne) {
     put32(29, crc);
     std::ofstream(dir + "/huge.png", std::ios::binary) << bytes;
   }
-  const std::string out = dir + "/never.png";
-  for (const std::string& args : std::vector<std::string>{"--input " + dir + "/missing.png", "--input " + dir + "/text.png", "--input " + dir + "/cut.png",
-        "--input " + dir + "/huge.png", "--input " + dir, "--bogus", "--input"}) {
-    std::remove(out.c_str());
-    DemoRun r = run_demo(args + " --out " + out);
-    EXPECT_EQ(r.status, 1) << args;
-    EXPECT_EQ(lines(r.err), 1) << args << ": " << r.err;
-    EXPECT_EQ(r.err.rfind("texelcall-demo: ", 0), 0u) << r.err;
-    EXPECT_FALSE(std::ifstream(out).good()) << args;
+  // A PNG whose header claims 5000 x 10 pixels: few pixels, but a side over
+  // the limit.
+  {
+    std::string bytes = slurp(dir + "/tiny.png");
+    auto put32 = [&](size_t at, uint32_t v) {
+      for (int k = 0; k < 4; ++k) bytes[at + k] = char(v >> (24 - 8 * k));
+    };
+    put32(16, 5000);
+    put32(20, 10);
+    put32(29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)));
+    std::ofstream(dir + "/wide.png", std::ios::binary) << bytes;
   }
+  const std::string out = dir + "/never.png";
+  // Each with a part of the message it must give.
+  const struct {
+    std::string args, says;
+  } cases[] = {
+      {"--input " + dir + "/missing.png", "No such file or directory"},
+      {"--input " + dir + "/text.png", "is not a PNG file"},
+      {"--input " + dir + "/cut.png", "cannot read"},
+      {"--input " + dir + "/huge.png", "at most 4096 pixels a side"},
+      {"--input " + dir + "/wide.png", "is 5000 x 10 pixels; at most 4096 pixels a side"},
+      {"--input " + dir, "it is a directory"},
+      {"--bogus", "unknown argument '--bogus'"},
+      {"--input", "--input needs a file name"},
+      {"--input ''", "--input needs a file name"},
+      {"--out", "--out needs a file name"},
+  };
+  for (const auto& c : cases) {
+    std::remove(out.c_str());
+    DemoRun r = run_demo(c.args + " --out " + out);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(lines(r.err), 1) << c.args << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("texelcall-demo: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_FALSE(std::ifstream(out).good()) << c.args;
+  }
+}
+
+// Names of the files in a directory.
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> out;
+  const std::string listing = temp_dir() + "/listing";
+  std::system(("ls -A '" + dir + "' >'" + listing + "'").c_str());
+  std::ifstream in(listing);
+  for (std::string name; std::getline(in, name);) out.push_back(name);
+  return out;
+}
+
+// A bad --out is found before any tile is rendered; a failed write leaves an
+// earlier file as it was and no partial file, and says why.
+TEST(Demo, OutputIsCheckedFirstAndNeverLeftHalfWritten) {
+  TC_NEEDS_COMPLETE_LIBRARY();
+  const std::string dir = temp_dir() + "/out";
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
+  for (const auto& [args, says] : std::vector<std::pair<std::string, std::string>>{
+           {"--out " + dir + "/no/such/dir/sheet.png", "No such file or directory"},
+           {"--out " + dir, "it is a directory"}}) {
+    DemoRun r = run_demo(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_TRUE(r.out.empty()) << args << ": rendered before the output was checked";
+    EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
+  }
+
+  // The sheet is far larger than a 64-block file size limit; with SIGXFSZ
+  // ignored the write fails with EFBIG.
+  const std::string sheet = dir + "/sheet.png";
+  std::ofstream(sheet) << "earlier";
+  const std::string err = temp_dir() + "/limited.err";
+  const std::string cmd = "trap '' XFSZ; ulimit -f 64; " + std::string(TEXELCALL_DEMO) + " --out " + sheet +
+                          " >/dev/null 2>" + err;
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string message = slurp(err);
+  EXPECT_NE(message.find("cannot write '" + sheet + "': File too large"), std::string::npos) << message;
+  EXPECT_EQ(slurp(sheet), "earlier");
+  EXPECT_EQ(files_in(dir), std::vector<std::string>{"sheet.png"}) << "a temporary file was left behind";
+
+  // A complete write replaces the file, with the permissions of a new file.
+  DemoRun r = run_demo("--out " + sheet);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Rgb picture;
+  EXPECT_TRUE(read_rgb(sheet, &picture));
+  EXPECT_EQ(files_in(dir), std::vector<std::string>{"sheet.png"});
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(sheet.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  // An output that is no regular file is written in place, not replaced.
+  DemoRun null_run = run_demo("--out /dev/null");
+  EXPECT_EQ(null_run.status, 0) << null_run.err;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 (
   cd "$root"
   cmake --preset release >/dev/null
-  cmake --build --preset release --target texelcall-demo
+  # With what cmake --install copies, so that installing works afterwards.
+  cmake --build --preset release --target texelcall-demo texelcall_installables
 )
 "$root/build/release/tools/texelcall-demo" --out "$root/texelcall-demo.png" "$@"

@@ -4,9 +4,9 @@
 // line with the format's name and 4 rows x 5 columns of labelled tiles: the
 // columns are the addressing modes, the rows the filter and normalisation
 // (NEAREST in pixels, NEAREST normalised, LINEAR in pixels, LINEAR normalised).
-// Each tile shows the image sampled over [-1, 2) of its size in x and y, so the
-// image itself fills the middle ninth and the rest shows what the addressing
-// mode does outside it.
+// Each tile shows the image sampled over [-1, 2) of its longer side (and as
+// many pixels along the shorter one), so a square image fills the middle
+// ninth and the rest shows what the addressing mode does outside it.
 #ifndef TEXELCALL_DEMO_CONTACT_SHEET_H
 #define TEXELCALL_DEMO_CONTACT_SHEET_H
 
@@ -36,9 +36,19 @@ constexpr float kSpanHigh = 2.0f;
 // The built-in test image.
 constexpr int kImageSize = 32;
 
-// What a transparent sample is drawn over, and the sheet's own colour.
-constexpr uint8_t kTileBackground[3] = {128, 128, 128};
+// What a sample is drawn over: a checkerboard of kCheck-pixel squares, so
+// that transparent samples (a transparent border, the stubs' zeros) show as
+// such and opaque grey or black ones do not pass for them. And the sheet's
+// own colour.
+constexpr int kCheck = 12;
+constexpr uint8_t kCheckLight[3] = {168, 168, 168};
+constexpr uint8_t kCheckDark[3] = {112, 112, 112};
 constexpr uint8_t kSheetBackground[3] = {24, 24, 24};
+
+// The background of tile pixel (i, j).
+constexpr const uint8_t* tile_background(int i, int j) {
+  return (i / kCheck + j / kCheck) % 2 == 0 ? kCheckLight : kCheckDark;
+}
 
 struct Format {
   const char* name;
@@ -88,9 +98,17 @@ constexpr Point tile_origin(int format, int column, int row) {
 }
 
 // The image-relative position (in units of the image size) that tile pixel i
-// samples, along either axis.
+// samples, along either axis of a square image.
 constexpr float tile_position(int i) {
   return kSpanLow + (kSpanHigh - kSpanLow) * (float(i) + 0.5f) / float(kTile);
+}
+
+// The same along an axis of n pixels of an image whose longer side is
+// `longest` pixels: the longer axis spans [kSpanLow, kSpanHigh) of its size,
+// the shorter one as many pixels about its centre, so that the image keeps
+// its aspect ratio (tile pixels stay square).
+constexpr float tile_position(int i, int n, int longest) {
+  return n == longest ? tile_position(i) : 0.5f + (tile_position(i) - 0.5f) * float(longest) / float(n);
 }
 
 }  // namespace demo

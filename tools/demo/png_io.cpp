@@ -1,6 +1,7 @@
 #include "png_io.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -22,6 +23,15 @@ void on_error(png_structp png, png_const_charp message) {
 }
 
 void on_warning(png_structp, png_const_charp) {}
+
+// libpng's own writer reports a failed write as "Write Error"; this one says
+// why (a full disk, a file size limit, ...).
+void write_bytes(png_structp png, png_bytep data, size_t length) {
+  if (std::fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
+    png_error(png, std::strerror(errno));
+}
+
+void flush_bytes(png_structp png) { std::fflush(static_cast<FILE*>(png_get_io_ptr(png))); }
 
 struct File {
   FILE* f = nullptr;
@@ -68,9 +78,36 @@ bool read_rgba(const std::string& path, bool strip16, uint32_t* width_out, uint3
     *error = "cannot open '" + path + "': " + std::strerror(errno);
     return false;
   }
-  unsigned char signature[8];
-  if (std::fread(signature, 1, 8, s->file.f) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+  struct stat st;
+  if (fstat(fileno(s->file.f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    *error = "cannot read '" + path + "': it is a directory";
+    return false;
+  }
+  unsigned char head[24];
+  const size_t got = std::fread(head, 1, sizeof head, s->file.f);
+  if (std::ferror(s->file.f)) {
+    *error = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  if (got < 8 || png_sig_cmp(head, 0, 8) != 0) {
     *error = "'" + path + "' is not a PNG file";
+    return false;
+  }
+  // The side limit, from the header chunk itself: libpng's own limit check
+  // reports only "Invalid IHDR data".
+  if (got == sizeof head && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    auto be32 = [&](int at) {
+      return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    const uint32_t width = be32(16), height = be32(20);
+    if (width > kMaxInputSide || height > kMaxInputSide) {
+      *error = "'" + path + "' is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; at most " +
+               std::to_string(kMaxInputSide) + " pixels a side are taken";
+      return false;
+    }
+  }
+  if (std::fseek(s->file.f, 8, SEEK_SET) != 0) {
+    *error = "cannot read '" + path + "': " + std::strerror(errno);
     return false;
   }
   s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s->sink, on_error, on_warning);
@@ -160,7 +197,7 @@ bool write_png(const std::string& path, const void* samples, uint32_t width, uin
     *error = "cannot write '" + path + "': " + s->sink.message;
     return false;
   }
-  png_init_io(s->png, s->file.f);
+  png_set_write_fn(s->png, s->file.f, write_bytes, flush_bytes);
   png_set_IHDR(s->png, s->info, width, height, bits, kColourTypes[channels - 1], PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(s->png, s->info);
@@ -171,6 +208,13 @@ bool write_png(const std::string& path, const void* samples, uint32_t width, uin
   png_write_rows(s->png, const_cast<png_bytepp>(reinterpret_cast<png_const_bytep*>(s->rows.data())), height);
   png_write_end(s->png, nullptr);
   if (std::fflush(s->file.f) != 0 || std::ferror(s->file.f)) {
+    *error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  // Closing can fail too (a network file system reports late).
+  FILE* f = s->file.f;
+  s->file.f = nullptr;
+  if (std::fclose(f) != 0) {
     *error = "cannot write '" + path + "': " + std::strerror(errno);
     return false;
   }

@@ -8,8 +8,10 @@
 // gradient under a checkerboard, with a red, green, blue and white marker in
 // its four corners, so that clamping, wrapping and mirroring show. Each
 // format's image is written with that format's writer and read back through
-// the selected translator and reader. Per tile it prints the throughput in
-// megasamples per second.
+// the selected translator and reader, over a checkerboard that shows
+// transparency; a non-square input keeps its aspect ratio. Per tile it
+// prints the throughput in megasamples per second. The output is checked
+// before rendering and written under a temporary name, then renamed.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include "contact_sheet.h"
 #include "font.h"
+#include "output_file.h"
 #include "png_io.h"
 #include "test_picture.h"
 #include "texelcall/contract.h"
@@ -78,13 +81,14 @@ uint8_t to_byte(float v) {
   return uint8_t(std::lrint(v * 255.0f));
 }
 
-// A read-back colour over the tile background, as an 8-bit display pixel.
-void to_display(const demo::Format& f, float4 c, uint8_t* out) {
+// A read-back colour over the background of tile pixel (i, j), as an 8-bit
+// display pixel.
+void to_display(const demo::Format& f, float4 c, int i, int j, uint8_t* out) {
   float a = c[3];
   a = a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f;
   for (int k = 0; k < 3; ++k) {
     float v = is_srgb(f) ? linear_to_srgb(c[k] > 0.0f ? c[k] : 0.0f) : c[k];
-    float bg = demo::kTileBackground[k] / 255.0f;
+    float bg = demo::tile_background(i, j)[k] / 255.0f;
     out[k] = to_byte(v * a + bg * (1.0f - a));
   }
 }
@@ -126,9 +130,13 @@ void fill_rect(std::vector<uint8_t>& sheet, int x0, int y0, int w, int h, const 
 // Samples one tile through the selected callbacks; returns megasamples per
 // second over passes repeated for at least 20 ms.
 double render_tile(const texelcall::Callbacks& cb, const Image& img, bool normalized, std::vector<float4>& out) {
-  const float sx = normalized ? 1.0f : img.desc.extentF[0], sy = normalized ? 1.0f : img.desc.extentF[1];
-  std::vector<float> pos(demo::kTile);
-  for (int i = 0; i < demo::kTile; ++i) pos[i] = demo::tile_position(i);
+  const int w = img.desc.extent[0], h = img.desc.extent[1], longest = w > h ? w : h;
+  const float sx = normalized ? 1.0f : float(w), sy = normalized ? 1.0f : float(h);
+  std::vector<float> px(demo::kTile), py(demo::kTile);
+  for (int i = 0; i < demo::kTile; ++i) {
+    px[i] = demo::tile_position(i, w, longest) * sx;
+    py[i] = demo::tile_position(i, h, longest) * sy;
+  }
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
   long passes = 0;
@@ -136,7 +144,7 @@ double render_tile(const texelcall::Callbacks& cb, const Image& img, bool normal
   do {
     for (int j = 0; j < demo::kTile; ++j)
       for (int i = 0; i < demo::kTile; ++i)
-        out[size_t(j) * demo::kTile + i] = cb.sample<float4>(float4{pos[i] * sx, pos[j] * sy, 0.0f, 0.0f}, &img.desc, img.data);
+        out[size_t(j) * demo::kTile + i] = cb.sample<float4>(float4{px[i], py[j], 0.0f, 0.0f}, &img.desc, img.data);
     ++passes;
     seconds = std::chrono::duration<double>(clock::now() - start).count();
   } while (seconds < 0.02);
@@ -146,11 +154,23 @@ double render_tile(const texelcall::Callbacks& cb, const Image& img, bool normal
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output = "texelcall-demo.png";
+  std::string output = "texelcall-demo.png";
+  std::string input;
+  bool have_input = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--input" || arg == "--out") && i + 1 < argc) {
-      (arg == "--input" ? input : output) = argv[++i];
+    if (arg == "--input" || arg == "--out") {
+      // A following option is no file name ("./--x" names such a file).
+      if (i + 1 == argc || std::strncmp(argv[i + 1], "--", 2) == 0 || argv[i + 1][0] == '\0') {
+        std::fprintf(stderr, "texelcall-demo: %s needs a file name; %s\n", arg.c_str(), kUsage);
+        return 1;
+      }
+      if (arg == "--input") {
+        input = argv[++i];
+        have_input = true;
+      } else {
+        output = argv[++i];
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::puts(kUsage);
       return 0;
@@ -158,6 +178,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "texelcall-demo: unknown argument '%s'; %s\n", arg.c_str(), kUsage);
       return 1;
     }
+  }
+
+  // The output is checked before any work: its temporary file is made now
+  // and renamed over it once the sheet is written.
+  demo::OutputFile out;
+  std::string error;
+  if (!out.open(output, &error)) {
+    std::fprintf(stderr, "texelcall-demo: %s\n", error.c_str());
+    return 1;
   }
 
   texelcall_callbacks probe;
@@ -170,11 +199,10 @@ int main(int argc, char** argv) {
   }
 
   Picture picture;
-  if (input.empty()) {
+  if (!have_input) {
     picture = builtin_picture();
   } else {
     demo::Rgba8Image png;
-    std::string error;
     if (!demo::read_png(input, &png, &error)) {
       std::fprintf(stderr, "texelcall-demo: %s\n", error.c_str());
       return 1;
@@ -205,7 +233,7 @@ int main(int argc, char** argv) {
         const demo::Point o = demo::tile_origin(fi, col, row);
         for (int j = 0; j < demo::kTile; ++j)
           for (int i = 0; i < demo::kTile; ++i)
-            to_display(f, tile[size_t(j) * demo::kTile + i],
+            to_display(f, tile[size_t(j) * demo::kTile + i], i, j,
                        &sheet[(size_t(o.y + j) * demo::kSheetWidth + o.x + i) * 3]);
         std::string title = std::string(a.name) + (undefined ? " (UNDEFINED)" : "");
         demo::draw_text(sheet.data(), demo::kSheetWidth, demo::kSheetHeight, o.x, o.y - demo::kLabel + 1,
@@ -218,9 +246,9 @@ int main(int argc, char** argv) {
       }
   }
 
-  std::string error;
-  if (!demo::write_png_rgb(output, sheet.data(), demo::kSheetWidth, demo::kSheetHeight, &error)) {
-    std::fprintf(stderr, "texelcall-demo: %s\n", error.c_str());
+  if (!demo::write_png_rgb(out.target(), sheet.data(), demo::kSheetWidth, demo::kSheetHeight, &error) ||
+      !out.commit(&error)) {
+    std::fprintf(stderr, "texelcall-demo: %s\n", out.named(error).c_str());
     return 1;
   }
   std::printf("wrote %s (%d x %d)\n", output.c_str(), demo::kSheetWidth, demo::kSheetHeight);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../demo/output_file.h"
 #include "images.h"
 #include "kernel.h"
 #include "llvm/ADT/APFloat.h"
@@ -167,35 +168,15 @@ std::vector<unsigned char> read_file(const std::string& path) {
 // output that is no regular file (/dev/null, a pipe) is written in place:
 // renaming over it would replace the device.
 struct Output {
-  std::string path, temp;
-  bool in_place = false;
-  explicit Output(const std::string& p) : path(p) {
-    struct stat st;
-    if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("cannot write '" + p + "': it is a directory");
-    if (stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      if (access(p.c_str(), W_OK) != 0) fail("cannot write '" + p + "': " + std::strerror(errno));
-      in_place = true;
-      return;
-    }
-    std::vector<char> name(p.begin(), p.end());
-    const std::string suffix = ".tmp-XXXXXX";
-    name.insert(name.end(), suffix.begin(), suffix.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) fail("cannot write '" + p + "': " + std::strerror(errno));
-    close(fd);
-    temp = name.data();
+  demo::OutputFile file;
+  explicit Output(const std::string& p) {
+    std::string error;
+    if (!file.open(p, &error)) fail(error);
   }
-  Output(const Output&) = delete;
-  ~Output() {
-    if (!temp.empty()) unlink(temp.c_str());
-  }
-  // Where the contents go.
-  const std::string& target() const { return in_place ? path : temp; }
+  const std::string& target() const { return file.target(); }
   void commit() {
-    if (in_place) return;
-    if (std::rename(temp.c_str(), path.c_str()) != 0) fail("cannot write '" + path + "': " + std::strerror(errno));
-    temp.clear();
+    std::string error;
+    if (!file.commit(&error)) fail(error);
   }
 };
 
@@ -533,7 +514,7 @@ int run_main(int argc, char** argv) {
     if (png_channels == "grey-alpha") channels = 2;
     if (png_channels == "rgb") channels = 3;
     if (png_channels == "rgba") channels = 4;
-    if (!run::write_png(out_files[o]->target(), *im, channels, &error)) fail(error);
+    if (!run::write_png(out_files[o]->target(), *im, channels, &error)) fail(out_files[o]->file.named(error));
     out_files[o++]->commit();
   }
   for (Buffer& b : buffers) {
