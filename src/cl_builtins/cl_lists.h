@@ -22,19 +22,28 @@
 #define TC_CL_WIDTHS(X, ...) X(, 1, __VA_ARGS__) TC_CL_VECTOR_WIDTHS(X, __VA_ARGS__)
 // The widths of the geometric functions.
 #define TC_CL_GEOMETRIC_WIDTHS(X, ...) X(, 1, __VA_ARGS__) X(2, 2, __VA_ARGS__) X(3, 3, __VA_ARGS__) X(4, 4, __VA_ARGS__)
-// Address spaces of pointer parameters: X(qualifier, ...). OpenCL C 1.2 has
-// no generic address space; loads also read __constant memory.
+// Address spaces of pointer parameters: X(qualifier, ...). OpenCL C 1.2
+// declares the pointer forms for __global, __local and __private memory,
+// OpenCL C 2.0 for the generic address space (which OpenCL C 1.2 code cannot
+// spell: the list leaves it out there); loads also read __constant memory.
 #define TC_CL_STORE_SPACES(X, ...) \
   X(TC_CL_GLOBAL, __VA_ARGS__) X(TC_CL_LOCAL, __VA_ARGS__) \
-  X(TC_CL_PRIVATE, __VA_ARGS__)
+  X(TC_CL_PRIVATE, __VA_ARGS__) TC_CL_IF_GENERIC(X, __VA_ARGS__)
 #define TC_CL_LOAD_SPACES(X, ...) TC_CL_STORE_SPACES(X, __VA_ARGS__) X(TC_CL_CONSTANT, __VA_ARGS__)
 
+#if !defined(__OPENCL_C_VERSION__) || __OPENCL_C_VERSION__ >= 200
+#define TC_CL_IF_GENERIC(X, ...) X(TC_CL_GENERIC, __VA_ARGS__)
+#else
+#define TC_CL_IF_GENERIC(X, ...)
+#endif
 #ifdef __OPENCL_C_VERSION__
+#define TC_CL_GENERIC __generic
 #define TC_CL_GLOBAL __global
 #define TC_CL_LOCAL __local
 #define TC_CL_PRIVATE __private
 #define TC_CL_CONSTANT __constant
 #else
+#define TC_CL_GENERIC __attribute__((opencl_generic))
 #define TC_CL_GLOBAL __attribute__((opencl_global))
 #define TC_CL_LOCAL __attribute__((opencl_local))
 #define TC_CL_PRIVATE __attribute__((opencl_private))

@@ -1,7 +1,8 @@
 // Calls every built-in of the lists in every overload, stamped from the
 // library's own lists: linking this file against the archive leaves no name
 // unresolved only if the archive defines each overload under the name clang
-// gives its declaration here.
+// gives its declaration here. Compiled as OpenCL C 1.2 and as 2.0 (whose
+// pointer forms take generic pointers).
 #include "cl_builtins/cl_lists.h"
 
 #define IN(T) (*(const __global T *)in)
@@ -39,6 +40,7 @@ void link_conversions(const __global uchar *in, __global uchar *out) {
 #define SPACE_PTR___global (out + 512)
 #define SPACE_PTR___local loc
 #define SPACE_PTR___private priv
+#define SPACE_PTR___generic (out + 512)
 #define M_TYPE(F, name, shape, widths) widths(M_##shape##_W, F, name)
 #define M_SHAPE(name, shape, widths) TC_CL_FLOAT_TYPES(M_TYPE, name, shape, widths)
 #define M_FREXP_T(F, ...) TC_CL_WIDTHS(M_FREXP_W, F)
@@ -158,6 +160,7 @@ void link_relational(const __global uchar *in, __global uchar *out) {
 #define V_PTR___local loc
 #define V_PTR___private priv
 #define V_PTR___constant cst
+#define V_PTR___generic out
 #define V_LOAD_SPACE(space, w, n, T) OUT(T##w) = vload##w(1, (const space T *)V_PTR(space));
 #define V_STORE_SPACE(space, w, n, T) vstore##w(A(T##w), 1, (space T *)V_PTR(space));
 #define V_W(w, n, T) TC_CL_LOAD_SPACES(V_LOAD_SPACE, w, n, T) TC_CL_STORE_SPACES(V_STORE_SPACE, w, n, T)
