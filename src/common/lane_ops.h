@@ -3,12 +3,15 @@
 // registers. The translator arithmetic, the border test, the channel rules
 // and the blend are written once over these: the four lanes (x, y, z, w) of
 // one coordinate or pixel, or one dimension or channel of 4 or 8 work-items.
+// Reg<C> (RegF<C>, RegI<C>) names the float and integer register of C
+// 32-bit lanes, C = 4 or, with AVX2, 8 (kChunk of common/lanes.h).
 #ifndef TEXELCALL_COMMON_LANE_OPS_H
 #define TEXELCALL_COMMON_LANE_OPS_H
 
 #include <immintrin.h>
 #include <stdint.h>
 
+#include "common/lanes.h"
 #include "common/simd.h"
 
 namespace texelcall {
@@ -64,6 +67,85 @@ TC_INLINE __m256 to_float(__m256i v) { return _mm256_cvtepi32_ps(v); }
 TC_INLINE __m256 max_f(__m256 a, __m256 b) { return _mm256_max_ps(a, b); }
 TC_INLINE __m256 splat_bits(__m256i, uint32_t bits) { return _mm256_castsi256_ps(_mm256_set1_epi32((int)bits)); }
 #endif
+
+// ---- Registers of C lanes -----------------------------------------------
+
+template <int C>
+struct Reg;
+template <>
+struct Reg<4> {
+  using F = __m128;
+  using I = __m128i;
+  static TC_INLINE F loadf(const void* p) { return _mm_loadu_ps((const float*)p); }
+  static TC_INLINE I set1(int v) { return _mm_set1_epi32(v); }
+  static TC_INLINE F set1f(float v) { return _mm_set1_ps(v); }
+  static TC_INLINE I bcast(const void* p) { return _mm_castps_si128(_mm_set1_ps(*(const float*)p)); }
+  static TC_INLINE F bcastf(const float* p) { return _mm_set1_ps(*p); }
+};
+#if defined(__AVX2__)
+template <>
+struct Reg<8> {
+  using F = __m256;
+  using I = __m256i;
+  static TC_INLINE F loadf(const void* p) { return _mm256_loadu_ps((const float*)p); }
+  static TC_INLINE I set1(int v) { return _mm256_set1_epi32(v); }
+  static TC_INLINE F set1f(float v) { return _mm256_set1_ps(v); }
+  static TC_INLINE I bcast(const void* p) { return _mm256_castps_si256(_mm256_broadcast_ss((const float*)p)); }
+  static TC_INLINE F bcastf(const float* p) { return _mm256_broadcast_ss(p); }
+};
+#endif
+
+template <int C>
+using RegF = typename Reg<C>::F;
+template <int C>
+using RegI = typename Reg<C>::I;
+
+TC_INLINE __m128 as_f(__m128i v) { return _mm_castsi128_ps(v); }
+TC_INLINE __m128i as_i(__m128 v) { return _mm_castps_si128(v); }
+TC_INLINE __m128i xor_i(__m128i a, __m128i b) { return _mm_xor_si128(a, b); }
+TC_INLINE __m128i shr_i(__m128i a, __m128i n) {
+#if defined(__AVX2__)
+  return _mm_srlv_epi32(a, n);
+#else
+  const Vec<uint32_t, 4> u = (Vec<uint32_t, 4>)a, s = (Vec<uint32_t, 4>)n;
+  return (__m128i)(u >> s);
+#endif
+}
+// yes where the top bit of the mask's 32-bit lane is set, else no.
+TC_INLINE __m128i select_i(__m128i no, __m128i yes, __m128i mask) {
+  return _mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(no), _mm_castsi128_ps(yes), _mm_castsi128_ps(mask)));
+}
+#if defined(__AVX2__)
+TC_INLINE __m256 as_f(__m256i v) { return _mm256_castsi256_ps(v); }
+TC_INLINE __m256i as_i(__m256 v) { return _mm256_castps_si256(v); }
+TC_INLINE __m256i xor_i(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
+TC_INLINE __m256i shr_i(__m256i a, __m256i n) { return _mm256_srlv_epi32(a, n); }
+TC_INLINE __m256i select_i(__m256i no, __m256i yes, __m256i mask) {
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(no), _mm256_castsi256_ps(yes), _mm256_castsi256_ps(mask)));
+}
+#endif
+template <int S, class I>
+TC_INLINE I shl_c(I a) {
+  if constexpr (sizeof(I) == 16) return _mm_slli_epi32(a, S);
+#if defined(__AVX2__)
+  else return _mm256_slli_epi32(a, S);
+#endif
+}
+template <int S, class I>
+TC_INLINE I shr_c(I a) {
+  if constexpr (sizeof(I) == 16) return _mm_srli_epi32(a, S);
+#if defined(__AVX2__)
+  else return _mm256_srli_epi32(a, S);
+#endif
+}
+template <int S, class I>
+TC_INLINE I sar_c(I a) {
+  if constexpr (sizeof(I) == 16) return _mm_srai_epi32(a, S);
+#if defined(__AVX2__)
+  else return _mm256_srai_epi32(a, S);
+#endif
+}
 
 // ---- Products and sums whose NaN is pinned ------------------------------
 //
