@@ -117,6 +117,32 @@ TC_INLINE RegI<C> gather_narrow(const uint8_t* data, RegI<C> off, RegI<C> mask) 
 #endif
 }
 
+// Eight 16-byte pixels as their four 32-bit words, one register per word:
+// each pixel one 16-byte load, then a 4 x 4 transpose in each half. Four
+// gathers of 8 lanes cost more than this on processors whose gathers are
+// slow. Lanes that the mask leaves out read pixel (0, 0) instead, which lies
+// inside every image; their texels are replaced by the border colour.
+#if defined(__AVX2__)
+template <bool Masked>
+TC_INLINE void transposed_pixels(const uint8_t* data, RegI<8> off, RegI<8> mask, RegI<8> words[4]) {
+  if constexpr (Masked) off = and_i(off, sar_c<31>(mask));
+  const Vec<uint32_t, 8> o = (Vec<uint32_t, 8>)off;
+  const auto pair = [&](auto i) TC_LAMBDA {
+    const __m128 lo = _mm_loadu_ps(reinterpret_cast<const float*>(data + o[i.value]));
+    const __m128 hi = _mm_loadu_ps(reinterpret_cast<const float*>(data + o[i.value + 4]));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+  };
+  const __m256 p0 = pair(std::integral_constant<int, 0>{}), p1 = pair(std::integral_constant<int, 1>{});
+  const __m256 p2 = pair(std::integral_constant<int, 2>{}), p3 = pair(std::integral_constant<int, 3>{});
+  const __m256 t0 = _mm256_unpacklo_ps(p0, p1), t1 = _mm256_unpackhi_ps(p0, p1);
+  const __m256 t2 = _mm256_unpacklo_ps(p2, p3), t3 = _mm256_unpackhi_ps(p2, p3);
+  words[0] = as_i(_mm256_shuffle_ps(t0, t2, 0x44));
+  words[1] = as_i(_mm256_shuffle_ps(t0, t2, 0xEE));
+  words[2] = as_i(_mm256_shuffle_ps(t1, t3, 0x44));
+  words[3] = as_i(_mm256_shuffle_ps(t1, t3, 0xEE));
+}
+#endif
+
 // The stored channel codes of C pixels, one register per stored channel,
 // sign-extended for the signed types, zero-extended otherwise.
 template <Order O, Type T, int C>
@@ -134,6 +160,10 @@ TC_INLINE Codes<O, T, C> gather_codes(const uint8_t* data, RegI<C> off, RegI<C> 
   RegI<C> words[4]{};
   if constexpr (bytes < 4) {
     words[0] = gather_narrow<C, bytes, Masked>(data, off, mask);
+#if defined(__AVX2__)
+  } else if constexpr (bytes == 16 && C == 8) {
+    transposed_pixels<Masked>(data, off, mask, words);
+#endif
   } else {
     for_lanes<bytes / 4>([&](auto k) TC_LAMBDA {
       words[k.value] = gather_words_at<C, 4 * k.value, Masked>(data, off, mask);
@@ -293,11 +323,13 @@ TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescrip
     if constexpr (Clamp) inside = inside_lanes_of<C>(image, i, j);
     return texels_at<O, T, C, Clamp>(data, offsets_of<C>(image, i, j), inside);
   };
-  const Texels<O, T, C> t00 = neighbour(cx.first, cy.first);
+  const auto w = plane_weights(cx.frac, cy.frac);
+  // The neighbours are read in the blend's order (T10 first), each right
+  // before its step, so that few texels are live at once.
   const Texels<O, T, C> t10 = neighbour(cx.second, cy.first);
+  const Texels<O, T, C> t00 = neighbour(cx.first, cy.first);
   const Texels<O, T, C> t01 = neighbour(cx.first, cy.second);
   const Texels<O, T, C> t11 = neighbour(cx.second, cy.second);
-  const auto w = plane_weights(cx.frac, cy.frac);
   Texels<O, T, C> r;
   if constexpr (replicated(O)) {
     // Every lane but LUMINANCE's alpha holds the one value in each texel
