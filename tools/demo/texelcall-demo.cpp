@@ -10,11 +10,15 @@
 // format's image is written with that format's writer and read back through
 // the selected translator and reader, over a checkerboard that shows
 // transparency; a non-square input keeps its aspect ratio. Per tile it
-// prints the throughput in megasamples per second. The output is checked
+// prints the throughput in megasamples per second, one sample per call and
+// through the batch entry (texelcall_sample_batch, the vectorised reads),
+// whose colours it checks against the callbacks' bit for bit. The output is checked
 // before rendering and written under a temporary name, then renamed.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,14 +111,20 @@ void make_image(const demo::Format& f, const Picture& p, Image* img) {
   img->storage.assign(size_t(row_pitch) * p.height + 16, 0);
   // 16-byte aligned data, as the 16-byte formats need.
   img->data = img->storage.data() + (16 - reinterpret_cast<uintptr_t>(img->storage.data()) % 16) % 16;
-  std::memset(&img->desc, 0, sizeof img->desc);
-  ImageDescriptor& d = img->desc;
-  d.pixels = img->data;
-  d.extent = int4{p.width, p.height, 1, 1};
-  d.lastIndex = int4{p.width - 1, p.height - 1, 0, 0};
-  d.extentF = float4{float(p.width), float(p.height), 1.0f, 1.0f};
-  d.pitch = uint4{bpp, row_pitch, 0, 0};  // a 2D image: no slice pitch
-  d.checkMask = 0x00FF;                    // the border test looks at x and y
+  // The descriptor and its record through the checking initialiser, as a
+  // runtime sets an image up (the batch entry reads the record).
+  texelcall_image_desc desc{};
+  desc.channel_order = f.order;
+  desc.channel_type = f.type;
+  desc.image_type = TEXELCALL_CL_MEM_OBJECT_IMAGE2D;
+  desc.width = size_t(p.width);
+  desc.height = size_t(p.height);
+  desc.data = img->data;
+  const texelcall_status status = texelcall_image_init(&img->desc, &desc);
+  if (status != TEXELCALL_OK) {
+    std::fprintf(stderr, "texelcall-demo: %s\n", texelcall_status_string(status));
+    std::exit(1);
+  }
   // Any sampler gives the format's writer.
   texelcall::Callbacks writer = texelcall::select(f.order, f.type, 2, texelcall::Sampler{});
   for (int y = 0; y < p.height; ++y)
@@ -127,28 +137,62 @@ void fill_rect(std::vector<uint8_t>& sheet, int x0, int y0, int w, int h, const 
     for (int x = x0; x < x0 + w; ++x) std::memcpy(&sheet[(size_t(y) * demo::kSheetWidth + x) * 3], colour, 3);
 }
 
-// Samples one tile through the selected callbacks; returns megasamples per
-// second over passes repeated for at least 20 ms.
-double render_tile(const texelcall::Callbacks& cb, const Image& img, bool normalized, std::vector<float4>& out) {
+// The positions of a tile's columns and rows in the image's coordinates.
+struct TilePositions {
+  std::vector<float> x, y;
+};
+
+TilePositions tile_positions(const Image& img, bool normalized) {
   const int w = img.desc.extent[0], h = img.desc.extent[1], longest = w > h ? w : h;
   const float sx = normalized ? 1.0f : float(w), sy = normalized ? 1.0f : float(h);
-  std::vector<float> px(demo::kTile), py(demo::kTile);
+  TilePositions t{std::vector<float>(demo::kTile), std::vector<float>(demo::kTile)};
   for (int i = 0; i < demo::kTile; ++i) {
-    px[i] = demo::tile_position(i, w, longest) * sx;
-    py[i] = demo::tile_position(i, h, longest) * sy;
+    t.x[i] = demo::tile_position(i, w, longest) * sx;
+    t.y[i] = demo::tile_position(i, h, longest) * sy;
   }
+  return t;
+}
+
+// Megasamples per second of render(), repeated for at least 20 ms.
+template <class F>
+double throughput(F render) {
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
   long passes = 0;
   double seconds = 0;
   do {
-    for (int j = 0; j < demo::kTile; ++j)
-      for (int i = 0; i < demo::kTile; ++i)
-        out[size_t(j) * demo::kTile + i] = cb.sample<float4>(float4{px[i], py[j], 0.0f, 0.0f}, &img.desc, img.data);
+    render();
     ++passes;
     seconds = std::chrono::duration<double>(clock::now() - start).count();
   } while (seconds < 0.02);
   return double(passes) * demo::kTile * demo::kTile / seconds / 1e6;
+}
+
+// Samples one tile through the selected callbacks, one coordinate a call.
+double render_tile(const texelcall::Callbacks& cb, const Image& img, bool normalized, std::vector<float4>& out) {
+  const TilePositions t = tile_positions(img, normalized);
+  return throughput([&] {
+    for (int j = 0; j < demo::kTile; ++j)
+      for (int i = 0; i < demo::kTile; ++i)
+        out[size_t(j) * demo::kTile + i] = cb.sample<float4>(float4{t.x[i], t.y[j], 0.0f, 0.0f}, &img.desc, img.data);
+  });
+}
+
+// The same tile through the batch entry (the vectorised reads, a whole row
+// a call); 0 when the batch entry refuses the sampler (the configurations
+// served by stubs).
+double render_tile_batch(const texelcall_sampler& s, const Image& img, bool normalized, std::vector<float4>& out) {
+  const TilePositions t = tile_positions(img, normalized);
+  std::vector<float> ys(demo::kTile);
+  bool ok = true;
+  const double msps = throughput([&] {
+    for (int j = 0; j < demo::kTile && ok; ++j) {
+      std::fill(ys.begin(), ys.end(), t.y[j]);
+      ok = texelcall_sample_batch(&img.desc, s, t.x.data(), ys.data(), demo::kTile, &out[size_t(j) * demo::kTile]) ==
+           TEXELCALL_OK;
+    }
+  });
+  return ok ? msps : 0.0;
 }
 
 }  // namespace
@@ -213,9 +257,10 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> sheet(size_t(demo::kSheetWidth) * demo::kSheetHeight * 3);
   fill_rect(sheet, 0, 0, demo::kSheetWidth, demo::kSheetHeight, demo::kSheetBackground);
   const uint8_t white[3] = {235, 235, 235}, grey[3] = {170, 170, 170};
-  std::vector<float4> tile(size_t(demo::kTile) * demo::kTile);
+  std::vector<float4> tile(size_t(demo::kTile) * demo::kTile), batch(tile.size());
 
-  std::printf("%-21s %-16s %-8s %-11s %10s\n", "format", "addressing", "filter", "coordinates", "MS/s");
+  std::printf("%-21s %-16s %-8s %-11s %10s %10s\n", "format", "addressing", "filter", "coordinates", "MS/s",
+              "batch MS/s");
   for (int fi = 0; fi < demo::kFormatCount; ++fi) {
     const demo::Format& f = demo::kFormats[fi];
     Image img;
@@ -230,6 +275,16 @@ int main(int argc, char** argv) {
         texelcall::Callbacks cb = texelcall::select(f.order, f.type, 2, texelcall::Sampler{a.mode, r.normalized, r.filter});
         const bool undefined = (cb.raw().flags & TEXELCALL_READ_UNDEFINED) != 0;
         const double msps = render_tile(cb, img, r.normalized, tile);
+        const texelcall_sampler sampler{a.mode, r.normalized ? 1u : 0u, r.filter};
+        const double batch_msps = undefined ? 0.0 : render_tile_batch(sampler, img, r.normalized, batch);
+        // The batch entry gives the callbacks' colours bit for bit.
+        if (!undefined && std::memcmp(tile.data(), batch.data(), tile.size() * sizeof tile[0]) != 0) {
+          size_t k = 0;
+          while (std::memcmp(&tile[k], &batch[k], sizeof tile[k]) == 0) ++k;
+          std::fprintf(stderr, "texelcall-demo: the batch entry disagrees with the callbacks (%s %s %s, pixel %zu: %a %a)\n",
+                       f.name, a.name, r.name, k, tile[k][0], batch[k][0]);
+          return 1;
+        }
         const demo::Point o = demo::tile_origin(fi, col, row);
         for (int j = 0; j < demo::kTile; ++j)
           for (int i = 0; i < demo::kTile; ++i)
@@ -240,9 +295,9 @@ int main(int argc, char** argv) {
                         title.c_str(), 1, white);
         demo::draw_text(sheet.data(), demo::kSheetWidth, demo::kSheetHeight, o.x, o.y - demo::kLabel + 10, r.name, 1,
                         grey);
-        std::printf("%-21s %-16s %-8s %-11s %10.1f%s\n", f.name, a.name,
+        std::printf("%-21s %-16s %-8s %-11s %10.1f %10.1f%s\n", f.name, a.name,
                     r.filter == TEXELCALL_CL_FILTER_LINEAR ? "LINEAR" : "NEAREST", r.normalized ? "normalized" : "pixels",
-                    msps, undefined ? "  (undefined: stubs)" : "");
+                    msps, batch_msps, undefined ? "  (undefined: stubs)" : "");
       }
   }
 
