@@ -155,7 +155,7 @@ TEST(RunExamples, BitcodeArchivesAndUnspecialisedRunsAgree) {
     ASSERT_EQ(linked.status, 0) << linked.err;
     const Result archives = run(dir, common + (dir / "archives.png") + " --archives --threads 3");
     ASSERT_EQ(archives.status, 0) << archives.err;
-    const Result plain = run(dir, common + (dir / "plain.png") + " --no-specialise --threads 1");
+    const Result plain = run(dir, common + (dir / "plain.png") + " --no-specialise --no-coarsen --threads 1");
     ASSERT_EQ(plain.status, 0) << plain.err;
     const std::string want = slurp(dir / "linked.png");
     ASSERT_GT(want.size(), 100u);

@@ -43,6 +43,12 @@ namespace run {
 namespace {
 
 const char kEntry[] = "__texelcall_run_work_item";
+// The kernel at one work-item, (x, y, z) its global id.
+const char kItem[] = "__texelcall_run_item";
+const char kGlobalId[] = "_Z13get_global_idj";
+// Work-items per call of the work-item function along x, where the kernel
+// asks for no work-item value but its global id and size.
+constexpr unsigned kCoarsening = 16;
 
 // The built-ins that make a kernel wait for its work-group.
 bool is_barrier(llvm::StringRef name) {
@@ -170,6 +176,8 @@ struct Kernel::State {
   bool make_entry(const std::vector<Binding>& bindings, std::string* error);
   unsigned fold_descriptor_loads(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, std::string* error);
   void optimise(llvm::TargetMachine* tm);
+  unsigned coarsen(const uint64_t global[3], unsigned work_dim, bool allowed);
+  unsigned coarsening = 1;
 };
 
 Kernel::Kernel() : s_(new State) {}
@@ -177,6 +185,7 @@ Kernel::~Kernel() = default;
 const std::vector<Param>& Kernel::params() const { return s_->params; }
 const std::string& Kernel::name() const { return s_->name; }
 void (*Kernel::work_item() const)(void*) { return s_->item; }
+unsigned Kernel::coarsening() const { return s_->coarsening; }
 
 bool Kernel::State::read_params(llvm::Function* f, std::string* error) {
   const llvm::MDNode* spaces = f->getMetadata("kernel_arg_addr_space");
@@ -336,9 +345,25 @@ bool Kernel::State::make_entry(const std::vector<Binding>& bindings, std::string
   llvm::Type* i8p = llvm::Type::getInt8PtrTy(c);
   auto* type = llvm::FunctionType::get(llvm::Type::getVoidTy(c), {i8p}, false);
   llvm::Function* entry = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, kEntry, *module);
+  llvm::Type* i64 = llvm::Type::getInt64Ty(c);
+  llvm::Function* item = llvm::Function::Create(llvm::FunctionType::get(llvm::Type::getVoidTy(c), {i64, i64, i64}, false),
+                                                llvm::GlobalValue::ExternalLinkage, kItem, *module);
+  // Kept whole (not inlined, external, its arguments unused but kept) until
+  // the work-item values are known (coarsen).
+  item->addFnAttr(llvm::Attribute::NoInline);
   for (const char* a : {"target-cpu", "target-features", "tune-cpu"})
-    if (kernel->hasFnAttribute(a)) entry->addFnAttr(kernel->getFnAttribute(a));
-  llvm::IRBuilder<> b(llvm::BasicBlock::Create(c, "entry", entry));
+    if (kernel->hasFnAttribute(a)) {
+      entry->addFnAttr(kernel->getFnAttribute(a));
+      item->addFnAttr(kernel->getFnAttribute(a));
+    }
+  {
+    llvm::IRBuilder<> e(llvm::BasicBlock::Create(c, "entry", entry));
+    llvm::FunctionCallee id = module->getOrInsertFunction(kGlobalId, i64, llvm::Type::getInt32Ty(c));
+    e.CreateCall(item, {e.CreateCall(id, {e.getInt32(0)}), e.CreateCall(id, {e.getInt32(1)}),
+                        e.CreateCall(id, {e.getInt32(2)})});
+    e.CreateRetVoid();
+  }
+  llvm::IRBuilder<> b(llvm::BasicBlock::Create(c, "entry", item));
   std::vector<llvm::Value*> args;
   const llvm::DataLayout& dl = module->getDataLayout();
   for (unsigned i = 0; i < kernel->arg_size(); ++i) {
@@ -459,8 +484,84 @@ void Kernel::State::optimise(llvm::TargetMachine* tm) {
   mpm.run(*module, mam);
 }
 
+// Where the kernel asks for nothing but get_global_id, get_global_size and
+// get_work_dim with constant arguments, those become the item function's
+// arguments and constants, and the work-item function runs kCoarsening
+// work-items along x, one after another: the launcher then runs a range
+// kCoarsening times narrower (Kernel::coarsening). Otherwise the item
+// function takes the launcher's ids. Returns the factor.
+unsigned Kernel::State::coarsen(const uint64_t global[3], unsigned work_dim, bool allowed) {
+  llvm::Function* item = module->getFunction(kItem);
+  llvm::Function* entry = module->getFunction(kEntry);
+  item->removeFnAttr(llvm::Attribute::NoInline);
+  static const char* const kWorkItemFunctions[] = {
+      "_Z13get_global_idj", "_Z15get_global_sizej", "_Z12get_work_dimv", "_Z12get_local_idj",
+      "_Z14get_local_sizej", "_Z12get_group_idj", "_Z14get_num_groupsj", "_Z17get_global_offsetj",
+      "_Z23get_enqueued_local_sizej", "_Z20get_global_linear_idv", "_Z19get_local_linear_idv"};
+  std::vector<llvm::CallInst*> calls;
+  bool ok = allowed && item;
+  for (llvm::Function& f : *module)
+    for (llvm::BasicBlock& bb : f)
+      for (llvm::Instruction& inst : bb) {
+        auto* call = llvm::dyn_cast<llvm::CallInst>(&inst);
+        llvm::Function* callee = call ? call->getCalledFunction() : nullptr;
+        if (!callee || &f == entry) continue;
+        bool work_item = false;
+        for (const char* n : kWorkItemFunctions) work_item |= callee->getName() == n;
+        if (!work_item) continue;
+        const bool served = callee->getName() == "_Z12get_work_dimv" ||
+                            ((callee->getName() == kGlobalId || callee->getName() == "_Z15get_global_sizej") &&
+                             llvm::isa<llvm::ConstantInt>(call->getArgOperand(0)));
+        ok &= &f == item && served;
+        calls.push_back(call);
+      }
+  if (!ok) return 1;
+  llvm::LLVMContext& c = ctx();
+  llvm::Type* i64 = llvm::Type::getInt64Ty(c);
+  for (llvm::CallInst* call : calls) {
+    llvm::Value* v;
+    const llvm::StringRef callee = call->getCalledFunction()->getName();
+    if (callee == "_Z12get_work_dimv") {
+      v = llvm::ConstantInt::get(call->getType(), work_dim);
+    } else {
+      const uint64_t k = llvm::cast<llvm::ConstantInt>(call->getArgOperand(0))->getZExtValue();
+      if (callee == kGlobalId)
+        v = k < 3 ? static_cast<llvm::Value*>(item->getArg(unsigned(k))) : llvm::ConstantInt::get(i64, 0);
+      else
+        v = llvm::ConstantInt::get(i64, k < work_dim ? global[k] : 1);
+    }
+    call->replaceAllUsesWith(v);
+    call->eraseFromParent();
+  }
+  // The work-item function: ids x = gx * kCoarsening ... up to the range's end.
+  entry->deleteBody();
+  llvm::BasicBlock* start = llvm::BasicBlock::Create(c, "entry", entry);
+  llvm::BasicBlock* loop = llvm::BasicBlock::Create(c, "loop", entry);
+  llvm::BasicBlock* done = llvm::BasicBlock::Create(c, "done", entry);
+  llvm::IRBuilder<> b(start);
+  llvm::FunctionCallee id = module->getOrInsertFunction(kGlobalId, i64, llvm::Type::getInt32Ty(c));
+  llvm::Value* gx = b.CreateCall(id, {b.getInt32(0)});
+  llvm::Value* gy = b.CreateCall(id, {b.getInt32(1)});
+  llvm::Value* gz = b.CreateCall(id, {b.getInt32(2)});
+  llvm::Value* first = b.CreateMul(gx, b.getInt64(kCoarsening));
+  llvm::Value* bound = b.CreateAdd(first, b.getInt64(kCoarsening));
+  llvm::Value* end = b.CreateSelect(b.CreateICmpULT(bound, b.getInt64(global[0])), bound, b.getInt64(global[0]));
+  b.CreateBr(loop);
+  b.SetInsertPoint(loop);
+  llvm::PHINode* x = b.CreatePHI(i64, 2);
+  x->addIncoming(first, start);
+  b.CreateCall(item, {x, gy, gz});
+  llvm::Value* next = b.CreateAdd(x, b.getInt64(1));
+  x->addIncoming(next, loop);
+  b.CreateCondBr(b.CreateICmpULT(next, end), loop, done);
+  b.SetInsertPoint(done);
+  b.CreateRetVoid();
+  return kCoarsening;
+}
+
 bool Kernel::build(const std::vector<Binding>& bindings,
-                   const std::vector<std::pair<uint64_t, uint64_t>>& descriptors, std::string* error) {
+                   const std::vector<std::pair<uint64_t, uint64_t>>& descriptors, const uint64_t global[3],
+                   unsigned work_dim, bool coarsen, std::string* error) {
   State& s = *s_;
   static const bool initialised = [] {
     llvm::InitializeNativeTarget();
@@ -470,7 +571,8 @@ bool Kernel::build(const std::vector<Binding>& bindings,
   }();
   (void)initialised;
   if (!s.make_entry(bindings, error)) return false;
-  llvm::internalizeModule(*s.module, [](const llvm::GlobalValue& g) { return g.getName() == kEntry; });
+  const auto keep = [](const llvm::GlobalValue& g) { return g.getName() == kEntry || g.getName() == kItem; };
+  llvm::internalizeModule(*s.module, keep);
 
   llvm::orc::JITTargetMachineBuilder jtmb(llvm::Triple(s.module->getTargetTriple()));
   jtmb.setCPU(s.options.arch);
@@ -488,9 +590,12 @@ bool Kernel::build(const std::vector<Binding>& bindings,
     const unsigned folded = s.fold_descriptor_loads(descriptors, error);
     if (folded == ~0u) return false;
     if (folded == 0) break;
-    llvm::internalizeModule(*s.module, [](const llvm::GlobalValue& g) { return g.getName() == kEntry; });
+    llvm::internalizeModule(*s.module, keep);
     s.optimise(tm->get());
   }
+  s.coarsening = s.coarsen(global, work_dim, coarsen);
+  s.module->getFunction(kItem)->setLinkage(llvm::GlobalValue::InternalLinkage);
+  s.optimise(tm->get());
   if (llvm::verifyModule(*s.module, &llvm::errs())) {
     *error = "the optimised kernel does not verify";
     return false;

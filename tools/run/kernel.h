@@ -60,9 +60,14 @@ class Kernel {
   const std::string& name() const;
   // Links, specialises to the bindings (one per parameter), optimises and
   // JIT-compiles. `descriptors`: address ranges (start, bytes) that stay
-  // unchanged while the kernel runs.
+  // unchanged while the kernel runs; `global`: the range's sizes. With
+  // `coarsen`, a kernel that asks for no work-item value but its global id
+  // and size runs coarsening() work-items along x per call.
   bool build(const std::vector<Binding>& bindings, const std::vector<std::pair<uint64_t, uint64_t>>& descriptors,
-             std::string* error);
+             const uint64_t global[3], unsigned work_dim, bool coarsen, std::string* error);
+  // Work-items per call along x: launch a range this many times narrower
+  // (rounded up).
+  unsigned coarsening() const;
   // The work-item function: void (*)(void* ctx).
   void (*work_item() const)(void*);
 

@@ -35,7 +35,7 @@ const char kUsage[] =
     "         [--out-buffer OUT.bin:BYTES ...] [--global WxH[xD]] [--local WxH[xD]] [--threads N] [--repeat K]\n"
     "         [--link LIB.bc ...] [--format FMT] [--out-format FMT] [--size WxH[xD]] [--depth N]\n"
     "         [--png grey|grey-alpha|rgb|rgba] [--archives] [--no-specialise] [--emit-llvm OUT.ll]\n"
-    "         [--cl-std CL1.2|CL2.0] [-D NAME[=VALUE]] [-I DIR] [--quiet]\n"
+    "         [--cl-std CL1.2|CL2.0] [-D NAME[=VALUE]] [-I DIR] [--no-coarsen] [--quiet]\n"
     "\n"
     "Parameters are bound in order: read_only images from --input / --test-picture (the built-in\n"
     "test picture, N x N), write_only images to --out, sampler_t from --sampler (MODE: NONE,\n"
@@ -45,7 +45,9 @@ const char kUsage[] =
     "images are cut into --depth slices or layers, top to bottom; output PNGs hold them the same\n"
     "way. The NDRange defaults to the size of the first output image. --archives calls the\n"
     "built-ins of the archives instead of linking the bitcode modules; --no-specialise keeps the\n"
-    "arguments and image descriptors out of the optimised kernel.\n";
+    "arguments and image descriptors out of the optimised kernel. A kernel that asks for no\n"
+    "work-item value but its global id and size runs 16 work-items along x per call of the\n"
+    "launcher's work-item function (--no-coarsen: one).\n";
 
 struct Failure {
   std::string message;
@@ -205,7 +207,7 @@ int run_main(int argc, char** argv) {
   std::vector<Buffer> buffers;
   std::vector<uint64_t> global, local, out_size;
   uint64_t depth = 1, threads = 0, repeat = 1;
-  bool quiet = false;
+  bool quiet = false, coarsen = true;
   run::CompileOptions options;
   options.clang = TEXELCALL_RUN_CLANG;
   options.arch = TEXELCALL_RUN_ARCH;
@@ -297,6 +299,8 @@ int run_main(int argc, char** argv) {
       options.defines.push_back(a.substr(2));
     } else if (a == "-I") {
       options.include_dirs.push_back(value());
+    } else if (a == "--no-coarsen") {
+      coarsen = false;
     } else if (a == "--quiet") {
       quiet = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -485,7 +489,9 @@ int run_main(int argc, char** argv) {
     for (size_t k = 0; k < local.size(); ++k) range.local_size[k] = local[k];
   }
 
-  if (!kernel.build(bindings, descriptors, &error)) fail(error);
+  const uint64_t sizes[3] = {range.global_size[0], range.global_size[1], range.global_size[2]};
+  if (!kernel.build(bindings, descriptors, sizes, range.work_dim, local.empty() && coarsen, &error)) fail(error);
+  range.global_size[0] = (range.global_size[0] + kernel.coarsening() - 1) / kernel.coarsening();
 
   uint64_t items = 1;
   for (uint64_t g : global) items *= g;
