@@ -253,13 +253,13 @@ int4 near_ints(const Bits4& raw, const FuzzImage& img) {
 // coordinate, the NO_CLAMP reader at inside ones.
 void integer_read(const FuzzImage& img, const int4 c) {
   const Format& f = *img.format;
-  const Bits4 got = f.read_clamp(c, &img.desc, img.data);
-  FUZZ_CHECK(got == f.read_clamp(c, &img.desc, img.data), "%s_%s: CLAMP read differs on a second call", f.order,
+  const Bits4 got = f.clamp(c, &img.desc, img.data);
+  FUZZ_CHECK(got == f.clamp(c, &img.desc, img.data), "%s_%s: CLAMP read differs on a second call", f.order,
              f.type);
   if (img.inside(c)) {
     const Bits4 want = f.load(img.address(c));
     FUZZ_CHECK(got == want, "%s_%s: CLAMP read of an inside coordinate is not the decoded pixel", f.order, f.type);
-    FUZZ_CHECK(f.read_no_clamp(c, &img.desc, img.data) == want, "%s_%s: NO_CLAMP read is not the decoded pixel",
+    FUZZ_CHECK(f.no_clamp(c, &img.desc, img.data) == want, "%s_%s: NO_CLAMP read is not the decoded pixel",
                f.order, f.type);
   } else {
     FUZZ_CHECK(got == f.border(), "%s_%s: CLAMP read of an outside coordinate is not the border colour", f.order,

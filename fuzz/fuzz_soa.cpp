@@ -84,44 +84,23 @@ TEXELCALL_SOA_WIDTHS(TC_FUZZ_WIDTH_FNS, )
 // The vectorised reads and writes of the nine unsigned formats.
 template <int N>
 struct SoaFormat {
-  using Read = void (*)(IV<N>, IV<N>, const ImageDescriptor*, const void*, UV<N>*, UV<N>*, UV<N>*, UV<N>*);
   const Format* format;
-  Read clamp, no_clamp;
-  void (*write)(UV<N>, UV<N>, UV<N>, UV<N>, void* const*);
+  typename tc_test::SoaFns<N>::Read clamp, no_clamp;
+  typename tc_test::SoaFns<N>::Write write_fn;
+  void write(UV<N> r, UV<N> g, UV<N> b, UV<N> a, void* const* p) const {
+    with_ptrs([&](auto... args) { write_fn(r, g, b, a, args...); }, std::make_index_sequence<N>(), p);
+  }
 };
 
-const Format* format_named(const char* order, const char* type) {
-  for (const Format& f : kFormats)
-    if (!std::strcmp(f.order, order) && !std::strcmp(f.type, type)) return &f;
-  std::abort();
-}
-
-#define TC_FUZZ_SOA_1(N, O, T)                                                                                   \
-  SoaFormat<N>{format_named(#O, #T), &soa##N##_read_sample_NEAREST_CLAMP_##O##_##T,                              \
-               &soa##N##_read_sample_NEAREST_NO_CLAMP_##O##_##T,                                                 \
-               [](UV<N> r, UV<N> g, UV<N> b, UV<N> a, void* const* p) {                                          \
-                 with_ptrs([&](auto... args) { soa##N##_write_sample_##O##_##T(r, g, b, a, args...); },          \
-                           std::make_index_sequence<N>(), p);                                                    \
-               }},
-#define TC_FUZZ_SOA_0(N, O, T)
-#define TC_FUZZ_SOA_4(O, T, RET, LIN, SOA) TC_FUZZ_SOA_##SOA(4, O, T)
-#define TC_FUZZ_SOA_8(O, T, RET, LIN, SOA) TC_FUZZ_SOA_##SOA(8, O, T)
-#define TC_FUZZ_SOA_16(O, T, RET, LIN, SOA) TC_FUZZ_SOA_##SOA(16, O, T)
+// The formats with vectorised reads and writes, at width N.
 template <int N>
-const std::vector<SoaFormat<N>>& soa_formats();
-template <>
-const std::vector<SoaFormat<4>>& soa_formats<4>() {
-  static const std::vector<SoaFormat<4>> v = {TEXELCALL_FORMATS(TC_FUZZ_SOA_4)};
-  return v;
-}
-template <>
-const std::vector<SoaFormat<8>>& soa_formats<8>() {
-  static const std::vector<SoaFormat<8>> v = {TEXELCALL_FORMATS(TC_FUZZ_SOA_8)};
-  return v;
-}
-template <>
-const std::vector<SoaFormat<16>>& soa_formats<16>() {
-  static const std::vector<SoaFormat<16>> v = {TEXELCALL_FORMATS(TC_FUZZ_SOA_16)};
+const std::vector<SoaFormat<N>>& soa_formats() {
+  static const std::vector<SoaFormat<N>> v = [] {
+    std::vector<SoaFormat<N>> out;
+    for (const Format& f : kFormats)
+      if (f.soa) out.push_back(SoaFormat<N>{&f, f.soa_fns<N>().clamp, f.soa_fns<N>().no_clamp, f.soa_fns<N>().write});
+    return out;
+  }();
   return v;
 }
 
@@ -200,7 +179,7 @@ void reads(Input& in) {
              sf.format->order, sf.format->type);
   for (int i = 0; i < N; ++i) {
     const int4 c{x[i], y[i], 0, 0};
-    const Bits4 want = sf.format->read_clamp(c, &img.desc, img.data);
+    const Bits4 want = sf.format->clamp(c, &img.desc, img.data);
     for (int k = 0; k < 4; ++k)
       FUZZ_CHECK(out.c[k][i] == want.v[k], "soa%d CLAMP %s_%s: lane %d (%d, %d) channel %d is %u, the scalar read %u",
                  N, sf.format->order, sf.format->type, i, x[i], y[i], k, out.c[k][i], want.v[k]);

@@ -1,7 +1,8 @@
 // Shared pieces of the fuzz targets: reading the input, the format table
-// (built from the library's format list, with the facts about each format
-// from tests/support/format_facts.h, independent of the library's own
-// traits), bit-level lane values and the failure report.
+// (tests/support/format_registry.h, stamped from the library's format list,
+// with the facts about each format from tests/support/format_facts.h,
+// independent of the library's own traits), bit-level lane values and the
+// failure report.
 #ifndef TEXELCALL_FUZZ_SUPPORT_H
 #define TEXELCALL_FUZZ_SUPPORT_H
 
@@ -10,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "float_bits.h"
 #include "format_facts.h"
+#include "format_registry.h"
 #include "texelcall/texelcall.h"
 
 namespace tc_fuzz {
@@ -80,37 +83,10 @@ using tc_test::channels_of;
 using tc_test::Kind;
 using tc_test::kind_of;
 
-template <auto F>
-Bits4 erased_load(const void* p) {
-  return bits4(F(p));
-}
-template <auto F>
-Bits4 erased_nearest(int4 c, const ImageDescriptor* image, const void* data) {
-  return bits4(F(c, image, data));
-}
-
-struct Format {
-  const char* order;
-  const char* type;
-  bool linear;  // has linear readers
-  bool soa;     // has vectorised reads and writes
-  Bits4 (*load)(const void*);
-  Bits4 (*read_clamp)(int4, const ImageDescriptor*, const void*);
-  Bits4 (*read_no_clamp)(int4, const ImageDescriptor*, const void*);
-
-  int channels() const { return int(channels_of(order)); }
-  unsigned pixel_bytes() const { return tc_test::pixel_bytes_of(order, type); }
-  Kind kind() const { return kind_of(type); }
-  Bits4 border() const { return tc_test::border_of(order, type); }
-};
-
-#define TC_FUZZ_FORMAT(O, T, RET, LIN, SOA)                                                   \
-  Format{#O, #T, LIN != 0, SOA != 0, &erased_load<load_pixel_##O##_##T>,                       \
-         &erased_nearest<read_sample_NEAREST_CLAMP_##O##_##T>,                                \
-         &erased_nearest<read_sample_NEAREST_NO_CLAMP_##O##_##T>},
-inline const Format kFormats[] = {TEXELCALL_FORMATS(TC_FUZZ_FORMAT)};
-#undef TC_FUZZ_FORMAT
-constexpr size_t kFormatCount = sizeof(kFormats) / sizeof(kFormats[0]);
+// The formats and their entry points (tests/support/format_registry.h).
+using tc_test::Format;
+inline const std::vector<Format>& kFormats = tc_test::formats();
+inline const size_t kFormatCount = kFormats.size();
 
 }  // namespace tc_fuzz
 

@@ -23,19 +23,6 @@ using namespace tc_fuzz;
 
 namespace {
 
-template <class V, void (*F)(V, void*)>
-void erased_write(Bits4 colour, void* dst) {
-  V v;
-  std::memcpy(&v, colour.v, 16);
-  F(v, dst);
-}
-
-using Writer = void (*)(Bits4, void*);
-#define TC_FUZZ_WRITER(O, T, RET, LIN, SOA) &erased_write<RET, write_sample_##O##_##T>,
-const Writer kWriters[] = {TEXELCALL_FORMATS(TC_FUZZ_WRITER)};
-#undef TC_FUZZ_WRITER
-static_assert(sizeof(kWriters) / sizeof(kWriters[0]) == kFormatCount, "one writer per format");
-
 constexpr size_t kArena = 64;
 
 // A float near the interesting ranges: +-2^19 in steps of 2^-k, k < 16.
@@ -73,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       for (uint32_t& l : colour.v) l = near_lane(l);
     fill(arena, kArena, seed + n);
     std::memcpy(before.data(), arena, kArena);
-    kWriters[fi](colour, arena + off);
+    f.write(colour, arena + off);
 
     for (size_t i = 0; i < kArena; ++i) {
       if (i >= off && i < off + pb) continue;
@@ -100,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                f.type);
 
     fill(again, kArena, ~(seed + n));
-    kWriters[fi](colour, again + off);
+    f.write(colour, again + off);
     FUZZ_CHECK(std::memcmp(again + off, arena + off, pb) == 0, "%s_%s: a second write stored other bytes",
                f.order, f.type);
   }

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "format_facts.h"
+#include "format_registry.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
 
@@ -42,55 +42,15 @@ uint64_t digest_of(const V& v, uint64_t h = 1469598103934665603ull) {
   return digest(&v, sizeof v, h);
 }
 
-// Every format's functions, with their results reduced to a digest of bits.
-using LoadFn = uint64_t (*)(const void*);
-using NearestFn = uint64_t (*)(int4, const ImageDescriptor*, const void*);
-using LinearFn = uint64_t (*)(int4, int4, float4, const ImageDescriptor*, const void*);
-using WriteFn = void (*)(const uint32_t*, void*);
-
-template <auto F>
-uint64_t load_digest(const void* p) {
-  return digest_of(F(p));
-}
-template <auto F>
-uint64_t nearest_digest(int4 c, const ImageDescriptor* d, const void* data) {
-  return digest_of(F(c, d, data));
-}
-template <auto F>
-uint64_t linear_digest(int4 c0, int4 c1, float4 f, const ImageDescriptor* d, const void* data) {
-  return digest_of(F(c0, c1, f, d, data));
-}
-template <class V, void (*F)(V, void*)>
-void write_lanes(const uint32_t* lanes, void* dst) {
-  V v;
-  std::memcpy(&v, lanes, 16);
-  F(v, dst);
-}
-
-struct FormatFns {
-  const char* name;
-  unsigned pixel_bytes;
-  LoadFn load;
-  NearestFn clamp, no_clamp;
-  LinearFn linear_clamp[3], linear_no_clamp[3];  // null for the integer formats
-  WriteFn write;
-};
-
-#define TC_LINEAR_1(O, T)                                                                                  \
-  {&linear_digest<read_sample_LINEAR1D_CLAMP_##O##_##T>, &linear_digest<read_sample_LINEAR2D_CLAMP_##O##_##T>, \
-   &linear_digest<read_sample_LINEAR3D_CLAMP_##O##_##T>},                                                  \
-      {&linear_digest<read_sample_LINEAR1D_NO_CLAMP_##O##_##T>,                                            \
-       &linear_digest<read_sample_LINEAR2D_NO_CLAMP_##O##_##T>,                                            \
-       &linear_digest<read_sample_LINEAR3D_NO_CLAMP_##O##_##T>},
-#define TC_LINEAR_0(O, T) {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr},
-#define TC_FORMAT_FNS(O, T, RET, LIN, SOA)                                                               \
-  FormatFns{#O "_" #T, tc_test::pixel_bytes_of(#O, #T), &load_digest<load_pixel_##O##_##T>,                            \
-            &nearest_digest<read_sample_NEAREST_CLAMP_##O##_##T>,                                        \
-            &nearest_digest<read_sample_NEAREST_NO_CLAMP_##O##_##T>, TC_LINEAR_##LIN(O, T) & write_lanes<RET, write_sample_##O##_##T>},
-const FormatFns kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT_FNS)};
-#undef TC_FORMAT_FNS
-#undef TC_LINEAR_0
-#undef TC_LINEAR_1
+// Every format's entry points (format_registry.h); the nine with vectorised
+// reads and writes.
+const std::vector<Format>& kFormats = formats();
+const std::vector<const Format*> kSoa = [] {
+  std::vector<const Format*> v;
+  for (const Format& f : formats())
+    if (f.soa) v.push_back(&f);
+  return v;
+}();
 
 // A 64-byte aligned block of random bytes that outlives the test.
 struct Block {
@@ -108,10 +68,10 @@ struct Block {
 
 // A read-only image of one format: data and a descriptor for it.
 struct Image {
-  Image(const FormatFns& f, int dims, int w, int h, int d, uint32_t seed)
-      : row((f.pixel_bytes * unsigned(w) + 15) / 16 * 16),
+  Image(const Format& f, int dims, int w, int h, int d, uint32_t seed)
+      : row((unsigned(f.pixel_bytes()) * unsigned(w) + 15) / 16 * 16),
         block(size_t(row) * unsigned(h) * unsigned(d), seed),
-        desc(make_descriptor(dims, w, h, d, f.pixel_bytes, row, row * unsigned(h))) {
+        desc(make_descriptor(dims, w, h, d, unsigned(f.pixel_bytes()), row, row * unsigned(h))) {
     desc.pixels = block.p;
   }
   unsigned row;
@@ -137,32 +97,8 @@ struct TranslatorFns {
 const TranslatorFns kTranslators[] = {TEXELCALL_TRANSLATORS(TC_TRANSLATOR_FNS)};
 #undef TC_TRANSLATOR_FNS
 
-// The vectorised reads of the nine unsigned formats, per width.
 template <class I, class U>
 using SoaReadFn = void (*)(I, I, const ImageDescriptor*, const void*, U*, U*, U*, U*);
-struct SoaFns {
-  const char* name;
-  SoaReadFn<int4, uint4> r4[2];
-  SoaReadFn<int8, uint8> r8[2];
-  SoaReadFn<int16, uint16> r16[2];
-};
-#define TC_SOA_FNS_1(O, T)                                                                                 \
-  SoaFns{#O "_" #T,                                                                                        \
-         {&soa4_read_sample_NEAREST_CLAMP_##O##_##T, &soa4_read_sample_NEAREST_NO_CLAMP_##O##_##T},        \
-         {&soa8_read_sample_NEAREST_CLAMP_##O##_##T, &soa8_read_sample_NEAREST_NO_CLAMP_##O##_##T},        \
-         {&soa16_read_sample_NEAREST_CLAMP_##O##_##T, &soa16_read_sample_NEAREST_NO_CLAMP_##O##_##T}},
-#define TC_SOA_FNS_0(O, T)
-#define TC_SOA_FNS(O, T, RET, LIN, SOA) TC_SOA_FNS_##SOA(O, T)
-const SoaFns kSoa[] = {TEXELCALL_FORMATS(TC_SOA_FNS)};
-#undef TC_SOA_FNS
-#undef TC_SOA_FNS_0
-#undef TC_SOA_FNS_1
-
-const FormatFns& format_named(const char* name) {
-  for (const FormatFns& f : kFormats)
-    if (!std::strcmp(f.name, name)) return f;
-  std::abort();
-}
 
 template <int N, class I, class U>
 uint64_t soa_digest(SoaReadFn<I, U> fn, I x, I y, const Image& img) {
@@ -171,9 +107,8 @@ uint64_t soa_digest(SoaReadFn<I, U> fn, I x, I y, const Image& img) {
   return digest_of(a, digest_of(b, digest_of(g, digest_of(r))));
 }
 
-template <int N, class I, class U>
-void add_soa_ops(std::vector<Op>& ops, const SoaReadFn<I, U> (&fns)[2], const Image& img,
-                 std::mt19937& rng) {
+template <int N, class I = typename SoaFns<N>::I, class U = typename SoaFns<N>::U>
+void add_soa_ops(std::vector<Op>& ops, const SoaFns<N>& fns, const Image& img, std::mt19937& rng) {
   const int w = img.desc.extent[0], h = img.desc.extent[1];
   for (int kind = 0; kind < 2; ++kind) {  // CLAMP, NO_CLAMP
     for (int rep = 0; rep < 3; ++rep) {
@@ -183,7 +118,7 @@ void add_soa_ops(std::vector<Op>& ops, const SoaReadFn<I, U> (&fns)[2], const Im
         x[i] = kind == 0 ? int(rng() % unsigned(w + 4)) - 2 : int(rng() % unsigned(w));
         y[i] = kind == 0 ? int(rng() % unsigned(h + 4)) - 2 : int(rng() % unsigned(h));
       }
-      auto fn = fns[kind];
+      const SoaReadFn<I, U> fn = kind == 0 ? fns.clamp : fns.no_clamp;
       ops.push_back({[fn, x, y, &img] { return soa_digest<N, I, U>(fn, x, y, img); }, 0});
     }
   }
@@ -227,7 +162,7 @@ struct ReadWorld {
 
   void build() {
     std::mt19937 rng(1234);
-    for (const FormatFns& f : kFormats) {
+    for (const Format& f : kFormats) {
       images.push_back(std::make_unique<Image>(f, 3, 6, 5, 3, rng()));
       const Image& img3 = *images.back();
       images.push_back(std::make_unique<Image>(f, 2, 9, 7, 1, rng()));
@@ -235,8 +170,8 @@ struct ReadWorld {
       // Decoders: every pixel of the 2D image.
       for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x) {
-          const uint8_t* p = img2.block.p + unsigned(y) * img2.row + unsigned(x) * f.pixel_bytes;
-          ops.push_back({[&f, p] { return f.load(p); }, 0});
+          const uint8_t* p = img2.block.p + unsigned(y) * img2.row + unsigned(x) * unsigned(f.pixel_bytes());
+          ops.push_back({[&f, p] { return digest_of(f.load(p)); }, 0});
         }
       for (const Image* img : {&img2, &img3}) {
         const ImageDescriptor* d = &img->desc;
@@ -248,21 +183,21 @@ struct ReadWorld {
           // Nearest: CLAMP behind the NONE translator (border colour outside),
           // NO_CLAMP behind CLAMP_TO_EDGE.
           const Translate none = kTranslators[0].nearest, edge = kTranslators[2].nearest;
-          ops.push_back({[&f, none, c, d, data] { return f.clamp(none(c, d), d, data); }, 0});
-          ops.push_back({[&f, edge, c, d, data] { return f.no_clamp(edge(c, d), d, data); }, 0});
+          ops.push_back({[&f, none, c, d, data] { return digest_of(f.clamp(none(c, d), d, data)); }, 0});
+          ops.push_back({[&f, edge, c, d, data] { return digest_of(f.no_clamp(edge(c, d), d, data)); }, 0});
           const int dim = d->pitch[2] ? 3 : 2;
-          if (f.linear_clamp[0]) {
+          if (f.linear) {
             const Corners lnone = kTranslators[0].corners_linear, ledge = kTranslators[2].corners_linear;
             ops.push_back({[&f, lnone, c, d, data, dim] {
                              alignas(16) int4 c0, c1;
                              const float4 fr = lnone(c, d, &c0, &c1);
-                             return f.linear_clamp[dim - 1](c0, c1, fr, d, data);
+                             return digest_of(f.linear_read[dim - 1][1](c0, c1, fr, d, data));
                            },
                            0});
             ops.push_back({[&f, ledge, c, d, data, dim] {
                              alignas(16) int4 c0, c1;
                              const float4 fr = ledge(c, d, &c0, &c1);
-                             return f.linear_no_clamp[dim - 1](c0, c1, fr, d, data);
+                             return digest_of(f.linear_read[dim - 1][0](c0, c1, fr, d, data));
                            },
                            0});
           }
@@ -293,13 +228,13 @@ struct ReadWorld {
     }
     // Vectorised reads of the nine unsigned formats on 2D images, and the
     // guarded gather.
-    for (const SoaFns& s : kSoa) {
-      images.push_back(std::make_unique<Image>(format_named(s.name), 2, 13, 11, 1, rng()));
+    for (const Format* s : kSoa) {
+      images.push_back(std::make_unique<Image>(*s, 2, 13, 11, 1, rng()));
       const Image& img = *images.back();
-      add_soa_ops<4>(ops, s.r4, img, rng);
-      add_soa_ops<8>(ops, s.r8, img, rng);
-      add_soa_ops<16>(ops, s.r16, img, rng);
-      if (!std::strcmp(s.name, "RGBA_UNSIGNED_INT8")) {
+      add_soa_ops<4>(ops, s->soa4, img, rng);
+      add_soa_ops<8>(ops, s->soa8, img, rng);
+      add_soa_ops<16>(ops, s->soa16, img, rng);
+      if (s->name() == "RGBA_UNSIGNED_INT8") {
         add_gather_ops<4, int4, uint4>(ops, &soa4_gather, img, rng);
         add_gather_ops<8, int8, uint8>(ops, &soa8_gather, img, rng);
         add_gather_ops<16, int16, uint16>(ops, &soa16_gather, img, rng);
@@ -334,12 +269,12 @@ struct WriteWorld {
   std::vector<std::unique_ptr<Block>> soa_rows, soa_expected;
 
   WriteWorld() {
-    for (const FormatFns& f : kFormats) {
-      rows.push_back(std::make_unique<Block>(f.pixel_bytes * kPixelsPerRow, 99));
-      expected.push_back(std::make_unique<Block>(f.pixel_bytes * kPixelsPerRow, 99));
+    for (const Format& f : kFormats) {
+      rows.push_back(std::make_unique<Block>(size_t(f.pixel_bytes()) * kPixelsPerRow, 99));
+      expected.push_back(std::make_unique<Block>(size_t(f.pixel_bytes()) * kPixelsPerRow, 99));
     }
-    for (const SoaFns& s : kSoa) {
-      const unsigned pb = format_named(s.name).pixel_bytes;
+    for (const Format* s : kSoa) {
+      const unsigned pb = unsigned(s->pixel_bytes());
       soa_rows.push_back(std::make_unique<Block>(pb * kSoaPixels * 3, 77));
       soa_expected.push_back(std::make_unique<Block>(pb * kSoaPixels * 3, 77));
     }
@@ -349,18 +284,18 @@ struct WriteWorld {
   void write(int t, int round, bool into_expected) {
     auto& target = into_expected ? expected : rows;
     for (size_t fi = 0; fi < std::size(kFormats); ++fi) {
-      const FormatFns& f = kFormats[fi];
+      const Format& f = kFormats[fi];
       for (int i = t; i < kPixelsPerRow; i += kThreads) {
-        uint32_t lanes[4];
-        colour_of(t, i, round, lanes);
-        f.write(lanes, target[fi]->p + unsigned(i) * f.pixel_bytes);
+        Px colour;
+        colour_of(t, i, round, colour.v);
+        f.write(colour, target[fi]->p + unsigned(i) * unsigned(f.pixel_bytes()));
       }
     }
     auto& soa_target = into_expected ? soa_expected : soa_rows;
     for (size_t si = 0; si < std::size(kSoa); ++si) {
-      const unsigned pb = format_named(kSoa[si].name).pixel_bytes;
+      const unsigned pb = unsigned(kSoa[si]->pixel_bytes());
       uint8_t* base = soa_target[si]->p;
-      soa_write(si, t, round, pb, base);
+      soa_write(*kSoa[si], t, round, pb, base);
     }
   }
 
@@ -377,33 +312,23 @@ struct WriteWorld {
     fn(ch, p);
   }
 
-  static void soa_write(size_t si, int t, int round, unsigned pb, uint8_t* base);
-};
-
-#define TC_SOA_WRITE_CASE_1(O, T)                                                                              \
-  if (!std::strcmp(kSoa[si].name, #O "_" #T)) {                                                               \
-    soa_call<4, uint4>([](uint4* c, void** p) { soa4_write_sample_##O##_##T(c[0], c[1], c[2], c[3], p[0], p[1], p[2], p[3]); }, \
-                       t, round, pb, base);                                                                    \
-    soa_call<8, uint8>(                                                                                        \
-        [](uint8* c, void** p) {                                                                               \
-          soa8_write_sample_##O##_##T(c[0], c[1], c[2], c[3], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]); \
-        },                                                                                                     \
-        t, round, pb, base + pb * kSoaPixels);                                                                 \
-    soa_call<16, uint16>(                                                                                      \
-        [](uint16* c, void** p) {                                                                              \
-          soa16_write_sample_##O##_##T(c[0], c[1], c[2], c[3], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], \
-                                       p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);                 \
-        },                                                                                                     \
-        t, round, pb, base + 2 * pb * kSoaPixels);                                                             \
+  // Every width's writer of the format, each on its own third of the row.
+  static void soa_write(const Format& f, int t, int round, unsigned pb, uint8_t* base) {
+    soa_call<4, uint4>([&f](uint4* c, void** p) { f.soa4.write(c[0], c[1], c[2], c[3], p[0], p[1], p[2], p[3]); },
+                       t, round, pb, base);
+    soa_call<8, uint8>(
+        [&f](uint8* c, void** p) {
+          f.soa8.write(c[0], c[1], c[2], c[3], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        },
+        t, round, pb, base + pb * kSoaPixels);
+    soa_call<16, uint16>(
+        [&f](uint16* c, void** p) {
+          f.soa16.write(c[0], c[1], c[2], c[3], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10],
+                        p[11], p[12], p[13], p[14], p[15]);
+        },
+        t, round, pb, base + 2 * pb * kSoaPixels);
   }
-#define TC_SOA_WRITE_CASE_0(O, T)
-#define TC_SOA_WRITE_CASE(O, T, RET, LIN, SOA) TC_SOA_WRITE_CASE_##SOA(O, T)
-void WriteWorld::soa_write(size_t si, int t, int round, unsigned pb, uint8_t* base) {
-  TEXELCALL_FORMATS(TC_SOA_WRITE_CASE)
-}
-#undef TC_SOA_WRITE_CASE
-#undef TC_SOA_WRITE_CASE_0
-#undef TC_SOA_WRITE_CASE_1
+};
 
 TEST(Concurrency, ThreadsReadAndWriteTheSameImagesAtOnce) {
   ReadWorld reads;
@@ -439,10 +364,10 @@ TEST(Concurrency, ThreadsReadAndWriteTheSameImagesAtOnce) {
     for (size_t i : mismatches[t]) ADD_FAILURE() << "thread " << t << ": read " << i << " differs from its single-threaded result";
   for (size_t fi = 0; fi < std::size(kFormats); ++fi)
     EXPECT_EQ(0, std::memcmp(writes.rows[fi]->p, writes.expected[fi]->p, writes.rows[fi]->bytes))
-        << kFormats[fi].name << ": a pixel does not hold what its writer wrote";
+        << kFormats[fi].name() << ": a pixel does not hold what its writer wrote";
   for (size_t si = 0; si < std::size(kSoa); ++si)
     EXPECT_EQ(0, std::memcmp(writes.soa_rows[si]->p, writes.soa_expected[si]->p, writes.soa_rows[si]->bytes))
-        << "vectorised " << kSoa[si].name << ": a pixel does not hold what its writer wrote";
+        << "vectorised " << kSoa[si]->name() << ": a pixel does not hold what its writer wrote";
 }
 
 // The adjacent single-byte pixels on their own: thread t owns every

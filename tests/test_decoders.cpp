@@ -137,31 +137,22 @@ TEST(SrgbTable, NamedRows) {
 
 // ---- Single-channel decoders ------------------------------------------------
 
-struct ValueCase {
-  const char* name;
-  float (*load_value)(const void*);
-  float4 (*load_pixel)(const void*);
-};
-#define TC_VALUE_CASE(O, T) ValueCase{#O "_" #T, load_value_##O##_##T, load_pixel_##O##_##T},
-const ValueCase kValueCases[] = {TEXELCALL_VALUE_FORMATS(TC_VALUE_CASE)};
-#undef TC_VALUE_CASE
-
 TEST(LoadValue, EqualsLaneXOfTheFullDecodeForEveryCode) {
-  ASSERT_EQ(std::size(kValueCases), 8u);
+  ASSERT_EQ(value_formats().size(), 8u);
   std::mt19937 rng(8);
-  for (const ValueCase& v : kValueCases) {
-    const FormatCase& f = format_named(v.name);
+  for (const ValueFormat& v : value_formats()) {
+    const FormatCase& f = format_named(v.name());
     const int cb = f.channel_bytes();
     const uint32_t codes = cb == 1 ? 256u : cb == 2 ? 65536u : 8192u;
     for (uint32_t c = 0; c < codes; ++c) {
       const uint32_t code = cb == 4 ? (c < 4 ? (0x7F800001u ^ (c << 31)) + c : uint32_t(rng())) : c;
       alignas(16) uint8_t pixel[4];
       std::memcpy(pixel, &code, 4);
-      const float got = v.load_value(pixel);
+      const float got = v.load(pixel);
       const uint32_t want = decode_ref(f, pixel).v[0];
-      if (fbits(got) != want || fbits(got) != to_px(v.load_pixel(pixel)).v[0]) {
-        EXPECT_BITS(got, bitsf(want)) << v.name << " code " << code;
-        EXPECT_BITS(got, to_px(v.load_pixel(pixel)).v[0]) << v.name << " code " << code;
+      if (fbits(got) != want || fbits(got) != f.load_pixel(pixel).v[0]) {
+        EXPECT_BITS(got, bitsf(want)) << v.name() << " code " << code;
+        EXPECT_BITS(got, f.load_pixel(pixel).v[0]) << v.name() << " code " << code;
         break;
       }
     }

@@ -15,6 +15,7 @@
 
 #include "bits.h"
 #include "format_facts.h"
+#include "format_registry.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
 
@@ -352,22 +353,28 @@ TEST(BlendKernels, GoldenRowsWhereProductsAndSumsRound) {
 
 // ---- The readers, by format ---------------------------------------------
 
-using Reader = float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*);
-using Loader = float4 (*)(const void*);
+using Reader = tc_test::LinearFn;
 
+// The formats with linear readers (format_registry.h).
 struct Format {
   const char* order;
   const char* type;
-  Loader load;
-  Reader read[3][2];  // [dims - 1][clamp]
+  const Reader (*read)[2];  // read[dims - 1][clamp]
+  tc_test::LoadFn load_lanes;
+  float4 load(const void* p) const {
+    const tc_test::Px b = load_lanes(p);
+    float4 v;
+    std::memcpy(&v, b.v, 16);
+    return v;
+  }
 };
 
-#define TC_READERS(O, T, D) {read_sample_LINEAR##D##D_NO_CLAMP_##O##_##T, read_sample_LINEAR##D##D_CLAMP_##O##_##T}
-#define TC_FORMAT(O, T, RET, LIN, SOA) \
-  TEXELCALL_IF(LIN, {#O, #T, load_pixel_##O##_##T, {TC_READERS(O, T, 1), TC_READERS(O, T, 2), TC_READERS(O, T, 3)}}, )
-const Format kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT)};
-#undef TC_FORMAT
-#undef TC_READERS
+const std::vector<Format> kFormats = [] {
+  std::vector<Format> v;
+  for (const tc_test::Format& f : tc_test::formats())
+    if (f.linear) v.push_back(Format{f.order, f.type, f.linear_read, f.load});
+  return v;
+}();
 
 const Format& format(const std::string& order, const std::string& type) {
   for (const Format& f : kFormats)
@@ -388,7 +395,7 @@ float4 border_texel(const Format& f) {
   return float4{0.0f, 0.0f, 0.0f, a};
 }
 
-TEST(LinearReaders, ThereAre35FilterableFormats) { EXPECT_EQ(sizeof kFormats / sizeof kFormats[0], 35u); }
+TEST(LinearReaders, ThereAre35FilterableFormats) { EXPECT_EQ(kFormats.size(), 35u); }
 
 // The neighbour positions, as the neighbour table gives them, with the lane w
 // that the border test sees.

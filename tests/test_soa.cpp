@@ -13,6 +13,7 @@
 
 #include "bits.h"
 #include "format_facts.h"
+#include "format_registry.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
 
@@ -72,40 +73,39 @@ WIDTH(8, int8, uint8)
 WIDTH(16, int16, uint16)
 #undef WIDTH
 
-// The nine formats with their scalar readers and vectorised functions.
-using ScalarRead = uint4 (*)(int4, const ImageDescriptor*, const void*);
+// The nine formats with their scalar readers and vectorised functions
+// (format_registry.h).
 template <int N>
 struct Format {
   std::string order, name;
   int channels;       // stored channels: 4, 2 or 1
   int channel_bytes;  // 1, 2 or 4
-  ScalarRead scalar_clamp, scalar_no_clamp;
-  void (*scalar_write)(uint4, void*);
+  tc_test::NearestFn scalar_clamp, scalar_no_clamp;
+  tc_test::WriteFn scalar_write;
   typename Width<N>::Read clamp, no_clamp;
   typename Width<N>::Write write;
   int pixel_bytes() const { return channels * channel_bytes; }
 };
-#define FORMAT(N, O, T)                                                                                \
-  Format<N> {                                                                                          \
-    #O, #O "_" #T, int(tc_test::channels_of(#O)), int(tc_test::channel_bytes_of(#T)),                  \
-        read_sample_NEAREST_CLAMP_##O##_##T, read_sample_NEAREST_NO_CLAMP_##O##_##T,                    \
-        write_sample_##O##_##T, soa##N##_read_sample_NEAREST_CLAMP_##O##_##T,                           \
-        soa##N##_read_sample_NEAREST_NO_CLAMP_##O##_##T, soa##N##_write_sample_##O##_##T                \
-  }
-#define FORMATS_OF_WIDTH(N)                                                                              \
-  template <>                                                                                            \
-  std::vector<Format<N>> formats<N>() {                                                                  \
-    return {FORMAT(N, RGBA, UNSIGNED_INT8), FORMAT(N, RG, UNSIGNED_INT8), FORMAT(N, R, UNSIGNED_INT8),    \
-            FORMAT(N, RGBA, UNSIGNED_INT16), FORMAT(N, RG, UNSIGNED_INT16), FORMAT(N, R, UNSIGNED_INT16), \
-            FORMAT(N, RGBA, UNSIGNED_INT32), FORMAT(N, RG, UNSIGNED_INT32), FORMAT(N, R, UNSIGNED_INT32)}; \
-  }
 template <int N>
-std::vector<Format<N>> formats();
-FORMATS_OF_WIDTH(4)
-FORMATS_OF_WIDTH(8)
-FORMATS_OF_WIDTH(16)
-#undef FORMATS_OF_WIDTH
-#undef FORMAT
+std::vector<Format<N>> formats() {
+  std::vector<Format<N>> v;
+  for (const tc_test::Format& f : tc_test::formats())
+    if (f.soa) {
+      const tc_test::SoaFns<N>& soa = f.soa_fns<N>();
+      v.push_back(Format<N>{f.order, f.name(), f.channels(), f.channel_bytes(), f.clamp, f.no_clamp, f.write,
+                            soa.clamp, soa.no_clamp, soa.write});
+    }
+  return v;
+}
+
+TEST(SoaFormats, TheNineUnsignedFormatsOfOneToFourChannels) {
+  std::vector<std::string> names;
+  for (const Format<4>& f : formats<4>()) names.push_back(f.name);
+  const std::vector<std::string> nine = {"RGBA_UNSIGNED_INT8",  "RG_UNSIGNED_INT8",  "R_UNSIGNED_INT8",
+                                         "RGBA_UNSIGNED_INT16", "RG_UNSIGNED_INT16", "R_UNSIGNED_INT16",
+                                         "RGBA_UNSIGNED_INT32", "RG_UNSIGNED_INT32", "R_UNSIGNED_INT32"};
+  EXPECT_EQ(names, nine);
+}
 
 // Four channel outputs, aligned to the vector's size, pre-filled with a
 // pattern so that every lane has to be written.
@@ -301,9 +301,9 @@ TYPED_TEST(Soa, EveryReadGivesTheScalarReadOfEachLane) {
         Outputs<typename W::U> out;
         (clamp ? f.clamp : f.no_clamp)(x, y, &img.d, img.buf.data(), out.v, out.v + 1, out.v + 2, out.v + 3);
         for (int i = 0; i < N; ++i) {
-          const uint4 want = (clamp ? f.scalar_clamp : f.scalar_no_clamp)(int4{x[i], y[i], 0, 0}, &img.d,
-                                                                          img.buf.data());
-          const uint4 got = {out.at(0, i), out.at(1, i), out.at(2, i), out.at(3, i)};
+          const tc_test::Px want = (clamp ? f.scalar_clamp : f.scalar_no_clamp)(int4{x[i], y[i], 0, 0}, &img.d,
+                                                                                img.buf.data());
+          const tc_test::Px got = tc_test::px(out.at(0, i), out.at(1, i), out.at(2, i), out.at(3, i));
           EXPECT_BITS(got, want) << f.name << (clamp ? " CLAMP" : " NO_CLAMP") << " lane " << i << " at ("
                                  << x[i] << ", " << y[i] << ")";
         }
@@ -435,7 +435,7 @@ TYPED_TEST(Soa, WritersSaturateAndWriteExactlyEachPixel) {
       for (int i = 0; i < N; ++i) {
         const uint8_t* px = static_cast<const uint8_t*>(p[i]);
         alignas(16) uint8_t scalar[16];  // the scalar encoder of the same lane
-        f.scalar_write(uint4{v[0][i], v[1][i], v[2][i], v[3][i]}, scalar);
+        f.scalar_write(tc_test::px(v[0][i], v[1][i], v[2][i], v[3][i]), scalar);
         EXPECT_EQ(std::memcmp(px, scalar, size_t(pb)), 0) << f.name << " lane " << i;
         for (int c = 0; c < f.channels; ++c) {
           uint32_t stored = 0;

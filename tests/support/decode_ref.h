@@ -1,10 +1,10 @@
 // The formats as the tests see them, and a plain scalar statement of the
 // decode rules to check every reader and decoder against.
 //
-// The table of entry points is stamped from the library's format list (so a
-// format can be looked up by name), but everything a test expects comes from
-// the rules written out here: channel count and width from the order and type
-// words, one float operation per line.
+// The entry points come from format_registry.h (stamped from the library's
+// format list, so a format can be looked up by name), but everything a test
+// expects comes from format_facts.h and the rules written out here, one float
+// operation per line.
 #ifndef TEXELCALL_TESTS_DECODE_REF_H
 #define TEXELCALL_TESTS_DECODE_REF_H
 
@@ -17,17 +17,17 @@
 
 #include "bits.h"
 #include "format_facts.h"
+#include "format_registry.h"
 #include "texelcall/texelcall.h"
 
 namespace tc_test {
 
-using LoadFn = Px (*)(const void*);
-using ReadFn = Px (*)(int4, const ImageDescriptor*, const void*);
-
+// A format as the parameterised tests see it: its words as strings and its
+// scalar entry points (format_registry.h).
 struct FormatCase {
   std::string order, type;
   LoadFn load_pixel;
-  ReadFn clamp, no_clamp;
+  NearestFn clamp, no_clamp;
 
   std::string name() const { return order + "_" + type; }
   int channels() const { return int(channels_of(order)); }
@@ -38,20 +38,14 @@ struct FormatCase {
   Px border() const { return border_of(order, type); }
 };
 
-#define TC_TEST_FORMAT_CASE(O, T, RET, LIN, SOA)                                                 \
-  FormatCase{#O, #T, [](const void* p) { return to_px(load_pixel_##O##_##T(p)); },                \
-             [](int4 c, const ImageDescriptor* d, const void* p) {                                 \
-               return to_px(read_sample_NEAREST_CLAMP_##O##_##T(c, d, p));                         \
-             },                                                                                    \
-             [](int4 c, const ImageDescriptor* d, const void* p) {                                 \
-               return to_px(read_sample_NEAREST_NO_CLAMP_##O##_##T(c, d, p));                      \
-             }},
-
 inline const std::vector<FormatCase>& all_formats() {
-  static const std::vector<FormatCase> formats = {TEXELCALL_FORMATS(TC_TEST_FORMAT_CASE)};
-  return formats;
+  static const std::vector<FormatCase> cases = [] {
+    std::vector<FormatCase> v;
+    for (const Format& f : formats()) v.push_back(FormatCase{f.order, f.type, f.load, f.clamp, f.no_clamp});
+    return v;
+  }();
+  return cases;
 }
-#undef TC_TEST_FORMAT_CASE
 
 inline const FormatCase& format_named(const std::string& name) {
   for (auto& f : all_formats())
