@@ -261,12 +261,9 @@ void writes(Input& in) {
       FUZZ_CHECK(slot[b] == was[b], "soa%d write %s_%s: byte %d of slot %d changed", N, f.order, f.type, int(b), s);
     }
     if (last < 0) continue;
-    uint32_t codes[4];
-    const uint32_t lim = int(channel_bytes_of(f.type)) == 1 ? 255u : int(channel_bytes_of(f.type)) == 2 ? 65535u : 0xFFFFFFFFu;
-    for (int k = 0; k < 4; ++k) codes[k] = ch[k][last] < lim ? ch[k][last] : lim;
-    uint8_t want[16];
-    model_bytes(f, codes, want);
-    FUZZ_CHECK(std::memcmp(slot + 16, want, pb) == 0, "soa%d write %s_%s: slot %d does not hold lane %d's pixel", N,
+    const std::vector<uint8_t> want =
+        tc_test::encode_pixel(f.order, f.type, tc_test::px(ch[0][last], ch[1][last], ch[2][last], ch[3][last]));
+    FUZZ_CHECK(want.size() == pb && std::memcmp(slot + 16, want.data(), pb) == 0, "soa%d write %s_%s: slot %d does not hold lane %d's pixel", N,
                f.order, f.type, s, last);
   }
 }

@@ -9,14 +9,15 @@
 // Checked for every record:
 //  - only the pixel's bytes change: the guard bytes around it, in an arena
 //    that AddressSanitizer also bounds, keep their values;
-//  - the stored bytes are those the encoding rules give (the independent
-//    model of codec_model.h);
+//  - the stored bytes are those the encoding rules give (the model of
+//    tests/support/codec_model.h, which the tests check against too);
 //  - decoding what was written gives what the decoding rules give for those
 //    codes;
 //  - writing again, over different previous contents, stores the same bytes.
 #include <vector>
 
 #include "codec_model.h"
+#include "fuzz_support.h"
 #include "texelcall/encoders.h"
 
 using namespace tc_fuzz;
@@ -67,22 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       FUZZ_CHECK(arena[i] == before[i], "%s_%s: byte %d from the pixel changed", f.order, f.type,
                  int(i) - int(off));
     }
-    const Codes codes = model_encode(f, colour);
-    uint8_t want[16], alt[16];
-    model_bytes(f, codes.c, want);
-    model_bytes(f, codes.alt, alt);
-    // Each channel must match the model's code or its equally good alternative.
+    uint32_t codes[4] = {0, 0, 0, 0};
+    tc_test::encode_codes(f.order, f.type, colour, codes);
+    const std::vector<uint8_t> want = tc_test::codes_bytes(f.order, f.type, codes);
+    // Each channel must hold the model's code.
     const int w = int(channel_bytes_of(f.type));
-    uint32_t stored[4] = {0, 0, 0, 0};
-    for (int k = 0; k < f.channels(); ++k) {
-      const bool same = std::memcmp(arena + off + k * w, want + k * w, w) == 0;
-      const bool same_alt = std::memcmp(arena + off + k * w, alt + k * w, w) == 0;
-      FUZZ_CHECK(same || same_alt, "%s_%s: channel %d stored wrongly for colour %08x %08x %08x %08x (model code %x)",
-                 f.order, f.type, k, colour.v[0], colour.v[1], colour.v[2], colour.v[3], codes.c[k]);
-      stored[k] = same ? codes.c[k] : codes.alt[k];
-    }
+    for (int k = 0; k < f.channels(); ++k)
+      FUZZ_CHECK(std::memcmp(arena + off + k * w, want.data() + k * w, w) == 0,
+                 "%s_%s: channel %d stored wrongly for colour %08x %08x %08x %08x (model code %x)", f.order, f.type, k,
+                 colour.v[0], colour.v[1], colour.v[2], colour.v[3], codes[k]);
     const Bits4 decoded = f.load(arena + off);
-    const Bits4 predicted = model_decode(f, stored);
+    const Bits4 predicted = tc_test::decode_codes(f.order, f.type, codes);
     FUZZ_CHECK(decoded == predicted, "%s_%s: the decoded pixel is not what the decoding rules give", f.order,
                f.type);
 

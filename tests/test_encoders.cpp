@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bits.h"
+#include "codec_model.h"
 #include "format_facts.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
@@ -74,114 +75,14 @@ int width(const Format& f) { return int(tc_test::channel_bytes_of(f.type_word));
 
 bool is_float_colour(const Format& f) { return tc_test::kind_of(f.type_word) == tc_test::Kind::Float; }
 
-// ---- Reference encoders ----------------------------------------------------
+// ---- Reference encoders (codec_model.h) -----------------------------------
 
-double srgb_to_linear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-
-// The sRGB decision thresholds: the linear value whose exact encoding is
-// (c + 0.5) / 255, rounded once to single precision.
-const std::vector<float>& thresholds() {
-  static const std::vector<float> th = [] {
-    std::vector<float> v(255);
-    for (int c = 0; c < 255; ++c) v[c] = float(srgb_to_linear((c + 0.5) / 255.0));
-    return v;
-  }();
-  return th;
-}
-
-uint32_t ref_unorm(float c, float s) {
-  float t = c * s;
-  t = t < s ? t : s;
-  t = t > 0.0f ? t : 0.0f;
-  return uint32_t(std::nearbyint(t));
-}
-
-uint32_t ref_srgb(float c) {
-  float x = c < 1.0f ? c : 1.0f;
-  x = x > 0.0f ? x : 0.0f;
-  const auto& th = thresholds();
-  return uint32_t(std::upper_bound(th.begin(), th.end(), x) - th.begin());
-}
-
-// Nearest half code, ties to even, by exact double arithmetic on the half grid.
-uint32_t ref_half(float x) {
-  const uint32_t sign = (fbits(x) >> 16) & 0x8000;
-  if (std::isnan(x)) return sign | 0x7E00 | ((fbits(x) >> 13) & 0x3FF);
-  const double a = std::fabs(double(x));
-  if (a >= 65520.0) return sign | 0x7C00;
-  if (a < std::ldexp(1.0, -14)) {
-    const double q = a / std::ldexp(1.0, -24);
-    return sign | uint32_t(std::nearbyint(q));  // 1024 is the smallest normal
-  }
-  int ex;
-  std::frexp(a, &ex);
-  int e = ex - 1;  // a in [2^e, 2^(e+1))
-  const double q = a / std::ldexp(1.0, e - 10);
-  double r = std::nearbyint(q);
-  if (r == 2048.0) {
-    r = 1024.0;
-    ++e;
-  }
-  return sign | uint32_t(((e + 15) << 10) | (uint32_t(r) - 1024));
-}
-
-// The code of one lane (channel index k of the order only matters for the
-// alpha of the sRGB orders).
-uint32_t ref_code(Or o, Ty t, int lane, uint32_t bits) {
-  const float c = bitsf(bits);
-  const int32_t v = int32_t(bits);
-  switch (t) {
-    case Ty::UNSIGNED_INT8:
-      return std::min(bits, 255u);
-    case Ty::UNSIGNED_INT16:
-      return std::min(bits, 65535u);
-    case Ty::UNSIGNED_INT32:
-    case Ty::SIGNED_INT32:
-    case Ty::FLOAT:
-      return bits;
-    case Ty::SIGNED_INT8:
-      return uint32_t(std::min(std::max(v, -128), 127)) & 0xFF;
-    case Ty::SIGNED_INT16:
-      return uint32_t(std::min(std::max(v, -32768), 32767)) & 0xFFFF;
-    case Ty::UNORM_INT8:
-      if ((o == Or::sRGBA || o == Or::sBGRA) && lane != 3) return ref_srgb(c);
-      return ref_unorm(c, 255.0f);
-    case Ty::UNORM_INT16:
-      if (o == Or::DEPTH) {
-        float d = c * 65535.0f;
-        d = std::isnan(d) ? 0.0f : d;
-        const double r = std::nearbyint(double(d));
-        const double u = r < 0 ? 0.0 : std::min(r, 4294967295.0);
-        return uint32_t(std::min(u, 65535.0));
-      }
-      return ref_unorm(c, 65535.0f);
-    case Ty::SNORM_INT8: {
-      float s = c * 127.0f;
-      s = std::isnan(s) ? 0.0f : s;
-      s = s > -128.0f ? s : -128.0f;
-      s = s < 127.0f ? s : 127.0f;
-      return uint32_t(int(std::nearbyint(s))) & 0xFF;
-    }
-    case Ty::SNORM_INT16: {
-      float s = c * 32767.0f;
-      s = std::isnan(s) ? 0.0f : s;
-      double r = std::nearbyint(double(s));
-      r = std::min(std::max(r, -32768.0), 32767.0);
-      return uint32_t(int(r)) & 0xFFFF;
-    }
-    case Ty::HALF_FLOAT:
-      return ref_half(c);
-  }
-  return 0;
-}
+using tc_test::encode_half;
+using tc_test::encode_srgb;
+using tc_test::srgb_thresholds;
 
 std::vector<uint8_t> ref_bytes(const Format& f, const Lanes& colour) {
-  std::vector<uint8_t> out;
-  for (int lane : stored_lanes(f)) {
-    const uint32_t code = ref_code(f.order, f.type, lane, colour[lane]);
-    for (int b = 0; b < width(f); ++b) out.push_back(uint8_t(code >> (8 * b)));
-  }
-  return out;
+  return tc_test::encode_pixel(f.order_word, f.type_word, tc_test::px(colour[0], colour[1], colour[2], colour[3]));
 }
 
 size_t pixel_size(const Format& f) { return stored_lanes(f).size() * width(f); }
@@ -422,7 +323,7 @@ TEST(HalfEncoding, EveryValueAndEveryMidpoint) {
       continue;
     }
     ASSERT_EQ(write_half(v), h) << std::hex << h;
-    ASSERT_EQ(ref_half(v), h) << std::hex << h;
+    ASSERT_EQ(encode_half(v), h) << std::hex << h;
     if ((h & 0x7FFF) >= 0x7C00) continue;
     // Between h and its upper neighbour (65520 beyond the largest finite).
     const double next = (h & 0x7FFF) == 0x7BFF ? 65536.0 : std::fabs(double(half_value(h + 1)));
@@ -448,7 +349,7 @@ TEST(HalfEncoding, NaNPayloadsAndRandomValuesAgainstTheReference) {
   for (int n = 0; n < 1 << 20; ++n) {
     uint32_t bits = uint32_t(rng());
     if (n & 1) bits = (bits & 0x807FFFFFu) | ((0x60 + (bits >> 23) % 0x30) << 23);  // exponents near the half range
-    ASSERT_EQ(write_half(bitsf(bits)), ref_half(bitsf(bits))) << std::hex << bits;
+    ASSERT_EQ(write_half(bitsf(bits)), encode_half(bitsf(bits))) << std::hex << bits;
   }
 }
 
@@ -469,7 +370,7 @@ TEST(SrgbEncoding, TableEntriesEncodeToTheirOwnCodes) {
 }
 
 TEST(SrgbEncoding, ThresholdsBoundsAndChannelOrder) {
-  const auto& th = thresholds();
+  const auto& th = srgb_thresholds();
   for (int c = 0; c < 255; ++c) {
     ASSERT_EQ(srgb_write(th[c]), uint32_t(c + 1)) << c;
     ASSERT_EQ(srgb_write(std::nextafter(th[c], 0.0f)), uint32_t(c)) << c;
@@ -497,7 +398,7 @@ TEST(SrgbEncoding, MonotonicAndExactOverASweep) {
     const float x = bitsf(bits);
     uint8_t out[4];
     write_sample_sRGBA_UNORM_INT8(float4{x, x, x, x}, out);
-    ASSERT_EQ(out[0], ref_srgb(x)) << std::hexfloat << x;
+    ASSERT_EQ(out[0], encode_srgb(x)) << std::hexfloat << x;
     ASSERT_GE(out[0], last);
     last = out[0];
   }
