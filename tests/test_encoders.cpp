@@ -13,11 +13,13 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bits.h"
 #include "codec_model.h"
 #include "format_facts.h"
+#include "format_registry.h"
 #include "image.h"
 #include "texelcall/texelcall.h"
 #include "texelcall/vmath.h"
@@ -30,39 +32,29 @@ using tc_test::fbits;
 const float kNaN = bitsf(0x7FC00000);
 const float kInf = INFINITY;
 
-// ---- The formats, described independently of the library's templates ----
-
-enum class Ty { UNSIGNED_INT8, UNSIGNED_INT16, UNSIGNED_INT32, SIGNED_INT8, SIGNED_INT16, SIGNED_INT32,
-                UNORM_INT8, UNORM_INT16, SNORM_INT8, SNORM_INT16, FLOAT, HALF_FLOAT };
-enum class Or { RGBA, BGRA, sRGBA, sBGRA, RG, R, A, INTENSITY, LUMINANCE, DEPTH };
+// ---- The formats: entry points from format_registry.h, facts from ----------
+// ---- format_facts.h, independent of the library's templates ---------------
 
 using Lanes = uint32_t[4];
-using WriteFn = void (*)(const Lanes&, void*);
-using LoadFn = void (*)(const void*, Lanes&);
 
 struct Format {
-  const char* name;
+  std::string name;
   const char* order_word;
   const char* type_word;
-  Or order;
-  Ty type;
-  WriteFn write;
-  LoadFn load;
+  const tc_test::Format* entry;
+  void write(const Lanes& lanes, void* dst) const { entry->write(tc_test::px(lanes[0], lanes[1], lanes[2], lanes[3]), dst); }
+  void load(const void* p, Lanes& out) const {
+    const tc_test::Px b = entry->load(p);
+    std::memcpy(out, b.v, 16);
+  }
+  bool type_is(std::string_view type) const { return type == type_word; }
 };
 
-#define TC_FORMAT(O, T, RET, LIN, SOA)                                                        \
-  Format{#O "_" #T, #O, #T, Or::O, Ty::T,                                                           \
-         [](const Lanes& lanes, void* dst) {                                                  \
-           RET c;                                                                             \
-           std::memcpy(&c, lanes, 16);                                                        \
-           write_sample_##O##_##T(c, dst);                                                    \
-         },                                                                                   \
-         [](const void* p, Lanes& out) {                                                      \
-           RET r = load_pixel_##O##_##T(p);                                                   \
-           std::memcpy(out, &r, 16);                                                          \
-         }},
-const Format kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT)};
-#undef TC_FORMAT
+const std::vector<Format> kFormats = [] {
+  std::vector<Format> v;
+  for (const tc_test::Format& f : tc_test::formats()) v.push_back(Format{f.name(), f.order, f.type, &f});
+  return v;
+}();
 
 // Lanes feeding the stored channels, in memory order (format_facts.h).
 std::vector<int> stored_lanes(const Format& f) {
@@ -187,9 +179,9 @@ TEST(Writers, RoundTripEveryCode) {
         if (w == 4) code = uint32_t(i * 0x10001u + 0x9E3779B9u * ch);  // spread over all 32 bits
         if (w < 4) code &= (1u << (8 * w)) - 1;
         uint32_t want = code;
-        if (f.type == Ty::SNORM_INT8 && code == 0x80) want = 0x81;
-        if (f.type == Ty::SNORM_INT16 && code == 0x8000) want = 0x8001;
-        if (f.type == Ty::HALF_FLOAT && (code & 0x7C00) == 0x7C00 && (code & 0x3FF)) want = code | 0x200;
+        if (f.type_is("SNORM_INT8") && code == 0x80) want = 0x81;
+        if (f.type_is("SNORM_INT16") && code == 0x8000) want = 0x8001;
+        if (f.type_is("HALF_FLOAT") && (code & 0x7C00) == 0x7C00 && (code & 0x3FF)) want = code | 0x200;
         std::memcpy(pixel + ch * w, &code, w);
         std::memcpy(expected + ch * w, &want, w);
       }
@@ -222,7 +214,7 @@ std::vector<uint8_t> write_bytes(const Format& f, const Lanes& colour) {
 
 const Format& format(const char* name) {
   for (auto& f : kFormats)
-    if (std::strcmp(f.name, name) == 0) return f;
+    if (f.name == name) return f;
   std::abort();
 }
 
