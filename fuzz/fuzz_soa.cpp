@@ -32,28 +32,11 @@ using namespace tc_fuzz;
 
 namespace {
 
+// The coordinate and channel vectors of a width (format_registry.h).
 template <int N>
-struct Width;
-template <>
-struct Width<4> {
-  using I = int4;
-  using U = uint4;
-};
-template <>
-struct Width<8> {
-  using I = int8;
-  using U = uint8;
-};
-template <>
-struct Width<16> {
-  using I = int16;
-  using U = uint16;
-};
-
+using IV = typename tc_test::SoaVectors<N>::I;
 template <int N>
-using IV = typename Width<N>::I;
-template <int N>
-using UV = typename Width<N>::U;
+using UV = typename tc_test::SoaVectors<N>::U;
 
 // Calls an N-pointer function with an array of pointers.
 template <class Fn, class P, size_t... K, class... Tail>
