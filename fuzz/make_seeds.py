@@ -68,6 +68,22 @@ def sampled_read(rng):
     return n
 
 
+def sample(rng):
+    """Seeds of the vectorised sampled reads: every format, a 2D image, every sampler byte group."""
+    n = 0
+    for fmt in range(FORMATS):
+        sizes = [rng.choice([1, 2, 3, 5, 16, 64]) for _ in range(2)] + [1]
+        data = image_header(rng, fmt, 2, rng.random() < 0.5, sizes)
+        data.append((fmt * 7) % 32)  # addressing, normalised, filter
+        for _ in range(3):
+            data.append(rng.randrange(4))
+            for _ in range(32):
+                data += lane_bits(rng, COORD_SPECIALS)
+        write("sample", "%02d" % fmt, data)
+        n += 1
+    return n
+
+
 def write_target(rng):
     for fmt in range(FORMATS):
         data = [fmt, rng.randrange(256)] + list(struct.pack("<I", rng.getrandbits(32)))
@@ -170,6 +186,7 @@ def image_init(rng):
 if __name__ == "__main__":
     rng = random.Random(20261230)
     print("sampled_read:", sampled_read(rng))
+    print("sample:", sample(rng))
     print("write:", write_target(rng))
     print("soa:", soa(rng))
     print("image_init:", image_init(rng))
