@@ -5,8 +5,7 @@
 
 #define TC_CONV_ONE(rsuffix, mode, ssuffix, sat, wsuffix, n, S, D)                          \
   TC_EXPORT_CXX D##wsuffix convert_##D##wsuffix##ssuffix##rsuffix(S##wsuffix x) {           \
-    return ::texelcall::cl::map<D##wsuffix>(                                                \
-        ::texelcall::cl::Convert<D, sat, ::texelcall::cl::Rnd::mode>{}, x);                 \
+    return ::texelcall::cl::convert<D##wsuffix, sat, ::texelcall::cl::Rnd::mode>(x);         \
   }
 #define TC_CONV_SAT(ssuffix, sat, ...) TC_CL_ROUNDINGS(TC_CONV_ONE, ssuffix, sat, __VA_ARGS__)
 #define TC_CONV_TO_INT(wsuffix, n, S, D) TC_CL_SATURATIONS(TC_CONV_SAT, wsuffix, n, S, D)

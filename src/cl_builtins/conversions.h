@@ -34,13 +34,18 @@ TC_CL_INLINE F step(F r) {
   return bits<F>(Grow ? U(b + 1) : U(b - 1));
 }
 
+// Whether S to the floating-point F under mode R is the plain conversion:
+// exact, or to nearest.
+template <class F, Rnd R, class S>
+inline constexpr bool plain_to_float = R == Rnd::Def || R == Rnd::Rte ||
+                                       (std::is_integral_v<S> && sizeof(S) < 4) ||
+                                       (std::is_integral_v<S> && sizeof(S) == 4 && sizeof(F) == 8) ||
+                                       (is_fp<S> && sizeof(S) <= sizeof(F));
+
 template <class F, Rnd R, class S>
 TC_CL_INLINE F to_float(S x) {
   F r = static_cast<F>(x);
-  constexpr bool exact = (std::is_integral_v<S> && sizeof(S) < 4) ||
-                         (std::is_integral_v<S> && sizeof(S) == 4 && sizeof(F) == 8) ||
-                         (is_fp<S> && sizeof(S) <= sizeof(F));
-  if constexpr (R == Rnd::Def || R == Rnd::Rte || exact) {
+  if constexpr (plain_to_float<F, R, S>) {
     return r;
   } else {
     long double e = static_cast<long double>(x);
@@ -101,5 +106,35 @@ struct Convert {
     }
   }
 };
+
+// A whole vector or scalar: the vector forms of the plain conversions and
+// of floating point to integer are whole-vector operations (rounded lanes,
+// then masks for NaN and the two limits), the others lane by lane.
+template <class DV, bool Sat, Rnd R, class SV>
+TC_CL_INLINE DV convert(SV x) {
+  using D = elem<DV>;
+  using S = elem<SV>;
+  if constexpr (width<SV> == 1) {
+    return Convert<D, Sat, R>{}(x);
+  } else if constexpr (is_fp<D> && plain_to_float<D, R, S>) {
+    return __builtin_convertvector(x, DV);
+  } else if constexpr (!is_fp<D> && !is_fp<S> && !Sat) {
+    return __builtin_convertvector(x, DV);  // the low bits
+  } else if constexpr (!is_fp<D> && is_fp<S>) {
+    SV r = map<SV>([](S v) { return round_by<R>(v); }, x);
+    constexpr S hi = S(std::numeric_limits<D>::max() / 2 + 1) * S(2);
+    constexpr S lo = S(std::numeric_limits<D>::min());
+    auto below = r < lo;
+    auto above = r >= hi;
+    SV safe = (below | above | (r != r)) ? S(0) : r;
+    DV v = __builtin_convertvector(safe, DV);
+    using M = rebind<DV, sint_of<D>>;
+    v = __builtin_convertvector(below, M) ? std::numeric_limits<D>::min() : v;
+    v = __builtin_convertvector(above, M) ? std::numeric_limits<D>::max() : v;
+    return v;
+  } else {
+    return map<DV>(Convert<D, Sat, R>{}, x);
+  }
+}
 
 }  // namespace texelcall::cl
