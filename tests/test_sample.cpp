@@ -347,7 +347,7 @@ texelcall_sampler sampler_of(const Config& c, bool linear) {
 // The selection gives, for every format, configuration, filter and width,
 // the function of that name, and refuses what has none, in its order.
 TEST(SampleSelect, PicksTheFunctionOfTheConfigurationOrRefuses) {
-  const texelcall_fn trap = reinterpret_cast<texelcall_fn>(texelcall_lookup("trap_function"));
+  const texelcall_fn trap = reinterpret_cast<texelcall_fn>(const_cast<void*>(texelcall_lookup("trap_function")));
   for (const Case& f : cases()) {
     texelcall_format_caps caps;
     ASSERT_TRUE(texelcall_format_caps_of(f.order, f.type, &caps));
