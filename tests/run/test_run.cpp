@@ -344,6 +344,35 @@ TEST(RunLink, UserBitcodeLibraryServesTheKernelsOwnFunctions) {
   }
 }
 
+// Ranges that are no multiple of the 16 work-items a call runs: every id
+// once, nothing beyond; a kernel asking for its local id runs one per call.
+TEST(RunRanges, EveryWorkItemRunsOnceWhateverTheRange) {
+  Dir dir;
+  std::ofstream(dir / "ids.cl")
+      << "__kernel void ids(__global uint* out) {\n"
+         "  size_t i = get_global_id(1) * get_global_size(0) + get_global_id(0); out[i] += (uint)i + 1; }\n"
+         "__kernel void local_ids(__global uint* out) {\n"
+         "  size_t i = get_global_id(1) * get_global_size(0) + get_global_id(0); out[i] += (uint)get_local_id(0) + 1; }\n";
+  for (const char* kernel : {"ids", "local_ids"})
+    for (const char* range : {"37x3", "16x2", "1x5", "100"}) {
+      SCOPED_TRACE(std::string(kernel) + " " + range);
+      const Result r = run(dir, (dir / "ids.cl") + " --kernel " + kernel + " --out-buffer " + (dir / "o.bin") +
+                                    ":2048 --global " + range + (std::string(kernel) == "local_ids" ? " --local 4" : "") +
+                                    (std::string(range).find('x') == std::string::npos ? "" : "x1"));
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string bytes = slurp(dir / "o.bin");
+      ASSERT_EQ(bytes.size(), 2048u);
+      const std::string g = range;
+      const size_t w = std::stoul(g), h = g.find('x') == std::string::npos ? 1 : std::stoul(g.substr(g.find('x') + 1));
+      for (size_t i = 0; i < 512; ++i) {
+        uint32_t v;
+        std::memcpy(&v, bytes.data() + 4 * i, 4);
+        const uint32_t want = i >= w * h ? 0 : std::string(kernel) == "ids" ? uint32_t(i + 1) : uint32_t(i % w % 4 + 1);
+        ASSERT_EQ(v, want) << i;
+      }
+    }
+}
+
 // 16-bit and grey pictures in, the format's channels out.
 TEST(RunPng, SixteenBitAndGreyPicturesKeepTheirSamples) {
   Dir dir;
