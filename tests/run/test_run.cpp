@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -371,6 +372,29 @@ TEST(RunRanges, EveryWorkItemRunsOnceWhateverTheRange) {
         ASSERT_EQ(v, want) << i;
       }
     }
+}
+
+// The non-image built-ins (maths, conversions, common, geometric) come from
+// their bitcode module or, with --archives, from their archive: the same bits.
+TEST(RunBuiltins, NonImageBuiltInsLinkFromTheirBitcodeAsFromTheirArchive) {
+  Dir dir;
+  std::ofstream(dir / "m.cl") << "__kernel void m(__global float* out) {\n"
+                                 "  size_t i = get_global_id(0); float x = (float)i * 0.37f - 3.0f;\n"
+                                 "  out[i] = sin(x) + sqrt(fabs(x)) + convert_float(convert_int_sat(x * 1e9f)) +\n"
+                                 "           clamp(x, -0.5f, 2.0f) + dot((float4)(x), (float4)(1.0f, 2.0f, 3.0f, 4.0f)); }\n";
+  const std::string args = (dir / "m.cl") + " --global 64 --quiet --out-buffer ";
+  const Result linked = run(dir, args + (dir / "linked.bin") + ":256");
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  const Result archives = run(dir, args + (dir / "archives.bin") + ":256 --archives");
+  ASSERT_EQ(archives.status, 0) << archives.err;
+  const std::string a = slurp(dir / "linked.bin"), b = slurp(dir / "archives.bin");
+  ASSERT_EQ(a.size(), 256u);
+  EXPECT_EQ(a, b);
+  float v;
+  std::memcpy(&v, a.data() + 4 * 20, 4);  // x = 4.4: the conversion saturates to 2^31 - 1
+  EXPECT_NEAR(v, 2147483648.0f + std::sin(4.4f) + std::sqrt(4.4f) + 2.0f + 44.0f, 300.0f);
+  std::memcpy(&v, a.data() + 4 * 10, 4);  // x = 0.7
+  EXPECT_NEAR(v, std::sin(0.7f) + std::sqrt(0.7f) + 7e8f + 0.7f + 7.0f, 64.0f);
 }
 
 // 16-bit and grey pictures in, the format's channels out.
