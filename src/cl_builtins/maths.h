@@ -114,18 +114,28 @@ TC_SLEEF_FN(log, log, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(log2, log2, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(log10, log10, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(cbrt, cbrt, u10, TC_SLEEF_P1)
-// SLEEF's float sinh and cosh overflow below 89, where the results are
-// still finite: floats go through the double functions, rounded once more.
+// SLEEF's sinh and cosh overflow before the results do (float near 89,
+// double near 709.8, where e^|x| / 2 is still finite up to 710.47): floats go
+// through the double functions, rounded once more; doubles beyond 709 are
+// (e^(|x|/2) / 2) * e^(|x|/2), within 3 ulps.
 TC_SLEEF_FN(sinh_, sinh, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(cosh_, cosh, u10, TC_SLEEF_P1)
+TC_CL_INLINE double half_exp_abs(double x) {
+  double h = exp{}(fp_fabs(x) * 0.5);
+  return (h * 0.5) * h;
+}
 struct sinh {
-  TC_CL_INLINE float operator()(float x) const { return float(sinh_{}(double(x))); }
-  TC_CL_INLINE double operator()(double x) const { return sinh_{}(x); }
+  TC_CL_INLINE float operator()(float x) const { return float((*this)(double(x))); }
+  TC_CL_INLINE double operator()(double x) const {
+    return fp_fabs(x) > 709 && !fp_isinf(x) ? fp_copysign(half_exp_abs(x), x) : sinh_{}(x);
+  }
   static constexpr bool vector = false;
 };
 struct cosh {
-  TC_CL_INLINE float operator()(float x) const { return float(cosh_{}(double(x))); }
-  TC_CL_INLINE double operator()(double x) const { return cosh_{}(x); }
+  TC_CL_INLINE float operator()(float x) const { return float((*this)(double(x))); }
+  TC_CL_INLINE double operator()(double x) const {
+    return fp_fabs(x) > 709 && !fp_isinf(x) ? half_exp_abs(x) : cosh_{}(x);
+  }
   static constexpr bool vector = false;
 };
 TC_SLEEF_FN(tanh, tanh, u10, TC_SLEEF_P1)

@@ -38,7 +38,7 @@ std::vector<F> inputs(uint64_t seed) {
   std::vector<F> mags = {0, L::denorm_min(), L::min() - L::denorm_min(), L::min(), L::epsilon(), 0.5, 1, 1.5, 2,
                          2.5, 3, 10, 0.1, 100.5, std::nextafter(F(1), F(0)), std::nextafter(F(1), F(2)),
                          F(3.14159265358979323846L), F(1.57079632679489661923L), 1e10, 1e30, L::max(),
-                         L::infinity(), F(88.7), F(709.7), F(-0.0)};
+                         L::infinity(), F(88.7), F(89.4), F(709.7), F(710.3), F(710.47), F(-0.0)};
   std::vector<F> v;
   for (F m : mags) {
     v.push_back(m);

@@ -1,8 +1,8 @@
 // The built-ins in kernels run by texelcall-run, against the same kernels on
 // PoCL's CPU device through the OpenCL API:
-//  - kernels/sample.cl applies every float maths, common and relational
-//    function, integer function and int/float conversion of the lists to a
-//    sample of inputs; the two agree within the sum of their ulp bounds
+//  - kernels/sample.cl applies every maths, common and relational function,
+//    integer function and conversion of the lists, in float and in double,
+//    to a sample of inputs; the two agree within the sum of their ulp bounds
 //    (bit for bit where both must be exact);
 //  - three kernels written the way published image kernels are (a rotation
 //    with sincos and dot, a Sobel filter with clamp, sqrt and
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -109,7 +110,10 @@ double bound_of(const std::string& name) {
   return it == b.end() ? 0 : 2 * it->second;
 }
 
+template <class F>
 std::vector<Fn> functions() {
+  constexpr bool is_float = sizeof(F) == 4;
+  const std::string itype = is_float ? "int" : "long";
   std::vector<Fn> v;
   auto math = [&](const std::string& name) {
     double u = bound_of(name);
@@ -120,7 +124,9 @@ std::vector<Fn> functions() {
   // native_ forms are the implementation's own; half_ forms within 8192.
 #define N(name, prefix) v.push_back({#prefix #name, std::string(#prefix) == "half_" ? kUlps : kSkip, 2 * 8192});
 #define NP(prefix, ...) TC_CL_NATIVE_UNARY(N, prefix) TC_CL_NATIVE_BINARY(N, prefix)
-  TC_CL_NATIVE_PREFIXES(NP)
+  if (is_float) {
+    TC_CL_NATIVE_PREFIXES(NP)
+  }
   // degrees, radians, mix and smoothstep may round their steps differently
   // (or fuse them): near in magnitude terms.
   auto common = [&](const std::string& name) {
@@ -132,10 +138,10 @@ std::vector<Fn> functions() {
 #define E(name, ...) v.push_back({#name, kExact, 0});
   TC_CL_RELATIONAL_UNARY(E) TC_CL_RELATIONAL_BINARY(E) TC_CL_INTEGER_BINARY(E) TC_CL_INTEGER_TERNARY(E)
 #define TO_INT(rsuffix, mode, ssuffix, sat, ...) \
-  v.push_back({"convert_int" #ssuffix #rsuffix, std::string(#ssuffix).empty() ? kInRange : kExact, 0});
+  v.push_back({"convert_" + itype + #ssuffix #rsuffix, std::string(#ssuffix).empty() ? kInRange : kExact, 0});
 #define SAT(ssuffix, sat, ...) TC_CL_ROUNDINGS(TO_INT, ssuffix, sat)
   TC_CL_SATURATIONS(SAT)
-#define TO_FLOAT(rsuffix, ...) v.push_back({"convert_float" #rsuffix, kExact, 0});
+#define TO_FLOAT(rsuffix, ...) v.push_back({std::string(is_float ? "convert_float" : "convert_double") + #rsuffix, kExact, 0});
   TC_CL_ROUNDINGS(TO_FLOAT)
   for (const char* name : {"sincos", "sincos.cos", "fract", "fract.floor", "modf", "modf.int", "frexp", "frexp.exp",
                            "pown", "ldexp"})
@@ -144,51 +150,57 @@ std::vector<Fn> functions() {
   return v;
 }
 
-std::vector<float> sample_inputs(int n, uint32_t seed) {
+template <class F>
+std::vector<F> sample_inputs(int n, uint32_t seed) {
   std::mt19937 rng(seed);
-  std::vector<float> v;
-  const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.5f, -3.5f, 1e-40f, 1e30f, -1e30f, INFINITY, -INFINITY,
-                         NAN, 3.14159265f, 100.0f, 1e-10f};
-  for (float e : edges) v.push_back(e);
+  std::vector<F> v;
+  const F edges[] = {F(0.0), F(-0.0), 1, -1, F(0.5), F(2.5), F(-3.5), std::numeric_limits<F>::denorm_min(),
+                     F(1e30), F(-1e30), INFINITY, -INFINITY, NAN, F(3.14159265358979), 100, F(1e-10)};
+  for (F e : edges) v.push_back(e);
   while (int(v.size()) < n) {
-    if (rng() % 2) v.push_back(std::ldexp(float(rng() % 100000) / 100000.0f, int(rng() % 30) - 15) * (rng() % 2 ? 1 : -1));
-    else v.push_back(float(int(rng() % 4001) - 2000) / 16.0f);
+    if (rng() % 2) v.push_back(std::ldexp(F(rng() % 100000) / F(100000), int(rng() % 30) - 15) * (rng() % 2 ? 1 : -1));
+    else v.push_back(F(int(rng() % 4001) - 2000) / 16);
   }
   return v;
 }
 
-double ulp_distance(float a, float b) {
+template <class F>
+long double ulp_distance(F a, F b) {
+  using L = std::numeric_limits<F>;
   if (std::isinf(a) || std::isinf(b)) return a == b ? 0 : INFINITY;
-  float m = std::max(std::fabs(a), std::fabs(b));
-  int e = std::max(std::ilogb(m == 0 ? 1e-38f : m), -126);
-  return std::fabs(double(a) - double(b)) / std::ldexp(1.0, e - 23);
+  F m = std::max(std::fabs(a), std::fabs(b));
+  int e = std::max(std::ilogb(m == 0 ? L::min() : m), L::min_exponent - 1);
+  return std::fabs((long double)a - (long double)b) / std::ldexp(1.0L, e - (L::digits - 1));
 }
 
-TEST(ClBuiltinsRun, SampleAgreesWithPocl) {
+template <class F>
+void sample() {
   Pocl& p = pocl();
   ASSERT_NE(p.device, nullptr) << "no PoCL CPU device (pocl-opencl-icd, installed by tools/install-deps.sh)";
   const int n = 4096;
-  const std::vector<float> a = sample_inputs(n, 1), b = sample_inputs(n, 2), c = sample_inputs(n, 3);
-  const std::vector<Fn> fns = functions();
-  const size_t bytes = fns.size() * n * sizeof(float);
+  const std::vector<F> a = sample_inputs<F>(n, 1), b = sample_inputs<F>(n, 2), c = sample_inputs<F>(n, 3);
+  const std::vector<Fn> fns = functions<F>();
+  const size_t bytes = fns.size() * n * sizeof(F);
+  const std::string kernel = sizeof(F) == 4 ? "sample_float" : "sample_double";
   Dir dir;
-  write_file(dir / "a.bin", a.data(), n * 4);
-  write_file(dir / "b.bin", b.data(), n * 4);
-  write_file(dir / "c.bin", c.data(), n * 4);
+  write_file(dir / "a.bin", a.data(), n * sizeof(F));
+  write_file(dir / "b.bin", b.data(), n * sizeof(F));
+  write_file(dir / "c.bin", c.data(), n * sizeof(F));
   const std::string file = kKernels + "/sample.cl";
-  ASSERT_EQ(run(kRun + " " + file + " -I " + kSrc + " --buffer " + (dir / "a.bin") + " --buffer " + (dir / "b.bin") +
+  ASSERT_EQ(run(kRun + " " + file + " --kernel " + kernel + " -I " + kSrc + " --buffer " + (dir / "a.bin") + " --buffer " + (dir / "b.bin") +
                 " --buffer " + (dir / "c.bin") + " --out-buffer " + (dir / "out.bin") + ":" + std::to_string(bytes) +
                 " --arg " + std::to_string(n) + " --global " + std::to_string(n)),
             0);
-  std::vector<float> ours(fns.size() * n);
+  std::vector<F> ours(fns.size() * n);
   std::ifstream(dir / "out.bin", std::ios::binary).read(reinterpret_cast<char*>(ours.data()), std::streamsize(bytes));
 
-  cl_kernel k = p.build(file, "sample", "-cl-std=CL1.2 -I " + kSrc);
+  cl_kernel k = p.build(file, kernel, "-cl-std=CL1.2 -I " + kSrc);
   ASSERT_NE(k, nullptr);
   cl_int err;
-  cl_mem ma = clCreateBuffer(p.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, n * 4, (void*)a.data(), &err);
-  cl_mem mb = clCreateBuffer(p.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, n * 4, (void*)b.data(), &err);
-  cl_mem mc = clCreateBuffer(p.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, n * 4, (void*)c.data(), &err);
+  const size_t in_bytes = n * sizeof(F);
+  cl_mem ma = clCreateBuffer(p.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, in_bytes, (void*)a.data(), &err);
+  cl_mem mb = clCreateBuffer(p.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, in_bytes, (void*)b.data(), &err);
+  cl_mem mc = clCreateBuffer(p.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, in_bytes, (void*)c.data(), &err);
   cl_mem mo = clCreateBuffer(p.context, CL_MEM_WRITE_ONLY, bytes, nullptr, &err);
   clSetKernelArg(k, 0, sizeof ma, &ma);
   clSetKernelArg(k, 1, sizeof mb, &mb);
@@ -197,7 +209,7 @@ TEST(ClBuiltinsRun, SampleAgreesWithPocl) {
   clSetKernelArg(k, 4, sizeof n, &n);
   const size_t global = n;
   ASSERT_EQ(clEnqueueNDRangeKernel(p.queue, k, 1, nullptr, &global, nullptr, 0, nullptr, nullptr), CL_SUCCESS);
-  std::vector<float> theirs(fns.size() * n);
+  std::vector<F> theirs(fns.size() * n);
   ASSERT_EQ(clEnqueueReadBuffer(p.queue, mo, CL_TRUE, 0, bytes, theirs.data(), 0, nullptr, nullptr), CL_SUCCESS);
   for (cl_mem m : {ma, mb, mc, mo}) clReleaseMemObject(m);
   clReleaseKernel(k);
@@ -206,52 +218,56 @@ TEST(ClBuiltinsRun, SampleAgreesWithPocl) {
   // result is checked against the rule instead.
   struct PoclFault {
     const char* fn;
-    float input;
-    float rule;
+    F input;
+    F rule;
     const char* why;
   };
   const PoclFault faults[] = {
-      {"fract", -INFINITY, -0.0f, "fract(-inf) is -0 by OpenCL C's edge cases; PoCL gives +0"},
+      {"fract", -INFINITY, F(-0.0), "fract(-inf) is -0 by OpenCL C's edge cases; PoCL gives +0"},
   };
   for (size_t f = 0; f < fns.size(); ++f) {
     const Fn& fn = fns[f];
     int reported = 0;
     for (int i = 0; i < n && reported < 3; ++i) {
-      float o = ours[f * n + i], t = theirs[f * n + i];
+      F o = ours[f * n + i], t = theirs[f * n + i];
       const PoclFault* fault = nullptr;
       for (const PoclFault& pf : faults)
-        if (fn.name == pf.fn && std::memcmp(&a[i], &pf.input, 4) == 0) fault = &pf;
+        if (fn.name == pf.fn && std::memcmp(&a[i], &pf.input, sizeof(F)) == 0) fault = &pf;
       if (fault) {
-        EXPECT_EQ(std::memcmp(&o, &fault->rule, 4), 0) << fn.name << "(" << a[i] << "): " << o;
+        EXPECT_EQ(std::memcmp(&o, &fault->rule, sizeof(F)), 0) << fn.name << "(" << a[i] << "): " << o;
         std::printf("%s (PoCL %g)\n", fault->why, t);
         continue;
       }
       bool ok = true;
       switch (fn.how) {
         case kSkip: break;
-        case kExact: ok = std::memcmp(&o, &t, 4) == 0 || (o != o && t != t); break;
+        case kExact: ok = std::memcmp(&o, &t, sizeof(F)) == 0 || (o != o && t != t); break;
         case kInRange:
-          ok = !(std::fabs(a[i]) < 2e9f) || std::memcmp(&o, &t, 4) == 0;
+          ok = !(std::fabs(a[i]) < F(2e9)) || std::memcmp(&o, &t, sizeof(F)) == 0;
           break;
         case kUlps: ok = (o != o && t != t) || ulp_distance(o, t) <= fn.ulps; break;
         case kNear: {
           // Within a few units of 2^-23 of the operands' magnitude.
-          float m = std::max({std::fabs(a[i]), std::fabs(b[i]), std::fabs(c[i]), std::fabs(o), 1e-30f});
+          F m = std::max({std::fabs(a[i]), std::fabs(b[i]), std::fabs(c[i]), std::fabs(o), F(1e-30)});
           if (fn.name == "dot" || fn.name == "length" || fn.name == "distance" || fn.name == "normalize" ||
               fn.name == "cross")
             m = m * m * 8 + 1;
-          ok = (o != o && t != t) || o == t || std::fabs(double(o) - double(t)) <= std::ldexp(double(m), -20);
+          ok = (o != o && t != t) || o == t ||
+               std::fabs((long double)o - (long double)t) <= std::ldexp((long double)m, -std::numeric_limits<F>::digits + 4);
           break;
         }
       }
       if (!ok) {
-        ADD_FAILURE() << fn.name << " of (" << a[i] << ", " << b[i] << ", " << c[i] << "): texelcall-run " << o
+        ADD_FAILURE() << fn.name << (sizeof(F) == 4 ? "" : " (double)") << " of (" << a[i] << ", " << b[i] << ", " << c[i] << "): texelcall-run " << o
                       << ", PoCL " << t;
         ++reported;
       }
     }
   }
 }
+
+TEST(ClBuiltinsRun, FloatSampleAgreesWithPocl) { sample<float>(); }
+TEST(ClBuiltinsRun, DoubleSampleAgreesWithPocl) { sample<double>(); }
 
 // ---- The image kernels ----------------------------------------------------
 struct ImageCase {
