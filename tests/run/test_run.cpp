@@ -374,6 +374,42 @@ TEST(RunRanges, EveryWorkItemRunsOnceWhateverTheRange) {
     }
 }
 
+// The PNG's colour type and depth: from the format's channels, or --png.
+TEST(RunPng, ChannelsFollowTheOrderOrTheOption) {
+  Dir dir;
+  const struct {
+    const char* args;
+    int colour_type, depth;  // IHDR: 0 grey, 2 RGB, 4 grey-alpha, 6 RGBA
+  } kCases[] = {
+      {"--out-format RGBA_UNORM_INT8", 6, 8},   {"--out-format R_UNORM_INT8", 0, 8},
+      {"--out-format RG_UNORM_INT16", 4, 16},   {"--out-format RGBA_FLOAT", 6, 16},
+      {"--png rgb", 2, 8},                      {"--png grey-alpha --out-format RGBA_UNORM_INT16", 4, 16},
+      {"--out-format LUMINANCE_UNORM_INT8", 0, 8},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(dir, example("generator.cl") + " --size 8x4 --out " + (dir / "o.png") + " " + c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string png = slurp(dir / "o.png");
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(int(png[24]), c.depth);
+    EXPECT_EQ(int(png[25]), c.colour_type);
+    const demo::Rgba16Image img = read(dir / "o.png");
+    EXPECT_EQ(img.width, 8u);
+    // Pixel (3, 2): the generator's red is (3 ^ 2) / 255, green 3 / 255.
+    const uint16_t* px = &img.rgba[(2 * 8 + 3) * 4];
+    const uint16_t scale = c.depth == 16 ? 257 : 1;
+    EXPECT_EQ(px[0], 1 * scale);
+    if (c.colour_type == 2 || c.colour_type == 6) {
+      EXPECT_EQ(px[1], 3 * scale);
+    }
+    // Grey-alpha: RG keeps its y lane as the alpha sample, other orders their alpha.
+    if (c.colour_type == 4) {
+      EXPECT_EQ(px[3], (std::string(c.args).find("RG_") != std::string::npos ? 3 : 255) * scale);
+    }
+  }
+}
+
 // The non-image built-ins (maths, conversions, common, geometric) come from
 // their bitcode module or, with --archives, from their archive: the same bits.
 TEST(RunBuiltins, NonImageBuiltInsLinkFromTheirBitcodeAsFromTheirArchive) {
