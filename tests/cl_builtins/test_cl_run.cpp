@@ -147,6 +147,14 @@ std::vector<Fn> functions() {
                            "pown", "ldexp"})
     v.push_back({name, bound_of(name) ? kUlps : kExact, bound_of(name)});
   for (const char* name : {"dot", "length", "distance", "normalize", "cross"}) v.push_back({name, kNear, 0});
+  if (is_float)
+    for (const char* name : {"fast_length", "fast_distance", "fast_normalize"}) v.push_back({name, kNear, 0});
+#define U(name, ...) v.push_back({#name, kExact, 0});
+  TC_CL_INTEGER_UNARY(U)
+  for (const char* name : {"abs", "abs_diff"}) v.push_back({name, kExact, 0});
+  if (is_float)
+    for (const char* name : {"mul24", "mad24"}) v.push_back({name, kExact, 0});
+  for (const char* name : {"upsample", "any", "all", "select", "bitselect"}) v.push_back({name, kExact, 0});
   return v;
 }
 
@@ -180,7 +188,8 @@ void sample() {
   const int n = 4096;
   const std::vector<F> a = sample_inputs<F>(n, 1), b = sample_inputs<F>(n, 2), c = sample_inputs<F>(n, 3);
   const std::vector<Fn> fns = functions<F>();
-  const size_t bytes = fns.size() * n * sizeof(F);
+  const int rows = int(fns.size());
+  const size_t bytes = (rows + 1) * size_t(n) * sizeof(F);  // and the kernel's count of results
   const std::string kernel = sizeof(F) == 4 ? "sample_float" : "sample_double";
   Dir dir;
   write_file(dir / "a.bin", a.data(), n * sizeof(F));
@@ -189,9 +198,9 @@ void sample() {
   const std::string file = kKernels + "/sample.cl";
   ASSERT_EQ(run(kRun + " " + file + " --kernel " + kernel + " -I " + kSrc + " --buffer " + (dir / "a.bin") + " --buffer " + (dir / "b.bin") +
                 " --buffer " + (dir / "c.bin") + " --out-buffer " + (dir / "out.bin") + ":" + std::to_string(bytes) +
-                " --arg " + std::to_string(n) + " --global " + std::to_string(n)),
+                " --arg " + std::to_string(n) + " --arg " + std::to_string(rows) + " --global " + std::to_string(n)),
             0);
-  std::vector<F> ours(fns.size() * n);
+  std::vector<F> ours((rows + 1) * size_t(n));
   std::ifstream(dir / "out.bin", std::ios::binary).read(reinterpret_cast<char*>(ours.data()), std::streamsize(bytes));
 
   cl_kernel k = p.build(file, kernel, "-cl-std=CL1.2 -I " + kSrc);
@@ -207,13 +216,16 @@ void sample() {
   clSetKernelArg(k, 2, sizeof mc, &mc);
   clSetKernelArg(k, 3, sizeof mo, &mo);
   clSetKernelArg(k, 4, sizeof n, &n);
+  clSetKernelArg(k, 5, sizeof rows, &rows);
   const size_t global = n;
   ASSERT_EQ(clEnqueueNDRangeKernel(p.queue, k, 1, nullptr, &global, nullptr, 0, nullptr, nullptr), CL_SUCCESS);
-  std::vector<F> theirs(fns.size() * n);
+  std::vector<F> theirs((rows + 1) * size_t(n));
   ASSERT_EQ(clEnqueueReadBuffer(p.queue, mo, CL_TRUE, 0, bytes, theirs.data(), 0, nullptr, nullptr), CL_SUCCESS);
   for (cl_mem m : {ma, mb, mc, mo}) clReleaseMemObject(m);
   clReleaseKernel(k);
 
+  ASSERT_EQ(ours[size_t(rows) * n], F(rows)) << "the kernel's results and the test's list differ in number";
+  ASSERT_EQ(theirs[size_t(rows) * n], F(rows));
   // Where PoCL departs from OpenCL C's edge-case rules, texelcall-run's
   // result is checked against the rule instead.
   struct PoclFault {
