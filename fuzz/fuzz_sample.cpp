@@ -32,9 +32,24 @@ using Translate = int4 (*)(float4, const ImageDescriptor*);
 using Corners = float4 (*)(float4, const ImageDescriptor*, int4*, int4*);
 using NearestRead = uint4 (*)(int4, const ImageDescriptor*, const void*);
 using LinearRead = float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*);
-using Sample8 = void (*)(float8, float8, const ImageDescriptor*, const void*, uint8*, uint8*, uint8*, uint8*);
-using Sample16 = void (*)(float16, float16, const ImageDescriptor*, const void*, uint16*, uint16*, uint16*,
-                          uint16*);
+
+// The read called with the channel type of the format's result type (the
+// channels land in `out` as 32-bit lanes either way).
+template <class F, class V, class U>
+void call_as(texelcall_fn fn, F x, F y, const ImageDescriptor* d, const void* data, U* out) {
+  using Fn = void (*)(F, F, const ImageDescriptor*, const void*, V*, V*, V*, V*);
+  V* const c = reinterpret_cast<V*>(out);
+  reinterpret_cast<Fn>(fn)(x, y, d, data, &c[0], &c[1], &c[2], &c[3]);
+}
+template <class F, class FV, class IV, class UV>
+void call(texelcall_fn fn, int result_type, F x, F y, const ImageDescriptor* d, const void* data, UV* out) {
+  if (result_type == TEXELCALL_RESULT_FLOAT)
+    call_as<F, FV>(fn, x, y, d, data, out);
+  else if (result_type == TEXELCALL_RESULT_INT)
+    call_as<F, IV>(fn, x, y, d, data, out);
+  else
+    call_as<F, UV>(fn, x, y, d, data, out);
+}
 
 float near(uint32_t bits, int size, bool normalized) {
   // [-0.5, 1.5) of the image size in steps of 1/4096 of it.
@@ -86,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         std::memcpy(&xv, x + 8 * half, 32);
         std::memcpy(&yv, y + 8 * half, 32);
         alignas(32) uint8 o[4];
-        reinterpret_cast<Sample8>(fn8)(xv, yv, &img.desc, img.data, &o[0], &o[1], &o[2], &o[3]);
+        call<float8, float8, int8, uint8>(fn8, cb.result_type, xv, yv, &img.desc, img.data, o);
         for (int k = 0; k < 4; ++k)
           for (int i = 0; i < 8; ++i) out[k][8 * half + i] = o[k][i];
       }
@@ -94,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       float16 xv, yv;
       std::memcpy(&xv, x, 64);
       std::memcpy(&yv, y, 64);
-      reinterpret_cast<Sample16>(fn16)(xv, yv, &img.desc, img.data, &out[0], &out[1], &out[2], &out[3]);
+      call<float16, float16, int16, uint16>(fn16, cb.result_type, xv, yv, &img.desc, img.data, out);
     }
     for (int i = 0; i < 16; ++i) {
       const float4 coord{x[i], y[i], 0.0f, 0.0f};
@@ -106,7 +121,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         std::memcpy(&want_bits, &r, 16);
       } else {
         const int4 c = reinterpret_cast<Translate>(cb.translate)(coord, &img.desc);
-        want_bits = reinterpret_cast<NearestRead>(cb.read)(c, &img.desc, img.data);
+        if (cb.result_type == TEXELCALL_RESULT_FLOAT) {
+          const float4 r = reinterpret_cast<float4 (*)(int4, const ImageDescriptor*, const void*)>(cb.read)(c, &img.desc,
+                                                                                                           img.data);
+          std::memcpy(&want_bits, &r, 16);
+        } else if (cb.result_type == TEXELCALL_RESULT_INT) {
+          const int4 r = reinterpret_cast<int4 (*)(int4, const ImageDescriptor*, const void*)>(cb.read)(c, &img.desc,
+                                                                                                       img.data);
+          std::memcpy(&want_bits, &r, 16);
+        } else {
+          want_bits = reinterpret_cast<NearestRead>(cb.read)(c, &img.desc, img.data);
+        }
       }
       for (int k = 0; k < 4; ++k)
         FUZZ_CHECK(out[k][i] == want_bits[k],

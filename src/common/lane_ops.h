@@ -154,20 +154,37 @@ TC_INLINE I sar_c(I a) {
 // first NaN among a, b, c (as the C library's fmaf does). A compiler may
 // swap the operands of these commutative operations, which changes the NaN
 // a result carries. mul_first(a, b) is a * b with a's NaN first,
-// add_first(a, b) and fma_first(a, b, c) likewise.
-//
-// For one sample they are the plain operations: there the compilers keep
-// the written order (the blend's weight before its texel), and inline
-// assembly in the one-sample readers would keep the kernel compilers from
-// inlining the image built-ins of the bitcode modules. For several
-// work-items (the vectorised sampled reads) the order is pinned by writing
-// each step as one instruction. The lane-by-lane tests of the vectorised
-// reads against the one-sample readers check that both give the same NaN,
-// with either compiler.
-TC_INLINE float mul_first(float a, float b) { return a * b; }
-TC_INLINE float add_first(float a, float b) { return a + b; }
-TC_INLINE __m128 mul_first(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-TC_INLINE __m128 add_first(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+// add_first(a, b) and fma_first(a, b, c) likewise: each is written as one
+// instruction with its operands in that order, so that every build (either
+// compiler, every level, one sample or many) gives the same bits.
+#if defined(__AVX__)
+#define TC_PINNED2(OP, SUFFIX, R, A, B) __asm__("v" OP SUFFIX " %2, %1, %0" : "=x"(R) : "x"(A), "xm"(B))
+#else
+#define TC_PINNED2(OP, SUFFIX, R, A, B) \
+  R = A;                                \
+  __asm__(OP SUFFIX " %1, %0" : "+x"(R) : "xm"(B))
+#endif
+TC_INLINE float mul_first(float a, float b) {
+  float r;
+  TC_PINNED2("mul", "ss", r, a, b);
+  return r;
+}
+TC_INLINE float add_first(float a, float b) {
+  float r;
+  TC_PINNED2("add", "ss", r, a, b);
+  return r;
+}
+TC_INLINE __m128 mul_first(__m128 a, __m128 b) {
+  __m128 r;
+  TC_PINNED2("mul", "ps", r, a, b);
+  return r;
+}
+TC_INLINE __m128 add_first(__m128 a, __m128 b) {
+  __m128 r;
+  TC_PINNED2("add", "ps", r, a, b);
+  return r;
+}
+#undef TC_PINNED2
 #if defined(__AVX__)
 TC_INLINE __m256 mul_first(__m256 a, __m256 b) {
   __m256 r;
@@ -181,8 +198,11 @@ TC_INLINE __m256 add_first(__m256 a, __m256 b) {
 }
 #endif
 #if defined(__FMA__)
-TC_INLINE __m128 fma_first(__m128 a, __m128 b, __m128 c) { return _mm_fmadd_ps(a, b, c); }
 // a * b + c, one rounding: vfmadd231 computes c = a * b + c.
+TC_INLINE __m128 fma_first(__m128 a, __m128 b, __m128 c) {
+  __asm__("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
+  return c;
+}
 TC_INLINE __m256 fma_first(__m256 a, __m256 b, __m256 c) {
   __asm__("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
   return c;

@@ -14,9 +14,16 @@
 namespace {
 
 constexpr size_t kLanes = 16;
-// Every result type is four 32-bit lanes per channel vector.
-using Sample16 = void (*)(texelcall_float16, texelcall_float16, const ImageDescriptor*, const void*,
-                          texelcall_uint16*, texelcall_uint16*, texelcall_uint16*, texelcall_uint16*);
+
+// The 16-lane read called with the channel type of its result type; the
+// channels land in `channel` either way (16 32-bit lanes each).
+template <class V>
+void call_as(texelcall_fn fn, texelcall_float16 x, texelcall_float16 y, const ImageDescriptor* image,
+             texelcall_uint16 channel[4]) {
+  using Fn = void (*)(texelcall_float16, texelcall_float16, const ImageDescriptor*, const void*, V*, V*, V*, V*);
+  V* const c = reinterpret_cast<V*>(channel);
+  reinterpret_cast<Fn>(fn)(x, y, image, image->pixels, &c[0], &c[1], &c[2], &c[3]);
+}
 
 }  // namespace
 
@@ -29,7 +36,6 @@ TC_EXPORT texelcall_status texelcall_sample_batch(const ImageDescriptor* image, 
   const texelcall_status status =
       texelcall_try_select_sample(record->channel_order, record->channel_type, sampler, kLanes, &fn);
   if (status != TEXELCALL_OK) return status;
-  const Sample16 sample = reinterpret_cast<Sample16>(fn);
   unsigned char* dst = static_cast<unsigned char*>(out);
   for (size_t i = 0; i < n; i += kLanes) {
     const size_t count = n - i < kLanes ? n - i : kLanes;
@@ -39,7 +45,12 @@ TC_EXPORT texelcall_status texelcall_sample_batch(const ImageDescriptor* image, 
     std::memcpy(&xs, x + i, count * sizeof(float));
     std::memcpy(&ys, y + i, count * sizeof(float));
     texelcall_uint16 channel[4];
-    sample(xs, ys, image, image->pixels, &channel[0], &channel[1], &channel[2], &channel[3]);
+    if (record->result_type == TEXELCALL_RESULT_FLOAT)
+      call_as<texelcall_float16>(fn, xs, ys, image, channel);
+    else if (record->result_type == TEXELCALL_RESULT_INT)
+      call_as<texelcall_int16>(fn, xs, ys, image, channel);
+    else
+      call_as<texelcall_uint16>(fn, xs, ys, image, channel);
     for (size_t lane = 0; lane < count; ++lane) {
       const uint32_t colour[4] = {channel[0][lane], channel[1][lane], channel[2][lane], channel[3][lane]};
       std::memcpy(dst + 16 * (i + lane), colour, 16);
