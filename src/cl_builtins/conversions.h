@@ -81,13 +81,21 @@ TC_CL_INLINE D float_to_int(S x) {
   return static_cast<D>(r);
 }
 
+// The limits of D that S can hold: clamping an S to them gives D's
+// saturated value, and converts exactly.
+template <class D, class S>
+inline constexpr S sat_lo = S(__int128(std::numeric_limits<D>::min()) > __int128(std::numeric_limits<S>::min())
+                                  ? __int128(std::numeric_limits<D>::min())
+                                  : __int128(std::numeric_limits<S>::min()));
+template <class D, class S>
+inline constexpr S sat_hi = S(__int128(std::numeric_limits<D>::max()) < __int128(std::numeric_limits<S>::max())
+                                  ? __int128(std::numeric_limits<D>::max())
+                                  : __int128(std::numeric_limits<S>::max()));
+
 template <class D, bool Sat, class S>
 TC_CL_INLINE D int_to_int(S x) {
   if constexpr (Sat) {
-    __int128 v = x;
-    __int128 lo = std::numeric_limits<D>::min();
-    __int128 hi = std::numeric_limits<D>::max();
-    return static_cast<D>(v < lo ? lo : v > hi ? hi : v);
+    return static_cast<D>(x < sat_lo<D, S> ? sat_lo<D, S> : x > sat_hi<D, S> ? sat_hi<D, S> : x);
   } else {
     return static_cast<D>(static_cast<uint_of<D>>(x));
   }
@@ -118,8 +126,12 @@ TC_CL_INLINE DV convert(SV x) {
     return Convert<D, Sat, R>{}(x);
   } else if constexpr (is_fp<D> && plain_to_float<D, R, S>) {
     return __builtin_convertvector(x, DV);
-  } else if constexpr (!is_fp<D> && !is_fp<S> && !Sat) {
-    return __builtin_convertvector(x, DV);  // the low bits
+  } else if constexpr (!is_fp<D> && !is_fp<S>) {
+    if constexpr (Sat) {
+      x = x < sat_lo<D, S> ? sat_lo<D, S> : x;
+      x = x > sat_hi<D, S> ? sat_hi<D, S> : x;
+    }
+    return __builtin_convertvector(x, DV);  // the low bits, or the clamped value
   } else if constexpr (!is_fp<D> && is_fp<S>) {
     SV r = map<SV>([](S v) { return round_by<R>(v); }, x);
     constexpr S hi = S(std::numeric_limits<D>::max() / 2 + 1) * S(2);
