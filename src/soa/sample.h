@@ -141,7 +141,25 @@ TC_INLINE void transposed_pixels(const uint8_t* data, RegI<8> off, RegI<8> mask,
   words[2] = as_i(_mm256_shuffle_ps(t1, t3, 0x44));
   words[3] = as_i(_mm256_shuffle_ps(t1, t3, 0xEE));
 }
+
+// Eight 8-byte pixels as their two 32-bit words, the same way: each pixel
+// one 8-byte load, pairs of pixels in one register, then one shuffle per
+// word.
+template <bool Masked>
+TC_INLINE void paired_pixels(const uint8_t* data, RegI<8> off, RegI<8> mask, RegI<8> words[2]) {
+  if constexpr (Masked) off = and_i(off, sar_c<31>(mask));
+  const Vec<uint32_t, 8> o = (Vec<uint32_t, 8>)off;
+  const auto two = [&](int a, int b) TC_LAMBDA {
+    const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(data + o[a])));
+    return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(data + o[b]));
+  };
+  const __m256 p01 = _mm256_insertf128_ps(_mm256_castps128_ps256(two(0, 1)), two(4, 5), 1);
+  const __m256 p23 = _mm256_insertf128_ps(_mm256_castps128_ps256(two(2, 3)), two(6, 7), 1);
+  words[0] = as_i(_mm256_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+  words[1] = as_i(_mm256_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
 #endif
+
 
 // The stored channel codes of C pixels, one register per stored channel,
 // sign-extended for the signed types, zero-extended otherwise.
@@ -163,6 +181,8 @@ TC_INLINE Codes<O, T, C> gather_codes(const uint8_t* data, RegI<C> off, RegI<C> 
 #if defined(__AVX2__)
   } else if constexpr (bytes == 16 && C == 8) {
     transposed_pixels<Masked>(data, off, mask, words);
+  } else if constexpr (bytes == 8 && C == 8) {
+    paired_pixels<Masked>(data, off, mask, words);
 #endif
   } else {
     for_lanes<bytes / 4>([&](auto k) TC_LAMBDA {
