@@ -185,6 +185,11 @@ int check_lanes(const void* fn, const texelcall_callbacks& cb, bool linear, cons
   return failures;
 }
 
+texelcall_sampler sampler_of(const Config& c, bool linear) {
+  return texelcall_sampler{c.addressing, c.normalized ? 1u : 0u,
+                           uint32_t(linear ? TEXELCALL_CL_FILTER_LINEAR : TEXELCALL_CL_FILTER_NEAREST)};
+}
+
 std::string function_name(int n, bool linear, const Config& c, const Case& f) {
   return "soa" + std::to_string(n) + "_sample_" + (linear ? "LINEAR_" : "NEAREST_") + c.name + "_" +
          (c.normalized ? "TRUE_" : "FALSE_") + f.format;
@@ -241,8 +246,7 @@ TEST_P(SampleTest, EveryLaneIsTheScalarPair) {
         if (linear && !f.filterable) continue;
         texelcall_callbacks cb;
         ASSERT_TRUE(texelcall_select(f.order, f.type, 2,
-                                     texelcall_sampler{c.addressing, c.normalized ? 1u : 0u,
-                                                       uint32_t(linear ? TEXELCALL_CL_FILTER_LINEAR : TEXELCALL_CL_FILTER_NEAREST)},
+                                     sampler_of(c, linear),
                                      0, &cb));
         const Coords xy = edge_coords(g, c.normalized, seed++);
         for (int n : {8, 16}) {
@@ -271,8 +275,7 @@ TEST_P(SampleTest, RandomBitsAreTheScalarPair) {
       if (linear && !f.filterable) continue;
       texelcall_callbacks cb;
       ASSERT_TRUE(texelcall_select(f.order, f.type, 2,
-                                   texelcall_sampler{c.addressing, c.normalized ? 1u : 0u,
-                                                     uint32_t(linear ? TEXELCALL_CL_FILTER_LINEAR : TEXELCALL_CL_FILTER_NEAREST)},
+                                   sampler_of(c, linear),
                                    0, &cb));
       for (int n : {8, 16}) {
         const std::string name = function_name(n, linear, c, f);
@@ -338,11 +341,6 @@ TEST(SampleLanes, AreIndependent) {
 }
 
 // ---- The selection, the capability and the batch entry -----------------------
-
-texelcall_sampler sampler_of(const Config& c, bool linear) {
-  return texelcall_sampler{c.addressing, c.normalized ? 1u : 0u,
-                           uint32_t(linear ? TEXELCALL_CL_FILTER_LINEAR : TEXELCALL_CL_FILTER_NEAREST)};
-}
 
 // The selection gives, for every format, configuration, filter and width,
 // the function of that name, and refuses what has none, in its order.
