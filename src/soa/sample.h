@@ -168,13 +168,45 @@ struct Codes {
   RegI<C> c[4];
 };
 
-template <Order O, Type T, int C, bool Masked>
-TC_INLINE Codes<O, T, C> gather_codes(const uint8_t* data, RegI<C> off, RegI<C> mask) {
+// The channel codes of pixels held as their 32-bit words.
+template <Order O, Type T, int C>
+TC_INLINE Codes<O, T, C> codes_of_words(const RegI<C> words[4]) {
   constexpr int n = channel_count(O);
   constexpr int B = channel_bytes(T) * 8;
-  constexpr int bytes = pixel_bytes(O, T);
   constexpr bool sign = has_signed_codes(T);
   Codes<O, T, C> codes{};
+  for_lanes<n>([&](auto j) TC_LAMBDA {
+    constexpr int bit = j.value * B;
+    const RegI<C> w = words[bit / 32];
+    constexpr int shift = bit % 32;
+    if constexpr (B == 32) {
+      codes.c[j.value] = w;
+    } else if constexpr (sign) {
+      codes.c[j.value] = sar_c<32 - B>(shl_c<32 - B - shift>(w));
+    } else if constexpr (shift + B == 32) {
+      codes.c[j.value] = shr_c<shift>(w);
+    } else if constexpr (B == 8 && shift != 0) {
+      // Byte j of every word moved to byte 0, the others cleared: one
+      // shuffle instead of a shift and a mask.
+      constexpr char z = char(0x80), b = char(j.value), c = b + 4, d = b + 8, e = b + 12;
+      if constexpr (C == 4) {
+        codes.c[j.value] = _mm_shuffle_epi8(w, _mm_setr_epi8(b, z, z, z, c, z, z, z, d, z, z, z, e, z, z, z));
+#if defined(__AVX2__)
+      } else {
+        codes.c[j.value] = _mm256_shuffle_epi8(w, _mm256_setr_epi8(b, z, z, z, c, z, z, z, d, z, z, z, e, z, z, z, b, z,
+                                                                   z, z, c, z, z, z, d, z, z, z, e, z, z, z));
+#endif
+      }
+    } else {
+      codes.c[j.value] = and_i(shr_c<shift>(w), Reg<C>::set1((1 << B) - 1));
+    }
+  });
+  return codes;
+}
+
+template <Order O, Type T, int C, bool Masked>
+TC_INLINE Codes<O, T, C> gather_codes(const uint8_t* data, RegI<C> off, RegI<C> mask) {
+  constexpr int bytes = pixel_bytes(O, T);
   RegI<C> words[4]{};
   if constexpr (bytes < 4) {
     words[0] = gather_narrow<C, bytes, Masked>(data, off, mask);
@@ -189,21 +221,7 @@ TC_INLINE Codes<O, T, C> gather_codes(const uint8_t* data, RegI<C> off, RegI<C> 
       words[k.value] = gather_words_at<C, 4 * k.value, Masked>(data, off, mask);
     });
   }
-  for_lanes<n>([&](auto j) TC_LAMBDA {
-    constexpr int bit = j.value * B;
-    const RegI<C> w = words[bit / 32];
-    constexpr int shift = bit % 32;
-    if constexpr (B == 32) {
-      codes.c[j.value] = w;
-    } else if constexpr (sign) {
-      codes.c[j.value] = sar_c<32 - B>(shl_c<32 - B - shift>(w));
-    } else if constexpr (shift + B == 32) {
-      codes.c[j.value] = shr_c<shift>(w);
-    } else {
-      codes.c[j.value] = and_i(shr_c<shift>(w), Reg<C>::set1((1 << B) - 1));
-    }
-  });
-  return codes;
+  return codes_of_words<O, T, C>(words);
 }
 
 // Half-precision codes (zero-extended in 32-bit lanes) to floats.
@@ -328,10 +346,30 @@ TC_INLINE Texels<O, T, C> sample_nearest(RegF<C> x, RegF<C> y, const ImageDescri
   return texels_at<O, T, C, Clamp>(data, offsets_of<C>(image, ix, iy), inside);
 }
 
+// The 2D blend of the four neighbours per result lane (the single-channel
+// blend for INTENSITY and LUMINANCE without the border).
+template <Order O, bool Clamp, class Tx, class W>
+TC_INLINE Tx blend_texels(const Tx& t00, const Tx& t10, const Tx& t01, const Tx& t11, const W& w) {
+  Tx r;
+  if constexpr (replicated(O)) {
+    // Every lane but LUMINANCE's alpha holds the one value in each texel
+    // (border texels included), so one blend serves them all; the alpha is
+    // 1.0 after the blend.
+    const auto v = Clamp ? blend_2d(t00.lane[0], t10.lane[0], t01.lane[0], t11.lane[0], w)
+                         : blend_2d_ch1(t00.lane[0], t10.lane[0], t01.lane[0], t11.lane[0], w);
+    r = Tx{{v, v, v, one_lanes(O) != 0 ? splat(v, 1.0f) : v}};
+  } else {
+    for_lanes<4>([&](auto k) TC_LAMBDA {
+      constexpr int i = k.value;
+      r.lane[i] = blend_2d(t00.lane[i], t10.lane[i], t01.lane[i], t11.lane[i], w);
+    });
+  }
+  return r;
+}
+
 // Linear: the corners and fractions per dimension, the four neighbours
 // T00 = (i0, j0), T10 = (i1, j0), T01 = (i0, j1), T11 = (i1, j1), each
-// tested on its own with Clamp, and the 2D blend per result lane (the
-// single-channel blend for INTENSITY and LUMINANCE without the border).
+// tested on its own with Clamp, and the blend.
 template <Order O, Type T, Addressing A, bool Normalized, bool Clamp, int C>
 TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
                                         const uint8_t* data) {
@@ -344,27 +382,37 @@ TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescrip
     return texels_at<O, T, C, Clamp>(data, offsets_of<C>(image, i, j), inside);
   };
   const auto w = plane_weights(cx.frac, cy.frac);
+#if defined(__AVX2__)
+  if constexpr (A == Addressing::CLAMP_TO_EDGE && pixel_bytes(O, T) == 4 && C == 8) {
+    if (image->extent[0] >= 2) {
+      // Both corners are clamped from i0 and i0 + 1, so the second is the
+      // first or the pixel after it, and both lie in pixels s and s + 1,
+      // s = min(i0, W - 2): one 8-byte load per lane and row, inside the
+      // row, instead of a gathered word per corner.
+      const I s = min_i(cx.first, sub_i(DimensionLanes<C, 0>{image}.L(), Reg<C>::set1(1)));
+      const I first_at_s = equal_i(cx.first, s), second_at_s = equal_i(cx.second, s);
+      const auto row = [&](I j, Texels<O, T, C>& first, Texels<O, T, C>& second) TC_LAMBDA {
+        I pair[2];
+        paired_pixels<false>(data, offsets_of<C>(image, s, j), I{}, pair);
+        const I a[4] = {select_i(pair[1], pair[0], first_at_s)};
+        const I b[4] = {select_i(pair[1], pair[0], second_at_s)};
+        first = decode_codes<O, T, C>(codes_of_words<O, T, C>(a));
+        second = decode_codes<O, T, C>(codes_of_words<O, T, C>(b));
+      };
+      Texels<O, T, C> t00, t10, t01, t11;
+      row(cy.first, t00, t10);
+      row(cy.second, t01, t11);
+      return blend_texels<O, Clamp>(t00, t10, t01, t11, w);
+    }
+  }
+#endif
   // The neighbours are read in the blend's order (T10 first), each right
   // before its step, so that few texels are live at once.
   const Texels<O, T, C> t10 = neighbour(cx.second, cy.first);
   const Texels<O, T, C> t00 = neighbour(cx.first, cy.first);
   const Texels<O, T, C> t01 = neighbour(cx.first, cy.second);
   const Texels<O, T, C> t11 = neighbour(cx.second, cy.second);
-  Texels<O, T, C> r;
-  if constexpr (replicated(O)) {
-    // Every lane but LUMINANCE's alpha holds the one value in each texel
-    // (border texels included), so one blend serves them all; the alpha is
-    // 1.0 after the blend.
-    const RegF<C> v = Clamp ? blend_2d(t00.lane[0], t10.lane[0], t01.lane[0], t11.lane[0], w)
-                            : blend_2d_ch1(t00.lane[0], t10.lane[0], t01.lane[0], t11.lane[0], w);
-    r = Texels<O, T, C>{{v, v, v, one_lanes(O) != 0 ? Reg<C>::set1f(1.0f) : v}};
-  } else {
-    for_lanes<4>([&](auto k) TC_LAMBDA {
-      constexpr int i = k.value;
-      r.lane[i] = blend_2d(t00.lane[i], t10.lane[i], t01.lane[i], t11.lane[i], w);
-    });
-  }
-  return r;
+  return blend_texels<O, Clamp>(t00, t10, t01, t11, w);
 }
 
 // The N-lane vector types of the outputs and inputs.
