@@ -13,7 +13,12 @@
 // loop index `i` (uint32_t). Drivers run in the order they are written.
 // `count_<family> --list` prints the counted names, one a line; a run prints
 // "calls <kCalls>" first. tools/callgrind-counts.sh runs every count_*
-// program under callgrind and prints the table.
+// program under callgrind and prints the table. Besides function names it
+// reads two kinds of line (registered without a driver, or with one):
+//   "calls of DRIVER"  everything the calls of driver function DRIVER
+//                      execute (its callees' cost, the driver's loop not
+//                      included), per call;
+//   "A - B"            the difference of two lines above it.
 #ifndef TEXELCALL_BENCH_COUNT_HARNESS_H
 #define TEXELCALL_BENCH_COUNT_HARNESS_H
 
@@ -38,7 +43,8 @@ inline std::vector<Driver>& drivers() {
 }
 
 struct Register {
-  Register(const char* name, void (*run)()) { drivers().push_back({name, run}); }
+  // Without `run`, only listed.
+  explicit Register(const char* name, void (*run)() = nullptr) { drivers().push_back({name, run}); }
 };
 
 // Keeps a result alive without further work in the callee.
@@ -64,7 +70,7 @@ inline int main(int argc, char** argv) {
   for (const Driver& d : drivers()) {
     if (list)
       std::printf("%s\n", d.name);
-    else
+    else if (d.run)
       d.run();
   }
   return 0;

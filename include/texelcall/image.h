@@ -14,6 +14,12 @@
 // and the two leaf calls. Every row holds functions that are safe to call
 // with the row's signatures, also the rows of bit patterns that are not a
 // valid sampler: those read nothing outside the image.
+//
+// Each linear row (bit 0x20 set) also has a linear entry: its translator's
+// arithmetic followed by a tail call of a linear reader with the corners and
+// the fraction in registers, so that a linear read needs no memory for the
+// corners: entry(coord, image, data, row.read) gives the bits of row.read
+// called with what row.translate stores and returns.
 #ifndef TEXELCALL_IMAGE_H
 #define TEXELCALL_IMAGE_H
 
@@ -31,6 +37,8 @@ typedef void (*texelcall_fn)(void);
 #define TEXELCALL_IMAGE_RECORD_OFFSET 32
 // Rows of the callback table: sampler value & (TEXELCALL_SAMPLER_ROWS - 1).
 #define TEXELCALL_SAMPLER_ROWS 64
+// The linear rows (sampler bit 0x20 set) are the rows from this one on.
+#define TEXELCALL_LINEAR_ROWS 32
 
 // The bits of an OpenCL C sampler value, as clang encodes the CLK_* sampler
 // constants (the initializer __translate_sampler_initializer receives, and
@@ -84,16 +92,27 @@ typedef struct texelcall_image_record {
   texelcall_fn read_pixel;
   unsigned char reserved[56];
   texelcall_sampler_row samplers[TEXELCALL_SAMPLER_ROWS];
+  // The linear entry of row TEXELCALL_LINEAR_ROWS + i, its translator's:
+  //   RESULT (*)(float4 coord, const ImageDescriptor* image, const void* data, texelcall_fn read)
+  // calls `read` (a linear reader, the row's or any other of the image)
+  // with the row translator's two corners and fraction, `image` and `data`,
+  // and returns what it returns. The entry of the stub translator
+  // (trans_coord_float_float_UNDEFINED) passes corners (0, 0, 0, 0), which
+  // lie inside every image, and a zero fraction.
+  texelcall_fn linear_entries[TEXELCALL_SAMPLER_ROWS - TEXELCALL_LINEAR_ROWS];
 } texelcall_image_record;
 
 #ifdef __cplusplus
 static_assert(offsetof(texelcall_image_record, row_pitch) == 40, "row_pitch offset");
 static_assert(offsetof(texelcall_image_record, write) == 56, "write offset");
 static_assert(offsetof(texelcall_image_record, samplers) == 128, "samplers offset");
+static_assert(offsetof(texelcall_image_record, linear_entries) == 1152, "linear entries offset");
+static_assert(TEXELCALL_LINEAR_ROWS == TEXELCALL_CLK_FILTER_LINEAR, "the linear rows are those of the filter bit");
 static_assert(TEXELCALL_IMAGE_RECORD_OFFSET >= TEXELCALL_PIXELS_OFFSET + sizeof(void*), "record after pixels");
 static_assert(TEXELCALL_IMAGE_RECORD_OFFSET + sizeof(texelcall_image_record) <= 1584, "record before lastIndex");
 #else
 _Static_assert(offsetof(texelcall_image_record, samplers) == 128, "samplers offset");
+_Static_assert(offsetof(texelcall_image_record, linear_entries) == 1152, "linear entries offset");
 _Static_assert(TEXELCALL_IMAGE_RECORD_OFFSET + sizeof(texelcall_image_record) <= 1584, "record before lastIndex");
 #endif
 

@@ -182,6 +182,16 @@ TC_INLINE __m128 linear_corners(__m128 s, const ImageDescriptor* image, int4* c0
   return c.frac;
 }
 
+// The same sample handed on instead of stored: the corners and the fraction
+// go to the linear reader `read` in registers, with the image and its data,
+// as a tail call (the image record's linear entries).
+using LinearReader = float4 (*)(int4 c0, int4 c1, float4 frac, const ImageDescriptor* image, const void* data);
+template <Addressing A, bool Normalized>
+TC_INLINE float4 linear_entry(float4 s, const ImageDescriptor* image, const void* data, LinearReader read) {
+  const auto c = linear_corners<A, Normalized>(m128(s), CoordLanes{image});
+  return read(as_int4(c.first), as_int4(c.second), as_float4(c.frac), image, data);
+}
+
 }  // namespace texelcall
 
 #endif

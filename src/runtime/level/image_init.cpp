@@ -1,10 +1,14 @@
 // The checking image initialiser: from what a runtime has at clCreateImage,
 // the descriptor fields the leaf functions read and the image record with
-// its 64 callback rows.
+// its 64 callback rows and the linear entries. Built for the level of the
+// leaf archive, since the entries are translator code of that level.
 #include <cstring>
 #include <initializer_list>
 
 #include "common/export.h"
+#include "coords/translate.h"
+#include "runtime/image_shape.h"
+#include "texelcall/coords.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
 
@@ -29,23 +33,6 @@ typedef unsigned __int128 wide;
 constexpr wide kOffsetLimit = wide(1) << 32;  // pixel offsets and pitches stay below
 constexpr size_t kMaxSize = 0x7FFFFFFF;       // the largest extent a signed 32-bit coordinate reaches
 
-struct Shape {
-  uint32_t dimension;  // coordinate dimensions of a read
-  bool uses_height, uses_depth, array, slices;  // slices: the slice pitch is used
-};
-
-bool shape_of(uint32_t image_type, Shape* s) {
-  switch (image_type) {
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D:
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER: *s = Shape{1, false, false, false, false}; return true;
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY: *s = Shape{1, false, false, true, true}; return true;
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D: *s = Shape{2, true, false, false, false}; return true;
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY: *s = Shape{2, true, false, true, true}; return true;
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE3D: *s = Shape{3, true, true, false, true}; return true;
-    default: return false;
-  }
-}
-
 // The callback row of sampler value `row`.
 texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, int result_type, uint32_t row) {
   const bool linear_row = (row & TEXELCALL_CLK_FILTER_LINEAR) != 0;
@@ -64,31 +51,46 @@ texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, 
   return texelcall_sampler_row{TC_FN(trans_coord_float_UNDEFINED), zero_nearest_read(result_type)};
 }
 
-}  // namespace
+// ---- The linear entries ------------------------------------------------------
+// One per translator configuration, stamped from the translator list: the
+// translator's arithmetic (the same template, so the same bits), then the
+// reader entered by a tail call with the corners and the fraction in
+// registers.
+constexpr bool kNormalized_FALSE = false;
+constexpr bool kNormalized_TRUE = true;
+#define TC_LINEAR_ENTRY(A, N)                                                                            \
+  float4 linear_entry_##A##_##N(float4 coord, const ImageDescriptor* image, const void* data,           \
+                                texelcall::LinearReader read) {                                          \
+    return texelcall::linear_entry<texelcall::Addressing::A, kNormalized_##N>(coord, image, data, read); \
+  }
+TEXELCALL_TRANSLATORS(TC_LINEAR_ENTRY)
 
-TC_EXPORT texelcall_status texelcall_image_support(uint32_t channel_order, uint32_t channel_type, uint32_t image_type,
-                                                   uint32_t access, int* supported) {
-  if (!supported) return TEXELCALL_ERR_NULL_ARGUMENT;
-  *supported = 0;
-  if (!texelcall_format_name(channel_order, channel_type)) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
-  Shape shape;
-  if (!shape_of(image_type, &shape)) return TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE;
-  if (access != TEXELCALL_ACCESS_READ && access != TEXELCALL_ACCESS_WRITE && access != TEXELCALL_ACCESS_READ_WRITE)
-    return TEXELCALL_ERR_INVALID_ACCESS;
-  // Depth images are 2D images and 2D arrays only (image2d_depth_t,
-  // image2d_array_depth_t).
-  if (channel_order == TEXELCALL_CL_DEPTH && image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D &&
-      image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY)
-    return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
-  *supported = 1;
-  return TEXELCALL_OK;
+// The stub translator's (trans_coord_float_float_UNDEFINED, which stores no
+// corner): corners (0, 0, 0, 0), inside every image, and a zero fraction.
+float4 linear_entry_UNDEFINED(float4, const ImageDescriptor* image, const void* data, texelcall::LinearReader read) {
+  return read(int4{0, 0, 0, 0}, int4{0, 0, 0, 0}, float4{0, 0, 0, 0}, image, data);
 }
+
+struct LinearEntryOf {
+  texelcall_fn translate, entry;
+};
+#define TC_LINEAR_ENTRY_OF(A, N) {TC_FN(trans_coord_float_float_##A##_##N##_LINEAR), TC_FN(linear_entry_##A##_##N)},
+const LinearEntryOf kLinearEntries[] = {TEXELCALL_TRANSLATORS(TC_LINEAR_ENTRY_OF)};
+
+// The entry of a linear row's translator.
+texelcall_fn linear_entry_of(texelcall_fn translate) {
+  for (const LinearEntryOf& e : kLinearEntries)
+    if (e.translate == translate) return e.entry;
+  return TC_FN(linear_entry_UNDEFINED);
+}
+
+}  // namespace
 
 TC_EXPORT texelcall_status texelcall_image_init(ImageDescriptor* image, const texelcall_image_desc* desc) {
   if (!image || !desc) return TEXELCALL_ERR_NULL_ARGUMENT;
   if (reinterpret_cast<uintptr_t>(image) % 16 != 0) return TEXELCALL_ERR_UNALIGNED_DESCRIPTOR;
   if (desc->select_flags & ~uint32_t(TEXELCALL_SELECT_ALLOW_NO_CLAMP)) return TEXELCALL_ERR_UNDEFINED_FLAGS;
-  Shape shape;
+  ImageShape shape;
   if (!shape_of(desc->image_type, &shape)) return TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE;
   int supported;
   texelcall_status st = texelcall_image_support(desc->channel_order, desc->channel_type, desc->image_type,
@@ -167,20 +169,7 @@ TC_EXPORT texelcall_status texelcall_image_init(ImageDescriptor* image, const te
   r->read_pixel = cb.read;  // the CLAMP reader
   for (uint32_t i = 0; i < TEXELCALL_SAMPLER_ROWS; ++i)
     r->samplers[i] = row_of(desc, shape.dimension, caps.result_type, i);
+  for (uint32_t i = TEXELCALL_LINEAR_ROWS; i < TEXELCALL_SAMPLER_ROWS; ++i)
+    r->linear_entries[i - TEXELCALL_LINEAR_ROWS] = linear_entry_of(r->samplers[i].translate);
   return TEXELCALL_OK;
 }
-
-TC_EXPORT const void* texelcall_image_layer_data(const ImageDescriptor* image, int32_t layer) {
-  if (!image) return nullptr;
-  const texelcall_image_record* r = texelcall_record_of_const(image);
-  const int64_t last = r->array_size > 0 ? int64_t(r->array_size) - 1 : 0;
-  const int64_t l = layer < 0 ? 0 : layer > last ? last : layer;
-  return static_cast<const unsigned char*>(image->pixels) + uint64_t(l) * r->slice_pitch;
-}
-
-TC_EXPORT const void* texelcall_image_layer_data_at(const ImageDescriptor* image, float layer_coord) {
-  if (!image) return nullptr;
-  const texelcall_image_record* r = texelcall_record_of_const(image);
-  return texelcall_image_layer_data(image, int32_t(texelcall_array_layer(layer_coord, r->array_size)));
-}
-
