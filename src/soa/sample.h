@@ -367,13 +367,61 @@ TC_INLINE Tx blend_texels(const Tx& t00, const Tx& t10, const Tx& t01, const Tx&
   return r;
 }
 
+// Linear reads of 4-byte pixels under CLAMP_TO_EDGE, in 8 lanes, on images
+// at least two pixels wide: both corners are clamped from i0 and i0 + 1, so
+// the second is the first or the pixel after it, and both lie in pixels
+// s = min(i0, W - 2) and s + 1. One 8-byte load per lane and row, inside the
+// row, replaces a gathered word per corner. The reads are split in two
+// steps, the loads and the rest, so that a call of several chunks issues
+// every chunk's loads first. (Chunks of 8 lanes exist with AVX2 only.)
+template <Order O, Type T, Addressing A, int C>
+constexpr bool kPairedRows = A == Addressing::CLAMP_TO_EDGE && pixel_bytes(O, T) == 4 && C == 8;
+
+template <int C>
+struct PairedRows {
+  RegI<C> t00, t10, t01, t11;  // the words of the four neighbours
+  RegF<C> fx, fy;              // the fractions
+};
+
+template <Addressing A, bool Normalized, int C>
+TC_INLINE PairedRows<C> load_paired_rows(RegF<C> x, RegF<C> y, const ImageDescriptor* image, const uint8_t* data) {
+  using I = RegI<C>;
+  const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image});
+  const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<C, 1>{image});
+  const I s = min_i(cx.first, sub_i(DimensionLanes<C, 0>{image}.L(), Reg<C>::set1(1)));
+  const I first_at_s = equal_i(cx.first, s), second_at_s = equal_i(cx.second, s);
+  I row0[2], row1[2];
+#if defined(__AVX2__)
+  paired_pixels<false>(data, offsets_of<C>(image, s, cy.first), I{}, row0);
+  paired_pixels<false>(data, offsets_of<C>(image, s, cy.second), I{}, row1);
+#endif
+  return PairedRows<C>{select_i(row0[1], row0[0], first_at_s), select_i(row0[1], row0[0], second_at_s),
+                       select_i(row1[1], row1[0], first_at_s), select_i(row1[1], row1[0], second_at_s), cx.frac,
+                       cy.frac};
+}
+
+template <Order O, Type T, bool Clamp, int C>
+TC_INLINE Texels<O, T, C> blend_paired_rows(const PairedRows<C>& p) {
+  const auto texel = [&](RegI<C> w) TC_LAMBDA {
+    const RegI<C> word[4] = {w};
+    return decode_codes<O, T, C>(codes_of_words<O, T, C>(word));
+  };
+  return blend_texels<O, Clamp>(texel(p.t00), texel(p.t10), texel(p.t01), texel(p.t11), plane_weights(p.fx, p.fy));
+}
+
 // Linear: the corners and fractions per dimension, the four neighbours
 // T00 = (i0, j0), T10 = (i1, j0), T01 = (i0, j1), T11 = (i1, j1), each
-// tested on its own with Clamp, and the blend.
-template <Order O, Type T, Addressing A, bool Normalized, bool Clamp, int C>
+// tested on its own with Clamp, and the blend. Paired rows where they
+// apply, unless the caller has tried them (Paired false).
+template <Order O, Type T, Addressing A, bool Normalized, bool Clamp, int C, bool Paired = true>
 TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
                                         const uint8_t* data) {
   using I = RegI<C>;
+  if constexpr (Paired && kPairedRows<O, T, A, C>) {
+    if (image->extent[0] >= 2) {
+      return blend_paired_rows<O, T, Clamp>(load_paired_rows<A, Normalized, C>(x, y, image, data));
+    }
+  }
   const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image});
   const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<C, 1>{image});
   const auto neighbour = [&](I i, I j) TC_LAMBDA {
@@ -382,30 +430,6 @@ TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescrip
     return texels_at<O, T, C, Clamp>(data, offsets_of<C>(image, i, j), inside);
   };
   const auto w = plane_weights(cx.frac, cy.frac);
-#if defined(__AVX2__)
-  if constexpr (A == Addressing::CLAMP_TO_EDGE && pixel_bytes(O, T) == 4 && C == 8) {
-    if (image->extent[0] >= 2) {
-      // Both corners are clamped from i0 and i0 + 1, so the second is the
-      // first or the pixel after it, and both lie in pixels s and s + 1,
-      // s = min(i0, W - 2): one 8-byte load per lane and row, inside the
-      // row, instead of a gathered word per corner.
-      const I s = min_i(cx.first, sub_i(DimensionLanes<C, 0>{image}.L(), Reg<C>::set1(1)));
-      const I first_at_s = equal_i(cx.first, s), second_at_s = equal_i(cx.second, s);
-      const auto row = [&](I j, Texels<O, T, C>& first, Texels<O, T, C>& second) TC_LAMBDA {
-        I pair[2];
-        paired_pixels<false>(data, offsets_of<C>(image, s, j), I{}, pair);
-        const I a[4] = {select_i(pair[1], pair[0], first_at_s)};
-        const I b[4] = {select_i(pair[1], pair[0], second_at_s)};
-        first = decode_codes<O, T, C>(codes_of_words<O, T, C>(a));
-        second = decode_codes<O, T, C>(codes_of_words<O, T, C>(b));
-      };
-      Texels<O, T, C> t00, t10, t01, t11;
-      row(cy.first, t00, t10);
-      row(cy.second, t01, t11);
-      return blend_texels<O, Clamp>(t00, t10, t01, t11, w);
-    }
-  }
-#endif
   // The neighbours are read in the blend's order (T10 first), each right
   // before its step, so that few texels are live at once.
   const Texels<O, T, C> t10 = neighbour(cx.second, cy.first);
@@ -459,18 +483,26 @@ TC_INLINE void soa_sample(const FloatV<N>& x, const FloatV<N>& y, const ImageDes
   constexpr int C = kChunk<N>;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   ResultV<T, N>* const out[4] = {r, g, b, a};
-  for_lanes<N / C>([&](auto k) TC_LAMBDA {
-    const RegF<C> xs = Reg<C>::loadf(reinterpret_cast<const float*>(&x) + C * k.value);
-    const RegF<C> ys = Reg<C>::loadf(reinterpret_cast<const float*>(&y) + C * k.value);
-    Texels<O, T, C> t;
-    if constexpr (Linear) {
-      t = sample_linear<O, T, A, Normalized, Clamp, C>(xs, ys, image, bytes);
-    } else {
-      t = sample_nearest<O, T, A, Normalized, Clamp, C>(xs, ys, image, bytes);
+  const auto xs = [&](int k) TC_LAMBDA { return Reg<C>::loadf(reinterpret_cast<const float*>(&x) + C * k); };
+  const auto ys = [&](int k) TC_LAMBDA { return Reg<C>::loadf(reinterpret_cast<const float*>(&y) + C * k); };
+  const auto store = [&](int k, const Texels<O, T, C>& t) TC_LAMBDA {
+    for_lanes<4>([&](auto c) TC_LAMBDA { reinterpret_cast<ResultReg<T, C>*>(out[c.value])[k] = t.lane[c.value]; });
+  };
+  if constexpr (Linear && N / C == 2 && kPairedRows<O, T, A, C>) {
+    if (image->extent[0] >= 2) {
+      const auto p0 = load_paired_rows<A, Normalized, C>(xs(0), ys(0), image, bytes);
+      const auto p1 = load_paired_rows<A, Normalized, C>(xs(1), ys(1), image, bytes);
+      store(0, blend_paired_rows<O, T, Clamp>(p0));
+      store(1, blend_paired_rows<O, T, Clamp>(p1));
+      return;
     }
-    for_lanes<4>([&](auto c) TC_LAMBDA {
-      reinterpret_cast<ResultReg<T, C>*>(out[c.value])[k.value] = t.lane[c.value];
-    });
+  }
+  for_lanes<N / C>([&](auto k) TC_LAMBDA {
+    if constexpr (Linear) {
+      store(k.value, sample_linear<O, T, A, Normalized, Clamp, C, (N / C < 2)>(xs(k.value), ys(k.value), image, bytes));
+    } else {
+      store(k.value, sample_nearest<O, T, A, Normalized, Clamp, C>(xs(k.value), ys(k.value), image, bytes));
+    }
   });
 #endif
 }
