@@ -5,11 +5,11 @@
 //    included), the mean over the four drivers; it is an overload, so it is
 //    named by the demangled signature callgrind reports.
 //  - "calls of builtin_X": everything one built-in call executes (the
-//    built-in, the linear entry, the translator, the reader); "calls of
+//    built-in, the entry, the reader); "calls of
 //    direct_X": the same row's leaf translator and reader called directly,
 //    as a runtime calls the pair. Their difference is what the built-in
-//    costs beyond the two leaf calls. A linear read runs the row's linear
-//    entry instead of its translator, so that difference also holds what
+//    costs beyond the two leaf calls. The built-in runs the sampler's entry
+//    instead of the row's translator, so that difference also holds what
 //    the entry executes more (or less) than the translator; both are listed.
 #include "cl_images_bench.h"
 #include "count_harness.h"
@@ -72,16 +72,25 @@ TC_COUNT_CL(linear_RGBA_UNORM_INT8, unorm_image, RGBA, UNORM_INT8, kClLinear)
 TC_COUNT_CL(nearest_RGBA_FLOAT, float_image, RGBA, FLOAT, kClNearest)
 TC_COUNT_CL(linear_RGBA_FLOAT, float_image, RGBA, FLOAT, kClLinear)
 
-// The linear entry of the benchmark's sampler (normalised, CLAMP_TO_EDGE)
-// and the translator it stands in for, each run by two drivers.
+// The entries of the benchmark's sampler (normalised, CLAMP_TO_EDGE) and the
+// translators they stand in for, each run by two drivers.
 namespace {
-const char kEntry[] =
+const char kNearestEntry[] =
+    "nearest_entry_CLAMP_TO_EDGE_TRUE(float __vector(4), ImageDescriptor const*, void const*, float __vector(4) "
+    "(*)(int __vector(4), ImageDescriptor const*, void const*))";
+const char kNearestTranslator[] = "trans_coord_float_CLAMP_TO_EDGE_TRUE_NEAREST";
+const char kLinearEntry[] =
     "linear_entry_CLAMP_TO_EDGE_TRUE(float __vector(4), ImageDescriptor const*, void const*, float __vector(4) "
     "(*)(int __vector(4), int __vector(4), float __vector(4), ImageDescriptor const*, void const*))";
-const char kTranslator[] = "trans_coord_float_float_CLAMP_TO_EDGE_TRUE_LINEAR";
-::tc_count::Register entry1(kEntry), entry2(kEntry), translator1(kTranslator), translator2(kTranslator);
-std::string entry_less_translator = std::string(kEntry) + " - " + kTranslator;
-::tc_count::Register entry_translator(entry_less_translator.c_str());
+const char kLinearTranslator[] = "trans_coord_float_float_CLAMP_TO_EDGE_TRUE_LINEAR";
+const std::string kNearestLess = std::string(kNearestEntry) + " - " + kNearestTranslator;
+const std::string kLinearLess = std::string(kLinearEntry) + " - " + kLinearTranslator;
+::tc_count::Register entries[] = {
+    ::tc_count::Register(kNearestEntry),      ::tc_count::Register(kNearestEntry),
+    ::tc_count::Register(kNearestTranslator), ::tc_count::Register(kNearestTranslator),
+    ::tc_count::Register(kNearestLess.c_str()), ::tc_count::Register(kLinearEntry),
+    ::tc_count::Register(kLinearEntry),       ::tc_count::Register(kLinearTranslator),
+    ::tc_count::Register(kLinearTranslator),  ::tc_count::Register(kLinearLess.c_str())};
 }  // namespace
 
 TC_COUNT_MAIN()

@@ -246,16 +246,16 @@ TEST(ImageInit, EveryRowIsSafeToCallAndMatchesTheSelection) {
   }
 }
 
-// Every linear row's entry, called with the row's reader, gives the bits of
+// The entry of every row, called with the row's reader, gives the bits of
 // the row's translator followed by its reader, for every format and image
 // type, on coordinates inside, on the edges and far outside (NaN, infinities,
 // beyond the 32-bit range, lanes z and w set), on an image between
-// inaccessible pages. The entry is given other readers of the image too:
-// the linear CLAMP reader.
+// inaccessible pages. Where the row is a sampler's, the entry is also given
+// the CLAMP reader of the same filter (a reader with the border test, safe
+// with any coordinate; a real reader where the row is a stub).
 template <class R>
-void compare_linear_entries(const ClFormat& f, uint32_t image_type) {
-  const bool depth3 = image_type == CL_MEM_OBJECT_IMAGE3D;
-  const size_t w = 3, h = image_type == CL_MEM_OBJECT_IMAGE1D ? 1 : 2, dd = depth3 ? 2 : 1;
+void compare_entries(const ClFormat& f, uint32_t image_type) {
+  const size_t w = 3, h = image_type == CL_MEM_OBJECT_IMAGE1D ? 1 : 2, dd = image_type == CL_MEM_OBJECT_IMAGE3D ? 2 : 1;
   const auto mem = tc_test::GuardedBuffer::fenced(w * h * dd * tc_test::pixel_bytes_of(f));
   for (size_t i = 0; i < mem.size(); ++i) mem.data()[i] = uint8_t(i * 53 + 7);
   alignas(16) ImageDescriptor d;
@@ -268,42 +268,54 @@ void compare_linear_entries(const ClFormat& f, uint32_t image_type) {
                            {3.5f, 2.5f, 2.5f, 0},         {-1e9f, 3e9f, -0.5f, 0},    {nan, 0.5f, nan, 0},
                            {inf, -inf, inf, 0},           {1e30f, -1e30f, 1e30f, 0},  {big, -big, -2147483904.0f, 0},
                            {sub, -sub, 0.999999f, 0},     {0.3f, 0.6f, 0.1f, 7.5f},   {0.3f, 0.6f, 100.0f, -inf}};
-  using Translate = float4 (*)(float4, const ImageDescriptor*, int4*, int4*);
-  using Read = R (*)(int4, int4, float4, const ImageDescriptor*, const void*);
+  using NearestTranslate = int4 (*)(float4, const ImageDescriptor*);
+  using NearestRead = R (*)(int4, const ImageDescriptor*, const void*);
+  using LinearTranslate = float4 (*)(float4, const ImageDescriptor*, int4*, int4*);
+  using LinearRead = R (*)(int4, int4, float4, const ImageDescriptor*, const void*);
   using Entry = R (*)(float4, const ImageDescriptor*, const void*, texelcall_fn);
-  for (uint32_t row = TEXELCALL_LINEAR_ROWS; row < TEXELCALL_SAMPLER_ROWS; ++row) {
-    const texelcall_fn entry = r->linear_entries[row - TEXELCALL_LINEAR_ROWS];
-    ASSERT_NE(entry, nullptr) << "row " << row;
+  for (uint32_t row = 0; row < TEXELCALL_SAMPLER_ROWS; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const texelcall_fn entry = r->entries[row & TEXELCALL_ENTRY_MASK];
+    ASSERT_NE(entry, nullptr);
     const texelcall_sampler_row& own = r->samplers[row];
-    // This row's reader, and that of the linear CLAMP row of the other
-    // normalisation (a reader with the border test, safe with any corners;
-    // a real reader where this row is a stub).
-    const uint32_t clamp_row = TEXELCALL_CLK_FILTER_LINEAR | TEXELCALL_CLK_ADDRESS_CLAMP | (~row & 1u);
-    for (const texelcall_fn read : {own.read, r->samplers[clamp_row].read}) {
+    const bool linear = (row & TEXELCALL_CLK_FILTER_LINEAR) != 0;
+    const uint32_t filter = row & TEXELCALL_CLK_FILTER_MASK;
+    const bool sampler_row = filter == TEXELCALL_CLK_FILTER_NEAREST || filter == TEXELCALL_CLK_FILTER_LINEAR;
+    std::vector<texelcall_fn> readers = {own.read};
+    if (sampler_row) readers.push_back(r->samplers[filter | TEXELCALL_CLK_ADDRESS_CLAMP | (~row & 1u)].read);
+    for (const texelcall_fn read : readers) {
       for (const float4& c : coords) {
-        int4 c0{0, 0, 0, 0}, c1{0, 0, 0, 0};  // the stub translator stores none
-        const float4 frac = reinterpret_cast<Translate>(own.translate)(c, &d, &c0, &c1);
-        const R want = reinterpret_cast<Read>(read)(c0, c1, frac, &d, mem.data());
+        R want;
+        if (linear) {
+          int4 c0{0, 0, 0, 0}, c1{0, 0, 0, 0};  // the stub translator stores none
+          const float4 frac = reinterpret_cast<LinearTranslate>(own.translate)(c, &d, &c0, &c1);
+          want = reinterpret_cast<LinearRead>(read)(c0, c1, frac, &d, mem.data());
+        } else {
+          want = reinterpret_cast<NearestRead>(read)(reinterpret_cast<NearestTranslate>(own.translate)(c, &d), &d,
+                                                     mem.data());
+        }
         const R got = reinterpret_cast<Entry>(entry)(c, &d, mem.data(), read);
         EXPECT_PRED_FORMAT2(tc_test::SameBits, got, want)
-            << "row " << row << " coordinate " << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3];
+            << "coordinate " << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3];
       }
     }
   }
+  // The entries between the nearest and the linear ones stay unused.
+  for (uint32_t i = 16; i < 32; ++i) EXPECT_EQ(r->entries[i], nullptr) << "entry " << i;
 }
 
-TEST(ImageInit, EveryLinearEntryIsItsRowsTranslatorAndReader) {
+TEST(ImageInit, EveryEntryIsItsRowsTranslatorAndReader) {
   const uint32_t types[] = {CL_MEM_OBJECT_IMAGE1D, CL_MEM_OBJECT_IMAGE2D, CL_MEM_OBJECT_IMAGE3D};
   for (const ClFormat& f : tc_test::cl_formats()) {
     for (uint32_t image_type : types) {
       if (f.order == "DEPTH" && image_type != CL_MEM_OBJECT_IMAGE2D) continue;
       SCOPED_TRACE(f.name() + " image type " + std::to_string(image_type));
       if (tc_test::is_unsigned_type(f.type))
-        compare_linear_entries<uint4>(f, image_type);
+        compare_entries<uint4>(f, image_type);
       else if (tc_test::is_integer_type(f.type))
-        compare_linear_entries<int4>(f, image_type);
+        compare_entries<int4>(f, image_type);
       else
-        compare_linear_entries<float4>(f, image_type);
+        compare_entries<float4>(f, image_type);
     }
   }
 }

@@ -15,11 +15,14 @@
 // with the row's signatures, also the rows of bit patterns that are not a
 // valid sampler: those read nothing outside the image.
 //
-// Each linear row (bit 0x20 set) also has a linear entry: its translator's
-// arithmetic followed by a tail call of a linear reader with the corners and
-// the fraction in registers, so that a linear read needs no memory for the
-// corners: entry(coord, image, data, row.read) gives the bits of row.read
-// called with what row.translate stores and returns.
+// Beside the rows, the entry table: for every translator configuration
+// (addressing mode and normalisation) and filter, the translator's
+// arithmetic followed by a tail call of the reader it is given, the pixel
+// coordinates (or the two corners and the fraction) in registers. A read
+// through an entry is one AND, three loads and one jump into the entry,
+// which then jumps to the reader: no call returns into the built-in and no
+// corner goes through memory. entry(coord, image, data, row.read) gives the
+// bits of row.read called with what row.translate gives.
 #ifndef TEXELCALL_IMAGE_H
 #define TEXELCALL_IMAGE_H
 
@@ -37,8 +40,10 @@ typedef void (*texelcall_fn)(void);
 #define TEXELCALL_IMAGE_RECORD_OFFSET 32
 // Rows of the callback table: sampler value & (TEXELCALL_SAMPLER_ROWS - 1).
 #define TEXELCALL_SAMPLER_ROWS 64
-// The linear rows (sampler bit 0x20 set) are the rows from this one on.
-#define TEXELCALL_LINEAR_ROWS 32
+// Entries of the entry table: sampler value & TEXELCALL_ENTRY_MASK (the row
+// index without the nearest filter bit 0x10). Entries 16 to 31 stay unused.
+#define TEXELCALL_ENTRY_MASK 0x2Fu
+#define TEXELCALL_ENTRIES 48
 
 // The bits of an OpenCL C sampler value, as clang encodes the CLK_* sampler
 // constants (the initializer __translate_sampler_initializer receives, and
@@ -92,27 +97,33 @@ typedef struct texelcall_image_record {
   texelcall_fn read_pixel;
   unsigned char reserved[56];
   texelcall_sampler_row samplers[TEXELCALL_SAMPLER_ROWS];
-  // The linear entry of row TEXELCALL_LINEAR_ROWS + i, its translator's:
+  // The entry of sampler value s, entries[s & TEXELCALL_ENTRY_MASK]:
   //   RESULT (*)(float4 coord, const ImageDescriptor* image, const void* data, texelcall_fn read)
-  // calls `read` (a linear reader, the row's or any other of the image)
-  // with the row translator's two corners and fraction, `image` and `data`,
-  // and returns what it returns. The entry of the stub translator
-  // (trans_coord_float_float_UNDEFINED) passes corners (0, 0, 0, 0), which
-  // lie inside every image, and a zero fraction.
-  texelcall_fn linear_entries[TEXELCALL_SAMPLER_ROWS - TEXELCALL_LINEAR_ROWS];
+  // It runs the translator of row s and calls `read` with its result, as
+  // row s calls it (nearest: the int4 coordinate; linear, bit 0x20 set: the
+  // two corners and the fraction), then `image` and `data`, and returns
+  // what `read` returns. `read` is row s's reader or any other reader of the
+  // image of the same filter. Entry i < 16 holds the translator of row
+  // 0x10 | i (nearest), entry i >= 32 that of row i (linear): rows whose
+  // filter bits are both clear or both set, which are not a sampler, share
+  // those entries, and their zero readers ignore what an entry passes. The
+  // stub translators' entries pass coordinate and corners (0, 0, 0, 0),
+  // which lie inside every image, and a zero fraction.
+  texelcall_fn entries[TEXELCALL_ENTRIES];
 } texelcall_image_record;
 
 #ifdef __cplusplus
 static_assert(offsetof(texelcall_image_record, row_pitch) == 40, "row_pitch offset");
 static_assert(offsetof(texelcall_image_record, write) == 56, "write offset");
 static_assert(offsetof(texelcall_image_record, samplers) == 128, "samplers offset");
-static_assert(offsetof(texelcall_image_record, linear_entries) == 1152, "linear entries offset");
-static_assert(TEXELCALL_LINEAR_ROWS == TEXELCALL_CLK_FILTER_LINEAR, "the linear rows are those of the filter bit");
+static_assert(offsetof(texelcall_image_record, entries) == 1152, "entries offset");
+static_assert(TEXELCALL_ENTRIES == TEXELCALL_ENTRY_MASK + 1 && (TEXELCALL_ENTRY_MASK & TEXELCALL_CLK_FILTER_LINEAR),
+              "entry index");
 static_assert(TEXELCALL_IMAGE_RECORD_OFFSET >= TEXELCALL_PIXELS_OFFSET + sizeof(void*), "record after pixels");
 static_assert(TEXELCALL_IMAGE_RECORD_OFFSET + sizeof(texelcall_image_record) <= 1584, "record before lastIndex");
 #else
 _Static_assert(offsetof(texelcall_image_record, samplers) == 128, "samplers offset");
-_Static_assert(offsetof(texelcall_image_record, linear_entries) == 1152, "linear entries offset");
+_Static_assert(offsetof(texelcall_image_record, entries) == 1152, "entries offset");
 _Static_assert(TEXELCALL_IMAGE_RECORD_OFFSET + sizeof(texelcall_image_record) <= 1584, "record before lastIndex");
 #endif
 

@@ -128,36 +128,29 @@ TC_INLINE R read_sampled(const ImageDescriptor* d, ocl_sampler sampler, F c) {
 // read_sampled above, compiled, keeps the descriptor and the row in two
 // callee-saved registers and one stack frame for both paths: 20 (nearest) and
 // 25 (linear) instructions of its own. The images without layers (1D, 2D,
-// 3D, 2D depth) take this body instead, the same steps in fewer instructions:
-// the sampler value scaled to 8 bytes a row (the 16-byte rows are reached
-// at twice that, the 8-byte linear entries at it), the coordinate lanes
-// beyond the image's dimensions zeroed, then
-//  - nearest: the descriptor and the reader pushed (which also aligns the
-//    stack for the translator call), the translator called, the reader
-//    entered by a tail jump with the data address;
-//  - linear: the row's linear entry entered by a tail jump with the data
-//    address and the row's reader, which it enters in turn.
-// Every result form (float4, int4, uint4, the depth float in lane x) leaves
-// in xmm0, so one body serves them all. Its own instructions: 14 nearest
-// (the translator call and the reader jump included), 9 linear (the entry
-// jump included).
+// 3D, 2D depth) take this body instead: the row's reader and the sampler's
+// entry loaded, the coordinate lanes beyond the image's dimensions zeroed,
+// the data address loaded, and the entry entered by a tail jump; it runs the
+// translator's arithmetic and jumps to the reader, whose return goes straight
+// back to the kernel. No branch, no stack, the same steps for both filters.
+// The sampler value is scaled to 8 bytes a row: the 16-byte rows are reached
+// at twice that, the 8-byte entries at it once the nearest filter bit is
+// dropped (the entry index s & 0x2F). Every result form (float4, int4, uint4,
+// the depth float in lane x) leaves in xmm0, so one body serves them all.
+// Its own instructions: 8, the jump into the entry included.
 #define TC_CL_ROWS_AT 160      // descriptor to samplers[0]
 #define TC_CL_READ_SLOT 8      // row to its reader
-#define TC_CL_ENTRIES_AT 1184  // descriptor to linear_entries[0]
+#define TC_CL_ENTRIES_AT 1184  // descriptor to entries[0]
 #define TC_CL_PIXELS_AT 24     // descriptor to pixels
-// The scaled sampler value of the first linear row: entries[i] lies at
-// ENTRIES_AT - ENTRIES_BASE + 8 * (i + TEXELCALL_LINEAR_ROWS).
-#define TC_CL_ENTRIES_BASE 256
-#define TC_CL_LINEAR_BIT 0x100  // the filter bit 0x20, scaled by 8
+#define TC_CL_ENTRY_MASK 0x178  // the entry index, scaled by 8
 static_assert(TC_CL_ROWS_AT == TEXELCALL_IMAGE_RECORD_OFFSET + offsetof(texelcall_image_record, samplers),
               "rows offset");
 static_assert(offsetof(texelcall_sampler_row, read) == TC_CL_READ_SLOT && sizeof(texelcall_sampler_row) == 16,
               "row layout");
-static_assert(TC_CL_ENTRIES_AT == TEXELCALL_IMAGE_RECORD_OFFSET + offsetof(texelcall_image_record, linear_entries) &&
+static_assert(TC_CL_ENTRIES_AT == TEXELCALL_IMAGE_RECORD_OFFSET + offsetof(texelcall_image_record, entries) &&
                   sizeof(texelcall_fn) == 8,
-              "linear entries offset");
-static_assert(TC_CL_ENTRIES_BASE == 8 * TEXELCALL_LINEAR_ROWS && TC_CL_LINEAR_BIT == 8 * TEXELCALL_CLK_FILTER_LINEAR,
-              "scaled row index");
+              "entries offset");
+static_assert(TC_CL_ENTRY_MASK == 8 * TEXELCALL_ENTRY_MASK, "scaled entry index");
 static_assert(TC_CL_PIXELS_AT == TEXELCALL_PIXELS_OFFSET, "pixels offset");
 static_assert(TEXELCALL_SAMPLER_ROWS == 64, "row index mask");
 
@@ -175,31 +168,16 @@ static_assert(TEXELCALL_SAMPLER_ROWS == 64, "row index mask");
 #define TC_CL_LANES_2 TC_CL_MOVQ
 #define TC_CL_LANES_3 TC_CL_ZERO_LANES("0x08")
 
-// rdi: descriptor, rsi: sampler value, xmm0: coordinate. After the scaling
-// rsi is 8 * row: the row at ROWS_AT(%rdi,%rsi,2), a linear row's entry at
-// ENTRIES_AT-ENTRIES_BASE(%rdi,%rsi).
-#define TC_CL_SAMPLED_ASM(LANES)                                                                  \
-  "and $0x3f, %esi\n"                                                                         \
-  "shl $3, %esi\n"                                                                            \
-  LANES                                                                                         \
-  "test $" TC_CL_STR(TC_CL_LINEAR_BIT) ", %esi\n"                                             \
-  "jnz 1f\n"                                                                                   \
-  /* Nearest: int4 translate(coord, d); read(int4, d, data). */                                 \
-  "push %rdi\n.cfi_adjust_cfa_offset 8\n"                                                    \
-  "push " TC_CL_STR(TC_CL_ROWS_AT) "+" TC_CL_STR(TC_CL_READ_SLOT) "(%rdi,%rsi,2)\n"           \
-  ".cfi_adjust_cfa_offset 8\n"                                                                 \
-  "sub $8, %rsp\n.cfi_adjust_cfa_offset 8\n"                                                 \
-  "call *" TC_CL_STR(TC_CL_ROWS_AT) "(%rdi,%rsi,2)\n"                                         \
-  "add $8, %rsp\n.cfi_adjust_cfa_offset -8\n"                                                \
-  "pop %rax\n.cfi_adjust_cfa_offset -8\n"                                                    \
-  "pop %rdi\n.cfi_adjust_cfa_offset -8\n"                                                    \
-  "mov " TC_CL_STR(TC_CL_PIXELS_AT) "(%rdi), %rsi\n"                                          \
-  "jmp *%rax\n"                                                                               \
-  /* Linear: entry(coord, d, data, read), which enters read(c0, c1, frac, d, data). */          \
-  "1:\n"                                                                                       \
-  "mov " TC_CL_STR(TC_CL_ROWS_AT) "+" TC_CL_STR(TC_CL_READ_SLOT) "(%rdi,%rsi,2), %rdx\n"      \
-  "mov " TC_CL_STR(TC_CL_ENTRIES_AT) "-" TC_CL_STR(TC_CL_ENTRIES_BASE) "(%rdi,%rsi), %rax\n" \
-  "mov " TC_CL_STR(TC_CL_PIXELS_AT) "(%rdi), %rsi\n"                                          \
+// rdi: descriptor, rsi: sampler value, xmm0: coordinate; then
+// entry(coord, descriptor, data, reader) as the entry table documents it.
+#define TC_CL_SAMPLED_ASM(LANES)                                                           \
+  "and $0x3f, %esi\n"                                                                  \
+  "shl $3, %esi\n"                                                                     \
+  LANES                                                                                  \
+  "mov " TC_CL_STR(TC_CL_ROWS_AT) "+" TC_CL_STR(TC_CL_READ_SLOT) "(%rdi,%rsi,2), %rdx\n" \
+  "and $" TC_CL_STR(TC_CL_ENTRY_MASK) ", %esi\n"                                       \
+  "mov " TC_CL_STR(TC_CL_ENTRIES_AT) "(%rdi,%rsi), %rax\n"                             \
+  "mov " TC_CL_STR(TC_CL_PIXELS_AT) "(%rdi), %rsi\n"                                   \
   "jmp *%rax\n"
 
 // A read at integer coordinates, with the border test of the nearest CLAMP

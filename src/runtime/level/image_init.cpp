@@ -51,37 +51,49 @@ texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, 
   return texelcall_sampler_row{TC_FN(trans_coord_float_UNDEFINED), zero_nearest_read(result_type)};
 }
 
-// ---- The linear entries ------------------------------------------------------
-// One per translator configuration, stamped from the translator list: the
-// translator's arithmetic (the same template, so the same bits), then the
-// reader entered by a tail call with the corners and the fraction in
-// registers.
+// ---- The entries ----------------------------------------------------------------
+// One per translator configuration and filter, stamped from the translator
+// list: the translator's arithmetic (the same template, so the same bits),
+// then the reader entered by a tail call with the coordinate, or the corners
+// and the fraction, in registers.
 constexpr bool kNormalized_FALSE = false;
 constexpr bool kNormalized_TRUE = true;
-#define TC_LINEAR_ENTRY(A, N)                                                                            \
-  float4 linear_entry_##A##_##N(float4 coord, const ImageDescriptor* image, const void* data,           \
-                                texelcall::LinearReader read) {                                          \
-    return texelcall::linear_entry<texelcall::Addressing::A, kNormalized_##N>(coord, image, data, read); \
+#define TC_ENTRIES(A, N)                                                                                  \
+  float4 nearest_entry_##A##_##N(float4 coord, const ImageDescriptor* image, const void* data,           \
+                                 texelcall::NearestReader read) {                                         \
+    return texelcall::nearest_entry<texelcall::Addressing::A, kNormalized_##N>(coord, image, data, read); \
+  }                                                                                                       \
+  float4 linear_entry_##A##_##N(float4 coord, const ImageDescriptor* image, const void* data,            \
+                                texelcall::LinearReader read) {                                           \
+    return texelcall::linear_entry<texelcall::Addressing::A, kNormalized_##N>(coord, image, data, read);  \
   }
-TEXELCALL_TRANSLATORS(TC_LINEAR_ENTRY)
+TEXELCALL_TRANSLATORS(TC_ENTRIES)
 
-// The stub translator's (trans_coord_float_float_UNDEFINED, which stores no
-// corner): corners (0, 0, 0, 0), inside every image, and a zero fraction.
+// The stub translators' (trans_coord_float_UNDEFINED returns 0, and
+// trans_coord_float_float_UNDEFINED stores no corner and returns 0):
+// coordinate and corners (0, 0, 0, 0), inside every image, a zero fraction.
+float4 nearest_entry_UNDEFINED(float4, const ImageDescriptor* image, const void* data, texelcall::NearestReader read) {
+  return read(int4{0, 0, 0, 0}, image, data);
+}
 float4 linear_entry_UNDEFINED(float4, const ImageDescriptor* image, const void* data, texelcall::LinearReader read) {
   return read(int4{0, 0, 0, 0}, int4{0, 0, 0, 0}, float4{0, 0, 0, 0}, image, data);
 }
 
-struct LinearEntryOf {
-  texelcall_fn translate, entry;
+struct EntryOf {
+  texelcall_fn nearest_translate, nearest_entry, linear_translate, linear_entry;
 };
-#define TC_LINEAR_ENTRY_OF(A, N) {TC_FN(trans_coord_float_float_##A##_##N##_LINEAR), TC_FN(linear_entry_##A##_##N)},
-const LinearEntryOf kLinearEntries[] = {TEXELCALL_TRANSLATORS(TC_LINEAR_ENTRY_OF)};
+#define TC_ENTRY_OF(A, N)                                                                              \
+  {TC_FN(trans_coord_float_##A##_##N##_NEAREST), TC_FN(nearest_entry_##A##_##N),                       \
+   TC_FN(trans_coord_float_float_##A##_##N##_LINEAR), TC_FN(linear_entry_##A##_##N)},
+const EntryOf kEntries[] = {TEXELCALL_TRANSLATORS(TC_ENTRY_OF)};
 
-// The entry of a linear row's translator.
-texelcall_fn linear_entry_of(texelcall_fn translate) {
-  for (const LinearEntryOf& e : kLinearEntries)
-    if (e.translate == translate) return e.entry;
-  return TC_FN(linear_entry_UNDEFINED);
+// The entry of a row's translator; the stub's for the stub translator.
+texelcall_fn entry_of(texelcall_fn translate, bool linear) {
+  for (const EntryOf& e : kEntries) {
+    if (!linear && e.nearest_translate == translate) return e.nearest_entry;
+    if (linear && e.linear_translate == translate) return e.linear_entry;
+  }
+  return linear ? TC_FN(linear_entry_UNDEFINED) : TC_FN(nearest_entry_UNDEFINED);
 }
 
 }  // namespace
@@ -169,7 +181,10 @@ TC_EXPORT texelcall_status texelcall_image_init(ImageDescriptor* image, const te
   r->read_pixel = cb.read;  // the CLAMP reader
   for (uint32_t i = 0; i < TEXELCALL_SAMPLER_ROWS; ++i)
     r->samplers[i] = row_of(desc, shape.dimension, caps.result_type, i);
-  for (uint32_t i = TEXELCALL_LINEAR_ROWS; i < TEXELCALL_SAMPLER_ROWS; ++i)
-    r->linear_entries[i - TEXELCALL_LINEAR_ROWS] = linear_entry_of(r->samplers[i].translate);
+  // Entry i: the translator of nearest row 0x10 | i, of linear row 0x20 | i.
+  for (uint32_t i = 0; i < 16; ++i) {
+    r->entries[i] = entry_of(r->samplers[TEXELCALL_CLK_FILTER_NEAREST | i].translate, false);
+    r->entries[TEXELCALL_CLK_FILTER_LINEAR | i] = entry_of(r->samplers[TEXELCALL_CLK_FILTER_LINEAR | i].translate, true);
+  }
   return TEXELCALL_OK;
 }
