@@ -51,35 +51,7 @@ READS(image2d_array_depth, 4, f, float)
 WRITES(image2d_depth, 2, f, float)
 WRITES(image2d_array_depth, 4, f, float)
 
-// The queries: width, height, depth, dim (4 lanes), array size, channel
-// data type and order; -1 where the type has no such query.
-#define Q_HEIGHT(img) get_image_height(img)
-#define Q_NONE(img) -1
-#define Q_DIM2(img) (int4)(get_image_dim(img), -1, -1)
-#define Q_DIM4(img) get_image_dim(img)
-#define Q_DIMNONE(img) (int4)(-1)
-#define Q_ARRAY(img) (int)get_image_array_size(img)
-#define Q_DEPTH(img) get_image_depth(img)
-#define QUERIES(T, ACCESS, H, D, DIM, A)                                                  \
-  __kernel void query_##T##_##ACCESS(ACCESS T##_t img, __global int* out) {              \
-    int4 dim = Q_##DIM(img);                                                             \
-    out[0] = get_image_width(img);                                                       \
-    out[1] = Q_##H(img);                                                                 \
-    out[2] = Q_##D(img);                                                                 \
-    out[3] = dim.x;                                                                      \
-    out[4] = dim.y;                                                                      \
-    out[5] = dim.z;                                                                      \
-    out[6] = dim.w;                                                                      \
-    out[7] = Q_##A(img);                                                                 \
-    out[8] = get_image_channel_data_type(img);                                           \
-    out[9] = get_image_channel_order(img);                                               \
-  }
-#define QUERIES_RO_WO(T, H, D, DIM, A) QUERIES(T, read_only, H, D, DIM, A) QUERIES(T, write_only, H, D, DIM, A)
-QUERIES_RO_WO(image1d, NONE, NONE, DIMNONE, NONE)
-QUERIES_RO_WO(image1d_buffer, NONE, NONE, DIMNONE, NONE)
-QUERIES_RO_WO(image1d_array, NONE, NONE, DIMNONE, ARRAY)
-QUERIES_RO_WO(image2d, HEIGHT, NONE, DIM2, NONE)
-QUERIES_RO_WO(image2d_array, HEIGHT, NONE, DIM2, ARRAY)
-QUERIES_RO_WO(image3d, HEIGHT, DEPTH, DIM4, NONE)
-QUERIES_RO_WO(image2d_depth, HEIGHT, NONE, DIM2, NONE)
-QUERIES_RO_WO(image2d_array_depth, HEIGHT, NONE, DIM2, ARRAY)
+// The queries of read_only and write_only images.
+#include "image_queries.h"
+IMAGE_QUERIES(read_only)
+IMAGE_QUERIES(write_only)

@@ -34,32 +34,6 @@ WO(image3d, 4, f, float4)
 WO(image3d, 4, i, int4)
 WO(image3d, 4, ui, uint4)
 
-#define Q_HEIGHT(img) get_image_height(img)
-#define Q_NONE(img) -1
-#define Q_DIM2(img) (int4)(get_image_dim(img), -1, -1)
-#define Q_DIM4(img) get_image_dim(img)
-#define Q_DIMNONE(img) (int4)(-1)
-#define Q_ARRAY(img) (int)get_image_array_size(img)
-#define Q_DEPTH(img) get_image_depth(img)
-#define QUERIES(T, H, D, DIM, A)                                                         \
-  __kernel void query_##T##_read_write(read_write T##_t img, __global int* out) {       \
-    int4 dim = Q_##DIM(img);                                                             \
-    out[0] = get_image_width(img);                                                       \
-    out[1] = Q_##H(img);                                                                 \
-    out[2] = Q_##D(img);                                                                 \
-    out[3] = dim.x;                                                                      \
-    out[4] = dim.y;                                                                      \
-    out[5] = dim.z;                                                                      \
-    out[6] = dim.w;                                                                      \
-    out[7] = Q_##A(img);                                                                 \
-    out[8] = get_image_channel_data_type(img);                                           \
-    out[9] = get_image_channel_order(img);                                               \
-  }
-QUERIES(image1d, NONE, NONE, DIMNONE, NONE)
-QUERIES(image1d_buffer, NONE, NONE, DIMNONE, NONE)
-QUERIES(image1d_array, NONE, NONE, DIMNONE, ARRAY)
-QUERIES(image2d, HEIGHT, NONE, DIM2, NONE)
-QUERIES(image2d_array, HEIGHT, NONE, DIM2, ARRAY)
-QUERIES(image3d, HEIGHT, DEPTH, DIM4, NONE)
-QUERIES(image2d_depth, HEIGHT, NONE, DIM2, NONE)
-QUERIES(image2d_array_depth, HEIGHT, NONE, DIM2, ARRAY)
+// The queries of read_write images.
+#include "image_queries.h"
+IMAGE_QUERIES(read_write)
