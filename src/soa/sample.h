@@ -394,6 +394,8 @@ TC_INLINE PairedRows<C> load_paired_rows(RegF<C> x, RegF<C> y, const ImageDescri
 #if defined(__AVX2__)
   paired_pixels<false>(data, offsets_of<C>(image, s, cy.first), I{}, row0);
   paired_pixels<false>(data, offsets_of<C>(image, s, cy.second), I{}, row1);
+#else
+  (void)data;
 #endif
   return PairedRows<C>{select_i(row0[1], row0[0], first_at_s), select_i(row0[1], row0[0], second_at_s),
                        select_i(row1[1], row1[0], first_at_s), select_i(row1[1], row1[0], second_at_s), cx.frac,
