@@ -24,12 +24,13 @@ using Sample16 = void (*)(float16, float16, const ImageDescriptor*, const void*,
 struct Case {
   const char* name;
   uint32_t order, type, addressing, normalized, filter;
+  bool random_floats = false;
 };
 
 texelcall_sampler sampler_of(const Case& c) { return texelcall_sampler{c.addressing, c.normalized, c.filter}; }
 
 void scalar_pair(benchmark::State& state, Case c, int size) {
-  const SampleImage image(c.order, c.type, size);
+  const SampleImage image(c.order, c.type, size, c.random_floats);
   const SampleCoords xy(c.normalized != 0, size);
   texelcall_callbacks cb;
   texelcall_select(c.order, c.type, 2, sampler_of(c), 0, &cb);
@@ -59,7 +60,7 @@ void scalar_pair(benchmark::State& state, Case c, int size) {
 
 template <int N>
 void vectorised(benchmark::State& state, Case c, int size) {
-  const SampleImage image(c.order, c.type, size);
+  const SampleImage image(c.order, c.type, size, c.random_floats);
   const SampleCoords xy(c.normalized != 0, size);
   texelcall_fn fn;
   texelcall_select_sample(c.order, c.type, sampler_of(c), N, &fn);
@@ -86,6 +87,8 @@ const Case kCases[] = {
      TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE, 1, TEXELCALL_CL_FILTER_LINEAR},
     {"LINEAR_CLAMP_TO_EDGE_TRUE_RGBA_FLOAT", TEXELCALL_CL_RGBA, TEXELCALL_CL_FLOAT,
      TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE, 1, TEXELCALL_CL_FILTER_LINEAR},
+    {"LINEAR_CLAMP_TO_EDGE_TRUE_RGBA_FLOAT_RANDOM_BITS", TEXELCALL_CL_RGBA, TEXELCALL_CL_FLOAT,
+     TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE, 1, TEXELCALL_CL_FILTER_LINEAR, true},
     {"NEAREST_REPEAT_TRUE_RGBA_UNORM_INT8", TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, TEXELCALL_CL_ADDRESS_REPEAT,
      1, TEXELCALL_CL_FILTER_NEAREST},
     {"LINEAR_REPEAT_TRUE_RGBA_UNORM_INT8", TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, TEXELCALL_CL_ADDRESS_REPEAT,

@@ -19,7 +19,9 @@ struct SampleImage {
   alignas(16) ImageDescriptor desc;
   std::unique_ptr<uint8_t[]> storage;
   uint8_t* data;
-  SampleImage(uint32_t order, uint32_t type, int size) {
+  // random_floats: float texels of random bits (finite; subnormal values
+  // and products included) instead of normal ones, to show that slow path.
+  SampleImage(uint32_t order, uint32_t type, int size, bool random_floats = false) {
     texelcall_format_caps caps;
     texelcall_format_caps_of(order, type, &caps);
     const size_t bytes = size_t(size) * size_t(size) * caps.bytes_per_pixel;
@@ -27,9 +29,13 @@ struct SampleImage {
     data = storage.get() + (64 - reinterpret_cast<uintptr_t>(storage.get()) % 64) % 64;
     uint32_t s = 12345;
     for (size_t i = 0; i < bytes; ++i) data[i] = uint8_t((s = s * 1103515245u + 12345u) >> 24);
-    // Finite float texels: the timing of NaN arithmetic is not the subject.
+    // Float texels positive, finite and normal, between 2^-63 and 2 (exponent
+    // fields 64 to 127), as image data are: neither NaN arithmetic nor the
+    // processor's slow path for subnormal products (up to a hundred cycles an
+    // instruction, which a scalar read meets more often per sample than an
+    // 8-lane one) is the subject.
     if (type == TEXELCALL_CL_FLOAT)
-      for (size_t i = 3; i < bytes; i += 4) data[i] &= 0x3F;
+      for (size_t i = 3; i < bytes; i += 4) data[i] = random_floats ? data[i] & 0x3F : (data[i] & 0x1F) | 0x20;
     texelcall_image_desc d{};
     d.channel_order = order;
     d.channel_type = type;

@@ -123,13 +123,24 @@ TC_INLINE RegI<C> gather_narrow(const uint8_t* data, RegI<C> off, RegI<C> mask) 
 // slow. Lanes that the mask leaves out read pixel (0, 0) instead, which lies
 // inside every image; their texels are replaced by the border colour.
 #if defined(__AVX2__)
+// data + offset of each of 8 lanes. The offsets are taken out two at a time
+// as 64-bit lanes and split in general registers: half as many moves out of
+// the vector registers as one per lane (about 7 % of the linear RGBA_FLOAT
+// read's time; no gain measured for the 8-byte loads of paired_pixels, which
+// keep the one move per lane and fewer instructions).
+struct LaneAddresses {
+  const uint8_t* data;
+  Vec<uint64_t, 4> pairs;
+  TC_INLINE const uint8_t* operator()(int i) const { return data + uint32_t(pairs[i / 2] >> (32 * (i % 2))); }
+};
+
 template <bool Masked>
 TC_INLINE void transposed_pixels(const uint8_t* data, RegI<8> off, RegI<8> mask, RegI<8> words[4]) {
   if constexpr (Masked) off = and_i(off, sar_c<31>(mask));
-  const Vec<uint32_t, 8> o = (Vec<uint32_t, 8>)off;
+  const LaneAddresses at{data, (Vec<uint64_t, 4>)off};
   const auto pair = [&](auto i) TC_LAMBDA {
-    const __m128 lo = _mm_loadu_ps(reinterpret_cast<const float*>(data + o[i.value]));
-    const __m128 hi = _mm_loadu_ps(reinterpret_cast<const float*>(data + o[i.value + 4]));
+    const __m128 lo = _mm_loadu_ps(reinterpret_cast<const float*>(at(i.value)));
+    const __m128 hi = _mm_loadu_ps(reinterpret_cast<const float*>(at(i.value + 4)));
     return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
   };
   const __m256 p0 = pair(std::integral_constant<int, 0>{}), p1 = pair(std::integral_constant<int, 1>{});
