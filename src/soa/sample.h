@@ -134,23 +134,33 @@ struct LaneAddresses {
   TC_INLINE const uint8_t* operator()(int i) const { return data + uint32_t(pairs[i / 2] >> (32 * (i % 2))); }
 };
 
-template <bool Masked>
-TC_INLINE void transposed_pixels(const uint8_t* data, RegI<8> off, RegI<8> mask, RegI<8> words[4]) {
-  if constexpr (Masked) off = and_i(off, sar_c<31>(mask));
-  const LaneAddresses at{data, (Vec<uint64_t, 4>)off};
-  const auto pair = [&](auto i) TC_LAMBDA {
-    const __m128 lo = _mm_loadu_ps(reinterpret_cast<const float*>(at(i.value)));
-    const __m128 hi = _mm_loadu_ps(reinterpret_cast<const float*>(at(i.value + 4)));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
-  };
-  const __m256 p0 = pair(std::integral_constant<int, 0>{}), p1 = pair(std::integral_constant<int, 1>{});
-  const __m256 p2 = pair(std::integral_constant<int, 2>{}), p3 = pair(std::integral_constant<int, 3>{});
+// Four registers of two 16-byte pixels each, lanes k and k + 4 in register
+// k, as the pixels' four 32-bit words, one register per word: a 4 x 4
+// transpose in each half.
+TC_INLINE void transpose_lane_pairs(__m256 p0, __m256 p1, __m256 p2, __m256 p3, RegI<8> words[4]) {
   const __m256 t0 = _mm256_unpacklo_ps(p0, p1), t1 = _mm256_unpackhi_ps(p0, p1);
   const __m256 t2 = _mm256_unpacklo_ps(p2, p3), t3 = _mm256_unpackhi_ps(p2, p3);
   words[0] = as_i(_mm256_shuffle_ps(t0, t2, 0x44));
   words[1] = as_i(_mm256_shuffle_ps(t0, t2, 0xEE));
   words[2] = as_i(_mm256_shuffle_ps(t1, t3, 0x44));
   words[3] = as_i(_mm256_shuffle_ps(t1, t3, 0xEE));
+}
+
+// Pixels i and i + 4 of the lanes' addresses, in the low and high half.
+template <int I>
+TC_INLINE __m256 lane_pair(const LaneAddresses& at) {
+  const __m128 lo = _mm_loadu_ps(reinterpret_cast<const float*>(at(I)));
+  const __m128 hi = _mm_loadu_ps(reinterpret_cast<const float*>(at(I + 4)));
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+}
+
+template <bool Masked>
+TC_INLINE void transposed_pixels(const uint8_t* data, RegI<8> off, RegI<8> mask, RegI<8> words[4]) {
+  if constexpr (Masked) off = and_i(off, sar_c<31>(mask));
+  const LaneAddresses at{data, (Vec<uint64_t, 4>)off};
+  const auto pair = [&](auto i) TC_LAMBDA { return lane_pair<i.value>(at); };
+  transpose_lane_pairs(pair(std::integral_constant<int, 0>{}), pair(std::integral_constant<int, 1>{}),
+                       pair(std::integral_constant<int, 2>{}), pair(std::integral_constant<int, 3>{}), words);
 }
 
 // Eight 8-byte pixels as their two 32-bit words, the same way: each pixel
@@ -378,49 +388,116 @@ TC_INLINE Tx blend_texels(const Tx& t00, const Tx& t10, const Tx& t01, const Tx&
   return r;
 }
 
-// Linear reads of 4-byte pixels under CLAMP_TO_EDGE, in 8 lanes, on images
-// at least two pixels wide: both corners are clamped from i0 and i0 + 1, so
-// the second is the first or the pixel after it, and both lie in pixels
-// s = min(i0, W - 2) and s + 1. One 8-byte load per lane and row, inside the
-// row, replaces a gathered word per corner. The reads are split in two
+// Linear reads of 4- and 8-byte pixels under CLAMP_TO_EDGE, in 8 lanes, on
+// images at least two pixels wide: both corners are clamped from i0 and
+// i0 + 1, so the second is the first or the pixel after it, and both lie in
+// pixels s = min(i0, W - 2) and s + 1. One load of the two pixels per lane
+// and row, inside the row, replaces a load per corner and halves the offsets
+// taken out of the vector registers; selects pick the corners at the edges.
+// (For 16-byte pixels the selects and the registers that two rows of pixel
+// pairs hold cost more than the offsets save.) The reads are split in two
 // steps, the loads and the rest, so that a call of several chunks issues
 // every chunk's loads first. (Chunks of 8 lanes exist with AVX2 only.)
 template <Order O, Type T, Addressing A, int C>
-constexpr bool kPairedRows = A == Addressing::CLAMP_TO_EDGE && pixel_bytes(O, T) == 4 && C == 8;
+constexpr bool kPairedRows = A == Addressing::CLAMP_TO_EDGE && C == 8 &&
+                             (pixel_bytes(O, T) == 4 || pixel_bytes(O, T) == 8);
 
-template <int C>
+// A paired-row pixel's 32-bit words.
+template <Order O, Type T>
+constexpr int kWords = pixel_bytes(O, T) / 4;
+
+// The words of the four neighbours, Words (1 or 2) each.
+template <int C, int Words>
 struct PairedRows {
-  RegI<C> t00, t10, t01, t11;  // the words of the four neighbours
-  RegF<C> fx, fy;              // the fractions
+  RegI<C> t00[Words], t10[Words], t01[Words], t11[Words];
+  RegF<C> fx, fy;  // the fractions
 };
 
-template <Addressing A, bool Normalized, int C>
-TC_INLINE PairedRows<C> load_paired_rows(RegF<C> x, RegF<C> y, const ImageDescriptor* image, const uint8_t* data) {
+#if defined(__AVX2__)
+// The 2 * Words words of pixels s and s + 1 of each lane, s's first: 8 or 16
+// bytes per lane, read as one pixel of that size.
+template <int Words>
+TC_INLINE void pixel_pairs(const uint8_t* data, RegI<8> off, RegI<8> words[2 * Words]) {
+  if constexpr (Words == 1) paired_pixels<false>(data, off, RegI<8>{}, words);
+  else transposed_pixels<false>(data, off, RegI<8>{}, words);
+}
+#endif
+
+template <Addressing A, bool Normalized, int C, int Words>
+TC_INLINE PairedRows<C, Words> load_paired_rows(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
+                                                const uint8_t* data) {
   using I = RegI<C>;
   const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image});
   const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<C, 1>{image});
   const I s = min_i(cx.first, sub_i(DimensionLanes<C, 0>{image}.L(), Reg<C>::set1(1)));
   const I first_at_s = equal_i(cx.first, s), second_at_s = equal_i(cx.second, s);
-  I row0[2], row1[2];
+  I row0[2 * Words]{}, row1[2 * Words]{};
 #if defined(__AVX2__)
-  paired_pixels<false>(data, offsets_of<C>(image, s, cy.first), I{}, row0);
-  paired_pixels<false>(data, offsets_of<C>(image, s, cy.second), I{}, row1);
+  pixel_pairs<Words>(data, offsets_of<C>(image, s, cy.first), row0);
+  pixel_pairs<Words>(data, offsets_of<C>(image, s, cy.second), row1);
 #else
   (void)data;
 #endif
-  return PairedRows<C>{select_i(row0[1], row0[0], first_at_s), select_i(row0[1], row0[0], second_at_s),
-                       select_i(row1[1], row1[0], first_at_s), select_i(row1[1], row1[0], second_at_s), cx.frac,
-                       cy.frac};
+  PairedRows<C, Words> p;
+  for_lanes<Words>([&](auto k) TC_LAMBDA {
+    constexpr int i = k.value;
+    p.t00[i] = select_i(row0[Words + i], row0[i], first_at_s);
+    p.t10[i] = select_i(row0[Words + i], row0[i], second_at_s);
+    p.t01[i] = select_i(row1[Words + i], row1[i], first_at_s);
+    p.t11[i] = select_i(row1[Words + i], row1[i], second_at_s);
+  });
+  p.fx = cx.frac;
+  p.fy = cy.frac;
+  return p;
 }
 
-template <Order O, Type T, bool Clamp, int C>
-TC_INLINE Texels<O, T, C> blend_paired_rows(const PairedRows<C>& p) {
-  const auto texel = [&](RegI<C> w) TC_LAMBDA {
-    const RegI<C> word[4] = {w};
+template <Order O, Type T, bool Clamp, int C, int Words>
+TC_INLINE Texels<O, T, C> blend_paired_rows(const PairedRows<C, Words>& p) {
+  const auto texel = [&](const RegI<C>* w) TC_LAMBDA {
+    RegI<C> word[4]{};
+    for_lanes<Words>([&](auto k) TC_LAMBDA { word[k.value] = w[k.value]; });
     return decode_codes<O, T, C>(codes_of_words<O, T, C>(word));
   };
   return blend_texels<O, Clamp>(texel(p.t00), texel(p.t10), texel(p.t01), texel(p.t11), plane_weights(p.fx, p.fy));
 }
+
+#if defined(__AVX2__) && defined(__FMA__)
+// Linear reads of RGBA_FLOAT without the border test, in 8 lanes: the four
+// neighbours blended as they are loaded, two lanes' pixels to a register
+// (lanes k and k + 4), each lane's weights spread over its pixel's channels,
+// then one transpose of the results instead of one per neighbour. The
+// weights are spread before the pixels arrive, so that fewer operations wait
+// on the loads: the read is bound by the latency from coordinates to loaded
+// pixels, and a short tail lets the next call's work start sooner (a quarter
+// less time than four transposes, no stack). Each channel goes through the
+// blend's operations in their order, as in every other read.
+template <Order O, Type T, bool Clamp, int C>
+constexpr bool kBlendPixels = O == Order::RGBA && T == Type::FLOAT && !Clamp && C == 8;
+
+template <Order O, Type T, Addressing A, bool Normalized>
+TC_INLINE Texels<O, T, 8> blend_pixels(RegF<8> x, RegF<8> y, const ImageDescriptor* image, const uint8_t* data) {
+  const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<8, 0>{image});
+  const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<8, 1>{image});
+  const auto w = plane_weights(cx.frac, cy.frac);
+  const auto at = [&](RegI<8> i, RegI<8> j) TC_LAMBDA {
+    return LaneAddresses{data, (Vec<uint64_t, 4>)offsets_of<8>(image, i, j)};
+  };
+  const LaneAddresses a00 = at(cx.first, cy.first), a10 = at(cx.second, cy.first);
+  const LaneAddresses a01 = at(cx.first, cy.second), a11 = at(cx.second, cy.second);
+  __m256 r[4];
+  for_lanes<4>([&](auto k) TC_LAMBDA {
+    constexpr int i = k.value;
+    const auto spread = [](__m256 v) TC_LAMBDA { return _mm256_permute_ps(v, i * 0x55); };
+    __m256 acc = scale(spread(w.w10), lane_pair<i>(a10));
+    acc = fused(spread(w.w00), lane_pair<i>(a00), acc);
+    acc = fused(spread(w.w01), lane_pair<i>(a01), acc);
+    r[i] = fused(spread(w.w11), lane_pair<i>(a11), acc);
+  });
+  RegI<8> words[4];
+  transpose_lane_pairs(r[0], r[1], r[2], r[3], words);
+  return Texels<O, T, 8>{{as_f(words[0]), as_f(words[1]), as_f(words[2]), as_f(words[3])}};
+}
+#endif
 
 // Linear: the corners and fractions per dimension, the four neighbours
 // T00 = (i0, j0), T10 = (i1, j0), T01 = (i0, j1), T11 = (i1, j1), each
@@ -430,9 +507,12 @@ template <Order O, Type T, Addressing A, bool Normalized, bool Clamp, int C, boo
 TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
                                         const uint8_t* data) {
   using I = RegI<C>;
+#if defined(__AVX2__) && defined(__FMA__)
+  if constexpr (kBlendPixels<O, T, Clamp, C>) return blend_pixels<O, T, A, Normalized>(x, y, image, data);
+#endif
   if constexpr (Paired && kPairedRows<O, T, A, C>) {
     if (image->extent[0] >= 2) {
-      return blend_paired_rows<O, T, Clamp>(load_paired_rows<A, Normalized, C>(x, y, image, data));
+      return blend_paired_rows<O, T, Clamp>(load_paired_rows<A, Normalized, C, kWords<O, T>>(x, y, image, data));
     }
   }
   const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image});
@@ -503,8 +583,8 @@ TC_INLINE void soa_sample(const FloatV<N>& x, const FloatV<N>& y, const ImageDes
   };
   if constexpr (Linear && N / C == 2 && kPairedRows<O, T, A, C>) {
     if (image->extent[0] >= 2) {
-      const auto p0 = load_paired_rows<A, Normalized, C>(xs(0), ys(0), image, bytes);
-      const auto p1 = load_paired_rows<A, Normalized, C>(xs(1), ys(1), image, bytes);
+      const auto p0 = load_paired_rows<A, Normalized, C, kWords<O, T>>(xs(0), ys(0), image, bytes);
+      const auto p1 = load_paired_rows<A, Normalized, C, kWords<O, T>>(xs(1), ys(1), image, bytes);
       store(0, blend_paired_rows<O, T, Clamp>(p0));
       store(1, blend_paired_rows<O, T, Clamp>(p1));
       return;
