@@ -462,17 +462,36 @@ TC_INLINE Texels<O, T, C> blend_paired_rows(const PairedRows<C, Words>& p) {
 }
 
 #if defined(__AVX2__) && defined(__FMA__)
-// Linear reads of RGBA_FLOAT without the border test, in 8 lanes: the four
-// neighbours blended as they are loaded, two lanes' pixels to a register
-// (lanes k and k + 4), each lane's weights spread over its pixel's channels,
-// then one transpose of the results instead of one per neighbour. The
-// weights are spread before the pixels arrive, so that fewer operations wait
-// on the loads: the read is bound by the latency from coordinates to loaded
-// pixels, and a short tail lets the next call's work start sooner (a quarter
-// less time than four transposes, no stack). Each channel goes through the
-// blend's operations in their order, as in every other read.
+// Linear reads without the border test, in 8 lanes, of the RGBA formats
+// whose pixel decodes in place (float, half-float and 16-bit normalised
+// channels): the four neighbours blended as they are loaded, two lanes'
+// pixels to a register (lanes k and k + 4), each lane's weights spread over
+// its pixel's channels, then one transpose of the results instead of one
+// per neighbour. The weights are spread before the pixels arrive, so that
+// fewer operations wait on the loads: the read is bound by the latency from
+// coordinates to loaded pixels, and a short tail lets the next call's work
+// start sooner (RGBA_FLOAT: a quarter less time than four transposes, no
+// stack). Each channel goes through the decode and the blend's operations
+// in their order, as in every other read.
 template <Order O, Type T, bool Clamp, int C>
-constexpr bool kBlendPixels = O == Order::RGBA && T == Type::FLOAT && !Clamp && C == 8;
+constexpr bool kBlendPixels = O == Order::RGBA && !Clamp && C == 8 &&
+                              (T == Type::FLOAT || T == Type::HALF_FLOAT || T == Type::UNORM_INT16 ||
+                               T == Type::SNORM_INT16);
+
+// The decoded pixels of lanes I and I + 4, four channels each.
+template <Type T, int I>
+TC_INLINE __m256 decoded_lane_pair(const LaneAddresses& at) {
+  if constexpr (T == Type::FLOAT) {
+    return lane_pair<I>(at);
+  } else {
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(I)));
+    const __m128i codes =
+        _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(lo), reinterpret_cast<const __m64*>(at(I + 4))));
+    if constexpr (T == Type::HALF_FLOAT) return _mm256_cvtph_ps(codes);
+    else if constexpr (T == Type::UNORM_INT16) return channel_rule<Order::RGBA, T>(_mm256_cvtepu16_epi32(codes));
+    else return channel_rule<Order::RGBA, T>(_mm256_cvtepi16_epi32(codes));
+  }
+}
 
 template <Order O, Type T, Addressing A, bool Normalized>
 TC_INLINE Texels<O, T, 8> blend_pixels(RegF<8> x, RegF<8> y, const ImageDescriptor* image, const uint8_t* data) {
@@ -488,10 +507,10 @@ TC_INLINE Texels<O, T, 8> blend_pixels(RegF<8> x, RegF<8> y, const ImageDescript
   for_lanes<4>([&](auto k) TC_LAMBDA {
     constexpr int i = k.value;
     const auto spread = [](__m256 v) TC_LAMBDA { return _mm256_permute_ps(v, i * 0x55); };
-    __m256 acc = scale(spread(w.w10), lane_pair<i>(a10));
-    acc = fused(spread(w.w00), lane_pair<i>(a00), acc);
-    acc = fused(spread(w.w01), lane_pair<i>(a01), acc);
-    r[i] = fused(spread(w.w11), lane_pair<i>(a11), acc);
+    __m256 acc = scale(spread(w.w10), decoded_lane_pair<T, i>(a10));
+    acc = fused(spread(w.w00), decoded_lane_pair<T, i>(a00), acc);
+    acc = fused(spread(w.w01), decoded_lane_pair<T, i>(a01), acc);
+    r[i] = fused(spread(w.w11), decoded_lane_pair<T, i>(a11), acc);
   });
   RegI<8> words[4];
   transpose_lane_pairs(r[0], r[1], r[2], r[3], words);
@@ -581,7 +600,7 @@ TC_INLINE void soa_sample(const FloatV<N>& x, const FloatV<N>& y, const ImageDes
   const auto store = [&](int k, const Texels<O, T, C>& t) TC_LAMBDA {
     for_lanes<4>([&](auto c) TC_LAMBDA { reinterpret_cast<ResultReg<T, C>*>(out[c.value])[k] = t.lane[c.value]; });
   };
-  if constexpr (Linear && N / C == 2 && kPairedRows<O, T, A, C>) {
+  if constexpr (Linear && N / C == 2 && kPairedRows<O, T, A, C> && !kBlendPixels<O, T, Clamp, C>) {
     if (image->extent[0] >= 2) {
       const auto p0 = load_paired_rows<A, Normalized, C, kWords<O, T>>(xs(0), ys(0), image, bytes);
       const auto p1 = load_paired_rows<A, Normalized, C, kWords<O, T>>(xs(1), ys(1), image, bytes);
