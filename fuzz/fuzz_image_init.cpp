@@ -22,7 +22,8 @@
 //    reader: inside, the pixel's own bytes decoded; outside, the border;
 //    lanes the image type does not use change nothing. Small images are
 //    accessible as a whole and are also read through all 64 sampler rows at
-//    coordinates from the input; larger ones have only their corner pages
+//    coordinates from the input, each row's entry giving the bits of its
+//    translator and reader; larger ones have only their corner pages
 //    accessible. Arrays of more than 2^38 bytes in all are not allocated.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -211,6 +212,12 @@ Bits4 call_nearest(texelcall_fn fn, int4 c, const ImageDescriptor* d, const void
   return bits4(reinterpret_cast<R (*)(int4, const ImageDescriptor*, const void*)>(fn)(c, d, data));
 }
 template <class R>
+Bits4 call_entry(texelcall_fn entry, texelcall_fn read, float4 coord, const ImageDescriptor* d, const void* data) {
+  using Read = R (*)(int4, const ImageDescriptor*, const void*);
+  return bits4(reinterpret_cast<R (*)(float4, const ImageDescriptor*, const void*, Read)>(entry)(
+      coord, d, data, reinterpret_cast<Read>(read)));
+}
+template <class R>
 void call_write(texelcall_fn fn, Bits4 colour, void* dst) {
   R v;
   std::memcpy(&v, colour.v, 16);
@@ -219,23 +226,26 @@ void call_write(texelcall_fn fn, Bits4 colour, void* dst) {
 
 struct Typed {
   Nearest nearest;
+  Bits4 (*entry)(texelcall_fn entry, texelcall_fn read, float4 coord, const ImageDescriptor* d, const void* data);
   void (*write)(texelcall_fn, Bits4, void*);
 };
 Typed typed(int result_type) {
   switch (result_type) {
-    case TEXELCALL_RESULT_FLOAT: return {&call_nearest<float4>, &call_write<float4>};
-    case TEXELCALL_RESULT_INT: return {&call_nearest<int4>, &call_write<int4>};
-    default: return {&call_nearest<uint4>, &call_write<uint4>};
+    case TEXELCALL_RESULT_FLOAT: return {&call_nearest<float4>, &call_entry<float4>, &call_write<float4>};
+    case TEXELCALL_RESULT_INT: return {&call_nearest<int4>, &call_entry<int4>, &call_write<int4>};
+    default: return {&call_nearest<uint4>, &call_entry<uint4>, &call_write<uint4>};
   }
 }
 
-// Every sampler row at one coordinate, through the row's own types. With
+// Every sampler row at one coordinate, through the row's own types, and the
+// row's entry given the row's reader, which must return the same bits. With
 // ALLOW_NO_CLAMP, the rows of NONE, REPEAT and MIRRORED_REPEAT addressing
 // read without the border test: the runtime that asks for it promises
 // coordinates that stay inside, which these are not, so those rows are left
 // out.
 void read_every_row(const ImageDescriptor* d, const texelcall_image_record* r, const void* data, float4 coord,
                     uint32_t select_flags) {
+  using LinearRead = float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*);
   const Typed t = typed(int(r->result_type));
   for (uint32_t i = 0; i < TEXELCALL_SAMPLER_ROWS; ++i) {
     const uint32_t address = i & TEXELCALL_CLK_ADDRESS_MASK;
@@ -243,16 +253,22 @@ void read_every_row(const ImageDescriptor* d, const texelcall_image_record* r, c
         address != TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE)
       continue;
     const texelcall_sampler_row& row = r->samplers[i];
+    const texelcall_fn entry = r->entries[i & TEXELCALL_ENTRY_MASK];
+    FUZZ_CHECK(entry != nullptr, "row %u has an entry", i);
+    Bits4 want, got;
     if (i & TEXELCALL_CLK_FILTER_LINEAR) {
-      int4 c0, c1;
+      int4 c0{0, 0, 0, 0}, c1{0, 0, 0, 0};  // the stub translators store none
       const float4 frac =
           reinterpret_cast<float4 (*)(float4, const ImageDescriptor*, int4*, int4*)>(row.translate)(coord, d, &c0, &c1);
-      (void)reinterpret_cast<float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*)>(row.read)(
-          c0, c1, frac, d, data);
+      want = bits4(reinterpret_cast<LinearRead>(row.read)(c0, c1, frac, d, data));
+      got = bits4(reinterpret_cast<float4 (*)(float4, const ImageDescriptor*, const void*, LinearRead)>(entry)(
+          coord, d, data, reinterpret_cast<LinearRead>(row.read)));
     } else {
       const int4 c = reinterpret_cast<int4 (*)(float4, const ImageDescriptor*)>(row.translate)(coord, d);
-      (void)t.nearest(row.read, c, d, data);
+      want = t.nearest(row.read, c, d, data);
+      got = t.entry(entry, row.read, coord, d, data);
     }
+    FUZZ_CHECK(got == want, "the entry of row %u is its translator and reader", i);
   }
 }
 

@@ -185,12 +185,13 @@ TC_INLINE __m128 linear_corners(__m128 s, const ImageDescriptor* image, int4* c0
 // ---- Translators that hand their result on ------------------------------------
 // The image record's entries: a translator's result goes straight to the
 // reader `read`, in registers, with the image and its data, as a tail call.
-// The result type of `read` is whatever the format's is (float4, int4 or
-// uint4 all leave in xmm0); float4 stands for them.
-using NearestReader = float4 (*)(int4 coord, const ImageDescriptor* image, const void* data);
+// A nearest entry returns what its reader does, the format's result type R
+// (float4, int4 or uint4); the linear readers all return float4.
+template <class R>
+using NearestReader = R (*)(int4 coord, const ImageDescriptor* image, const void* data);
 using LinearReader = float4 (*)(int4 c0, int4 c1, float4 frac, const ImageDescriptor* image, const void* data);
-template <Addressing A, bool Normalized>
-TC_INLINE float4 nearest_entry(float4 s, const ImageDescriptor* image, const void* data, NearestReader read) {
+template <Addressing A, bool Normalized, class R>
+TC_INLINE R nearest_entry(float4 s, const ImageDescriptor* image, const void* data, NearestReader<R> read) {
   return read(as_int4(nearest_coords<A, Normalized>(m128(s), CoordLanes{image})), image, data);
 }
 template <Addressing A, bool Normalized>

@@ -58,42 +58,64 @@ texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, 
 // and the fraction, in registers.
 constexpr bool kNormalized_FALSE = false;
 constexpr bool kNormalized_TRUE = true;
-#define TC_ENTRIES(A, N)                                                                                  \
-  float4 nearest_entry_##A##_##N(float4 coord, const ImageDescriptor* image, const void* data,           \
-                                 texelcall::NearestReader read) {                                         \
+// A nearest entry for each result type, so that each reader is called
+// through its own type.
+#define TC_NEAREST_ENTRY(A, N, R)                                                                         \
+  R nearest_entry_##A##_##N(float4 coord, const ImageDescriptor* image, const void* data,                 \
+                            texelcall::NearestReader<R> read) {                                           \
     return texelcall::nearest_entry<texelcall::Addressing::A, kNormalized_##N>(coord, image, data, read); \
-  }                                                                                                       \
+  }
+#define TC_ENTRIES(A, N)                                                                                 \
+  TC_NEAREST_ENTRY(A, N, float4)                                                                         \
+  TC_NEAREST_ENTRY(A, N, int4)                                                                           \
+  TC_NEAREST_ENTRY(A, N, uint4)                                                                          \
   float4 linear_entry_##A##_##N(float4 coord, const ImageDescriptor* image, const void* data,            \
-                                texelcall::LinearReader read) {                                           \
-    return texelcall::linear_entry<texelcall::Addressing::A, kNormalized_##N>(coord, image, data, read);  \
+                                texelcall::LinearReader read) {                                          \
+    return texelcall::linear_entry<texelcall::Addressing::A, kNormalized_##N>(coord, image, data, read); \
   }
 TEXELCALL_TRANSLATORS(TC_ENTRIES)
 
 // The stub translators' (trans_coord_float_UNDEFINED returns 0, and
 // trans_coord_float_float_UNDEFINED stores no corner and returns 0):
 // coordinate and corners (0, 0, 0, 0), inside every image, a zero fraction.
-float4 nearest_entry_UNDEFINED(float4, const ImageDescriptor* image, const void* data, texelcall::NearestReader read) {
+template <class R>
+R nearest_entry_UNDEFINED(float4, const ImageDescriptor* image, const void* data, texelcall::NearestReader<R> read) {
   return read(int4{0, 0, 0, 0}, image, data);
 }
 float4 linear_entry_UNDEFINED(float4, const ImageDescriptor* image, const void* data, texelcall::LinearReader read) {
   return read(int4{0, 0, 0, 0}, int4{0, 0, 0, 0}, float4{0, 0, 0, 0}, image, data);
 }
 
+// The nearest entries of one translator, by result type (float4, int4, uint4).
+template <class R>
+using NearestEntry = R (*)(float4, const ImageDescriptor*, const void*, texelcall::NearestReader<R>);
+#define TC_NEAREST_ENTRY_FN(NAME, R) reinterpret_cast<texelcall_fn>(static_cast<NearestEntry<R>>(&NAME))
+#define TC_NEAREST_ENTRIES(NAME) \
+  { TC_NEAREST_ENTRY_FN(NAME, float4), TC_NEAREST_ENTRY_FN(NAME, int4), TC_NEAREST_ENTRY_FN(NAME, uint4) }
+
 struct EntryOf {
-  texelcall_fn nearest_translate, nearest_entry, linear_translate, linear_entry;
+  texelcall_fn nearest_translate, nearest_entry[3], linear_translate, linear_entry;
 };
-#define TC_ENTRY_OF(A, N)                                                                              \
-  {TC_FN(trans_coord_float_##A##_##N##_NEAREST), TC_FN(nearest_entry_##A##_##N),                       \
+#define TC_ENTRY_OF(A, N)                                                                     \
+  {TC_FN(trans_coord_float_##A##_##N##_NEAREST), TC_NEAREST_ENTRIES(nearest_entry_##A##_##N), \
    TC_FN(trans_coord_float_float_##A##_##N##_LINEAR), TC_FN(linear_entry_##A##_##N)},
 const EntryOf kEntries[] = {TEXELCALL_TRANSLATORS(TC_ENTRY_OF)};
+const texelcall_fn kNearestEntryUndefined[3] = TC_NEAREST_ENTRIES(nearest_entry_UNDEFINED);
 
-// The entry of a row's translator; the stub's for the stub translator.
-texelcall_fn entry_of(texelcall_fn translate, bool linear) {
-  for (const EntryOf& e : kEntries) {
-    if (!linear && e.nearest_translate == translate) return e.nearest_entry;
-    if (linear && e.linear_translate == translate) return e.linear_entry;
-  }
-  return linear ? TC_FN(linear_entry_UNDEFINED) : TC_FN(nearest_entry_UNDEFINED);
+// The nearest entry of a row's translator for the result type, and the
+// linear one; the stub's for the stub translator.
+texelcall_fn nearest_entry_of(texelcall_fn translate, int result_type) {
+  static_assert(TEXELCALL_RESULT_INT == TEXELCALL_RESULT_FLOAT + 1 &&
+                TEXELCALL_RESULT_UINT == TEXELCALL_RESULT_FLOAT + 2);
+  const int r = result_type - TEXELCALL_RESULT_FLOAT;
+  for (const EntryOf& e : kEntries)
+    if (e.nearest_translate == translate) return e.nearest_entry[r];
+  return kNearestEntryUndefined[r];
+}
+texelcall_fn linear_entry_of(texelcall_fn translate) {
+  for (const EntryOf& e : kEntries)
+    if (e.linear_translate == translate) return e.linear_entry;
+  return TC_FN(linear_entry_UNDEFINED);
 }
 
 }  // namespace
@@ -183,8 +205,9 @@ TC_EXPORT texelcall_status texelcall_image_init(ImageDescriptor* image, const te
     r->samplers[i] = row_of(desc, shape.dimension, caps.result_type, i);
   // Entry i: the translator of nearest row 0x10 | i, of linear row 0x20 | i.
   for (uint32_t i = 0; i < 16; ++i) {
-    r->entries[i] = entry_of(r->samplers[TEXELCALL_CLK_FILTER_NEAREST | i].translate, false);
-    r->entries[TEXELCALL_CLK_FILTER_LINEAR | i] = entry_of(r->samplers[TEXELCALL_CLK_FILTER_LINEAR | i].translate, true);
+    r->entries[i] = nearest_entry_of(r->samplers[TEXELCALL_CLK_FILTER_NEAREST | i].translate, caps.result_type);
+    r->entries[TEXELCALL_CLK_FILTER_LINEAR | i] =
+        linear_entry_of(r->samplers[TEXELCALL_CLK_FILTER_LINEAR | i].translate);
   }
   return TEXELCALL_OK;
 }
