@@ -9,9 +9,11 @@
 // with the library's one arithmetic: the translator templates with the
 // descriptor lanes of one dimension broadcast, the border test and the pixel
 // offsets of the vectorised family, the decode's channel rules and the blend
-// templates with one weight per lane.
+// templates with one weight per lane (or, for some RGBA formats, one weight
+// per lane spread over its pixel's channels).
 //
-// Memory: a pixel of 4, 8 or 16 bytes is read as its own 32-bit words. A
+// Memory: a pixel of 4, 8 or 16 bytes is read as its own 32-bit words, or
+// with its neighbour in the row where both are corners of a linear read. A
 // pixel of 1 or 2 bytes is read through the aligned 32-bit words that hold
 // its bytes: an aligned word never crosses a page, so no read reaches a page
 // that holds no byte of a pixel read. A lane that the border test puts
@@ -479,7 +481,7 @@ constexpr bool kBlendPixels = O == Order::RGBA && !Clamp && C == 8 &&
                                T == Type::SNORM_INT16);
 
 // The decoded pixels of lanes I and I + 4, four channels each.
-template <Type T, int I>
+template <Order O, Type T, int I>
 TC_INLINE __m256 decoded_lane_pair(const LaneAddresses& at) {
   if constexpr (T == Type::FLOAT) {
     return lane_pair<I>(at);
@@ -488,8 +490,8 @@ TC_INLINE __m256 decoded_lane_pair(const LaneAddresses& at) {
     const __m128i codes =
         _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(lo), reinterpret_cast<const __m64*>(at(I + 4))));
     if constexpr (T == Type::HALF_FLOAT) return _mm256_cvtph_ps(codes);
-    else if constexpr (T == Type::UNORM_INT16) return channel_rule<Order::RGBA, T>(_mm256_cvtepu16_epi32(codes));
-    else return channel_rule<Order::RGBA, T>(_mm256_cvtepi16_epi32(codes));
+    else if constexpr (T == Type::UNORM_INT16) return channel_rule<O, T>(_mm256_cvtepu16_epi32(codes));
+    else return channel_rule<O, T>(_mm256_cvtepi16_epi32(codes));
   }
 }
 
@@ -507,10 +509,10 @@ TC_INLINE Texels<O, T, 8> blend_pixels(RegF<8> x, RegF<8> y, const ImageDescript
   for_lanes<4>([&](auto k) TC_LAMBDA {
     constexpr int i = k.value;
     const auto spread = [](__m256 v) TC_LAMBDA { return _mm256_permute_ps(v, i * 0x55); };
-    __m256 acc = scale(spread(w.w10), decoded_lane_pair<T, i>(a10));
-    acc = fused(spread(w.w00), decoded_lane_pair<T, i>(a00), acc);
-    acc = fused(spread(w.w01), decoded_lane_pair<T, i>(a01), acc);
-    r[i] = fused(spread(w.w11), decoded_lane_pair<T, i>(a11), acc);
+    __m256 acc = scale(spread(w.w10), decoded_lane_pair<O, T, i>(a10));
+    acc = fused(spread(w.w00), decoded_lane_pair<O, T, i>(a00), acc);
+    acc = fused(spread(w.w01), decoded_lane_pair<O, T, i>(a01), acc);
+    r[i] = fused(spread(w.w11), decoded_lane_pair<O, T, i>(a11), acc);
   });
   RegI<8> words[4];
   transpose_lane_pairs(r[0], r[1], r[2], r[3], words);
