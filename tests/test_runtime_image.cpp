@@ -134,54 +134,63 @@ TEST(ImageInit, FillsTheFieldsOfEveryImageType) {
   }
 }
 
-// The record's functions are the ones the naming rules give, for every
-// format: the writer, read_pixel (the CLAMP reader), and every row: valid
-// sampler values as texelcall_select selects them for the image's dimension,
-// the others and the stubbed configurations zero functions of the row's type.
-TEST(ImageInit, RecordHoldsTheWriterReaderAndEveryRow) {
+// Each format on each image type of 1D, 2D and 3D it exists for (depth
+// images are 2D only).
+template <class Fn>
+void for_each_format_and_image_type(Fn fn) {
   const uint32_t types[] = {CL_MEM_OBJECT_IMAGE1D, CL_MEM_OBJECT_IMAGE2D, CL_MEM_OBJECT_IMAGE3D};
   for (const ClFormat& f : tc_test::cl_formats()) {
     for (uint32_t image_type : types) {
       if (f.order == "DEPTH" && image_type != CL_MEM_OBJECT_IMAGE2D) continue;
       SCOPED_TRACE(f.name() + " image type " + std::to_string(image_type));
-      alignas(16) ImageDescriptor d;
-      texelcall_image_desc desc = desc_of(f.cl_order, f.cl_type, image_type, 4, 4, 4, 1);
-      ASSERT_EQ(texelcall_image_init(&d, &desc), TEXELCALL_OK);
-      const texelcall_image_record* r = texelcall_record_of_const(&d);
-      EXPECT_EQ(addr(r->write), named("write_sample_" + f.name()));
-      EXPECT_EQ(addr(r->read_pixel), named("read_sample_NEAREST_CLAMP_" + f.name()));
-      const bool integer = tc_test::is_integer_type(f.type);
-      for (uint32_t row = 0; row < TEXELCALL_SAMPLER_ROWS; ++row) {
-        SCOPED_TRACE("row " + std::to_string(row));
-        const texelcall_sampler_row& s = r->samplers[row];
-        const bool linear_row = (row & 0x20) != 0;
-        texelcall_sampler sampler;
-        texelcall_callbacks cb;
-        const bool valid = texelcall_decode_sampler(row, &sampler) == TEXELCALL_OK;
-        if (valid) {
-          ASSERT_EQ(texelcall_try_select(f.cl_order, f.cl_type, r->dimension, sampler, 0, &cb), TEXELCALL_OK);
-        }
-        if (valid && !(cb.flags & TEXELCALL_READ_UNDEFINED)) {
-          EXPECT_EQ(s.translate, linear_row ? cb.translate_corners : cb.translate);
-          EXPECT_EQ(s.read, cb.read);
-        } else if (linear_row) {
-          EXPECT_EQ(addr(s.translate), named("trans_coord_float_float_UNDEFINED"));
-          // The runtime's own linear zero reader: not a leaf function.
-          texelcall_symbol sym;
-          EXPECT_EQ(texelcall_try_lookup_symbol("read_sample_UNDEFINED_QUAD_FLOAT", &sym), TEXELCALL_OK);
-          EXPECT_NE(addr(s.read), sym.address);
-          EXPECT_NE(s.read, nullptr);
-        } else {
-          EXPECT_EQ(addr(s.translate), named("trans_coord_float_UNDEFINED"));
-          if (!tc_test::is_unsigned_type(f.type)) {
-            EXPECT_EQ(addr(s.read),
-                      named(integer ? "read_sample_UNDEFINED_QUAD_INT" : "read_sample_UNDEFINED_QUAD_FLOAT"));
-          }
-          EXPECT_NE(s.read, nullptr);
-        }
-      }
+      fn(f, image_type);
     }
   }
+}
+
+// The record's functions are the ones the naming rules give, for every
+// format: the writer, read_pixel (the CLAMP reader), and every row: valid
+// sampler values as texelcall_select selects them for the image's dimension,
+// the others and the stubbed configurations zero functions of the row's type.
+TEST(ImageInit, RecordHoldsTheWriterReaderAndEveryRow) {
+  for_each_format_and_image_type([](const ClFormat& f, uint32_t image_type) {
+    alignas(16) ImageDescriptor d;
+    texelcall_image_desc desc = desc_of(f.cl_order, f.cl_type, image_type, 4, 4, 4, 1);
+    ASSERT_EQ(texelcall_image_init(&d, &desc), TEXELCALL_OK);
+    const texelcall_image_record* r = texelcall_record_of_const(&d);
+    EXPECT_EQ(addr(r->write), named("write_sample_" + f.name()));
+    EXPECT_EQ(addr(r->read_pixel), named("read_sample_NEAREST_CLAMP_" + f.name()));
+    const bool integer = tc_test::is_integer_type(f.type);
+    for (uint32_t row = 0; row < TEXELCALL_SAMPLER_ROWS; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      const texelcall_sampler_row& s = r->samplers[row];
+      const bool linear_row = (row & 0x20) != 0;
+      texelcall_sampler sampler;
+      texelcall_callbacks cb;
+      const bool valid = texelcall_decode_sampler(row, &sampler) == TEXELCALL_OK;
+      if (valid) {
+        ASSERT_EQ(texelcall_try_select(f.cl_order, f.cl_type, r->dimension, sampler, 0, &cb), TEXELCALL_OK);
+      }
+      if (valid && !(cb.flags & TEXELCALL_READ_UNDEFINED)) {
+        EXPECT_EQ(s.translate, linear_row ? cb.translate_corners : cb.translate);
+        EXPECT_EQ(s.read, cb.read);
+      } else if (linear_row) {
+        EXPECT_EQ(addr(s.translate), named("trans_coord_float_float_UNDEFINED"));
+        // The runtime's own linear zero reader: not a leaf function.
+        texelcall_symbol sym;
+        EXPECT_EQ(texelcall_try_lookup_symbol("read_sample_UNDEFINED_QUAD_FLOAT", &sym), TEXELCALL_OK);
+        EXPECT_NE(addr(s.read), sym.address);
+        EXPECT_NE(s.read, nullptr);
+      } else {
+        EXPECT_EQ(addr(s.translate), named("trans_coord_float_UNDEFINED"));
+        if (!tc_test::is_unsigned_type(f.type)) {
+          EXPECT_EQ(addr(s.read),
+                    named(integer ? "read_sample_UNDEFINED_QUAD_INT" : "read_sample_UNDEFINED_QUAD_FLOAT"));
+        }
+        EXPECT_NE(s.read, nullptr);
+      }
+    }
+  });
 }
 
 // Calling every row of every format through the row's own types, with
@@ -305,19 +314,14 @@ void compare_entries(const ClFormat& f, uint32_t image_type) {
 }
 
 TEST(ImageInit, EveryEntryIsItsRowsTranslatorAndReader) {
-  const uint32_t types[] = {CL_MEM_OBJECT_IMAGE1D, CL_MEM_OBJECT_IMAGE2D, CL_MEM_OBJECT_IMAGE3D};
-  for (const ClFormat& f : tc_test::cl_formats()) {
-    for (uint32_t image_type : types) {
-      if (f.order == "DEPTH" && image_type != CL_MEM_OBJECT_IMAGE2D) continue;
-      SCOPED_TRACE(f.name() + " image type " + std::to_string(image_type));
-      if (tc_test::is_unsigned_type(f.type))
-        compare_entries<uint4>(f, image_type);
-      else if (tc_test::is_integer_type(f.type))
-        compare_entries<int4>(f, image_type);
-      else
-        compare_entries<float4>(f, image_type);
-    }
-  }
+  for_each_format_and_image_type([](const ClFormat& f, uint32_t image_type) {
+    if (tc_test::is_unsigned_type(f.type))
+      compare_entries<uint4>(f, image_type);
+    else if (tc_test::is_integer_type(f.type))
+      compare_entries<int4>(f, image_type);
+    else
+      compare_entries<float4>(f, image_type);
+  });
 }
 
 // ---- what is refused ----------------------------------------------------------------
