@@ -17,7 +17,8 @@
 // pixel of 1 or 2 bytes is read through the aligned 32-bit words that hold
 // its bytes: an aligned word never crosses a page, so no read reaches a page
 // that holds no byte of a pixel read. A lane that the border test puts
-// outside reads nothing.
+// outside reads nothing, or, where its load is not masked, the image's
+// first pixel.
 #ifndef TEXELCALL_SOA_SAMPLE_H
 #define TEXELCALL_SOA_SAMPLE_H
 
@@ -464,19 +465,21 @@ TC_INLINE Texels<O, T, C> blend_paired_rows(const PairedRows<C, Words>& p) {
 }
 
 #if defined(__AVX2__) && defined(__FMA__)
-// Linear reads without the border test, in 8 lanes, of the RGBA formats
-// whose pixel decodes in place (float, half-float and 16-bit normalised
-// channels): the four neighbours blended as they are loaded, two lanes'
-// pixels to a register (lanes k and k + 4), each lane's weights spread over
-// its pixel's channels, then one transpose of the results instead of one
-// per neighbour. The weights are spread before the pixels arrive, so that
-// fewer operations wait on the loads: the read is bound by the latency from
-// coordinates to loaded pixels, and a short tail lets the next call's work
-// start sooner (RGBA_FLOAT: a quarter less time than four transposes, no
-// stack). Each channel goes through the decode and the blend's operations
-// in their order, as in every other read.
-template <Order O, Type T, bool Clamp, int C>
-constexpr bool kBlendPixels = O == Order::RGBA && !Clamp && C == 8 &&
+// Linear reads in 8 lanes of the RGBA formats whose pixel decodes in place
+// (float, half-float and 16-bit normalised channels): the four neighbours
+// blended as they are loaded, two lanes' pixels to a register (lanes k and
+// k + 4), each lane's weights spread over its pixel's channels, then one
+// transpose of the results instead of one per neighbour. The weights are
+// spread before the pixels arrive, so that fewer operations wait on the
+// loads: the read is bound by the latency from coordinates to loaded
+// pixels, and a short tail lets the next call's work start sooner
+// (RGBA_FLOAT: a quarter less time than four transposes, no stack). With
+// the border test, a neighbour outside loads the first pixel instead and
+// its lanes become the border colour, RGBA's (0, 0, 0, 0), before the
+// blend, as texels_at gives it. Each channel goes through the decode and
+// the blend's operations in their order, as in every other read.
+template <Order O, Type T, int C>
+constexpr bool kBlendPixels = O == Order::RGBA && C == 8 &&
                               (T == Type::FLOAT || T == Type::HALF_FLOAT || T == Type::UNORM_INT16 ||
                                T == Type::SNORM_INT16);
 
@@ -495,24 +498,41 @@ TC_INLINE __m256 decoded_lane_pair(const LaneAddresses& at) {
   }
 }
 
-template <Order O, Type T, Addressing A, bool Normalized>
+// One neighbour's pixel addresses and, with Clamp, its lanes inside.
+struct Neighbour {
+  LaneAddresses at;
+  __m256 inside;
+};
+
+template <Order O, Type T, Addressing A, bool Normalized, bool Clamp>
 TC_INLINE Texels<O, T, 8> blend_pixels(RegF<8> x, RegF<8> y, const ImageDescriptor* image, const uint8_t* data) {
+  static_assert(!Clamp || !border_has_alpha(O), "the border colour is (0, 0, 0, 0)");
   const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<8, 0>{image});
   const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<8, 1>{image});
   const auto w = plane_weights(cx.frac, cy.frac);
-  const auto at = [&](RegI<8> i, RegI<8> j) TC_LAMBDA {
-    return LaneAddresses{data, (Vec<uint64_t, 4>)offsets_of<8>(image, i, j)};
+  const auto neighbour = [&](RegI<8> i, RegI<8> j) TC_LAMBDA {
+    RegI<8> off = offsets_of<8>(image, i, j), inside{};
+    if constexpr (Clamp) {
+      inside = sar_c<31>(inside_lanes_of<8>(image, i, j));  // the top bit to the whole lane
+      off = and_i(off, inside);
+    }
+    return Neighbour{LaneAddresses{data, (Vec<uint64_t, 4>)off}, as_f(inside)};
   };
-  const LaneAddresses a00 = at(cx.first, cy.first), a10 = at(cx.second, cy.first);
-  const LaneAddresses a01 = at(cx.first, cy.second), a11 = at(cx.second, cy.second);
+  const Neighbour n00 = neighbour(cx.first, cy.first), n10 = neighbour(cx.second, cy.first);
+  const Neighbour n01 = neighbour(cx.first, cy.second), n11 = neighbour(cx.second, cy.second);
   __m256 r[4];
   for_lanes<4>([&](auto k) TC_LAMBDA {
     constexpr int i = k.value;
     const auto spread = [](__m256 v) TC_LAMBDA { return _mm256_permute_ps(v, i * 0x55); };
-    __m256 acc = scale(spread(w.w10), decoded_lane_pair<O, T, i>(a10));
-    acc = fused(spread(w.w00), decoded_lane_pair<O, T, i>(a00), acc);
-    acc = fused(spread(w.w01), decoded_lane_pair<O, T, i>(a01), acc);
-    r[i] = fused(spread(w.w11), decoded_lane_pair<O, T, i>(a11), acc);
+    const auto pixels = [&](const Neighbour& n) TC_LAMBDA {
+      const __m256 p = decoded_lane_pair<O, T, i>(n.at);
+      if constexpr (Clamp) return _mm256_and_ps(p, spread(n.inside));
+      else return p;
+    };
+    __m256 acc = scale(spread(w.w10), pixels(n10));
+    acc = fused(spread(w.w00), pixels(n00), acc);
+    acc = fused(spread(w.w01), pixels(n01), acc);
+    r[i] = fused(spread(w.w11), pixels(n11), acc);
   });
   RegI<8> words[4];
   transpose_lane_pairs(r[0], r[1], r[2], r[3], words);
@@ -529,7 +549,7 @@ TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescrip
                                         const uint8_t* data) {
   using I = RegI<C>;
 #if defined(__AVX2__) && defined(__FMA__)
-  if constexpr (kBlendPixels<O, T, Clamp, C>) return blend_pixels<O, T, A, Normalized>(x, y, image, data);
+  if constexpr (kBlendPixels<O, T, C>) return blend_pixels<O, T, A, Normalized, Clamp>(x, y, image, data);
 #endif
   if constexpr (Paired && kPairedRows<O, T, A, C>) {
     if (image->extent[0] >= 2) {
@@ -602,7 +622,7 @@ TC_INLINE void soa_sample(const FloatV<N>& x, const FloatV<N>& y, const ImageDes
   const auto store = [&](int k, const Texels<O, T, C>& t) TC_LAMBDA {
     for_lanes<4>([&](auto c) TC_LAMBDA { reinterpret_cast<ResultReg<T, C>*>(out[c.value])[k] = t.lane[c.value]; });
   };
-  if constexpr (Linear && N / C == 2 && kPairedRows<O, T, A, C> && !kBlendPixels<O, T, Clamp, C>) {
+  if constexpr (Linear && N / C == 2 && kPairedRows<O, T, A, C> && !kBlendPixels<O, T, C>) {
     if (image->extent[0] >= 2) {
       const auto p0 = load_paired_rows<A, Normalized, C, kWords<O, T>>(xs(0), ys(0), image, bytes);
       const auto p1 = load_paired_rows<A, Normalized, C, kWords<O, T>>(xs(1), ys(1), image, bytes);
