@@ -107,13 +107,53 @@ TC_SLEEF_FN(tan, tan, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(asin, asin, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(acos, acos, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(atan, atan, u10, TC_SLEEF_P1)
-TC_SLEEF_FN(exp, exp, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(exp_, exp, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(exp2, exp2, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(exp10, exp10, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(log, log, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(log2, log2, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(log10, log10, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(cbrt, cbrt, u10, TC_SLEEF_P1)
+TC_SLEEF_FN(pow_, pow, u10, TC_SLEEF_P2)
+// SLEEF's double exp overflows from x = 0x1.62e42fe102c84p+9, short of
+// ln(DBL_MAX), and its double pow wherever the result is within about 1.7e-6
+// of DBL_MAX. An infinite double result r of finite arguments is computed
+// again as the square of the half power, e^(x/2) * e^(x/2) or
+// |x|^(y/2) * |x|^(y/2) with the sign of an odd power of x: within 2.5 ulps
+// (twice SLEEF's 1 ulp and one rounding), and infinite where the result
+// really overflows. A zero base keeps r (half the smallest y is no power).
+// Floats are SLEEF's own: their thresholds are the type's.
+struct exp_halves {
+  TC_CL_INLINE double operator()(double, double x) const {
+    double h = exp_{}(x * 0.5);
+    return h * h;
+  }
+};
+struct pow_halves {
+  TC_CL_INLINE double operator()(double r, double x, double y) const {
+    if (x == 0) return r;
+    double half = y * 0.5, h = pow_{}(fp_fabs(x), half);
+    bool odd = y == fp_trunc(y) && half != fp_trunc(half);
+    return fp_copysign(h * h, odd ? x : 1.0);
+  }
+};
+template <class Raw, class Halves>
+struct overflow_checked {
+  template <class... A>
+  TC_CL_INLINE auto operator()(A... a) const {
+    auto r = Raw{}(a...);
+    if constexpr (std::is_same_v<decltype(r), double>) {
+      if (fp_isinf(r) && (!fp_isinf(a) && ...)) r = Halves{}(r, a...);
+    } else if constexpr (std::is_same_v<decltype(r), dchunk>) {
+      for (int i = 0; i < TC_SLEEF_DW; ++i)
+        if (fp_isinf(r[i])) r[i] = (*this)(double(a[i])...);
+    }
+    return r;
+  }
+  static constexpr bool vector = true;
+};
+using exp = overflow_checked<exp_, exp_halves>;
+using pow = overflow_checked<pow_, pow_halves>;
 // SLEEF's sinh and cosh overflow before the results do (float near 89,
 // double near 709.8, where e^|x| / 2 is still finite up to 710.47): floats go
 // through the double functions, rounded once more; doubles beyond 709 are
@@ -121,7 +161,7 @@ TC_SLEEF_FN(cbrt, cbrt, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(sinh_, sinh, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(cosh_, cosh, u10, TC_SLEEF_P1)
 TC_CL_INLINE double half_exp_abs(double x) {
-  double h = exp{}(fp_fabs(x) * 0.5);
+  double h = exp_{}(fp_fabs(x) * 0.5);
   return (h * 0.5) * h;
 }
 struct sinh {
@@ -140,7 +180,6 @@ struct cosh {
 };
 TC_SLEEF_FN(tanh, tanh, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(atan2, atan2, u10, TC_SLEEF_P2)
-TC_SLEEF_FN(pow, pow, u10, TC_SLEEF_P2)
 TC_SLEEF_FN(hypot, hypot, u05, TC_SLEEF_P2)
 
 TC_LANE_FN(floor, TC_L1, fp_floor(x))
@@ -220,13 +259,13 @@ TC_CL_INLINE F sincos_lane(F x, F* c) {
     return r.x;
   }
 }
-// x - floor(x), below 1; inf gives a zero of its sign, NaN NaN (and floor(x)
-// is stored).
+// x - floor(x), below 1; a zero and inf give a zero of their sign, NaN NaN
+// (and floor(x) is stored: the zero itself for a zero).
 template <class F>
 TC_CL_INLINE F fract_lane(F x, F* i) {
   F f = fp_floor(x);
   *i = f;
-  if (fp_isinf(x)) return fp_copysign(F(0), x);
+  if (fp_isinf(x) || x == 0) return fp_copysign(F(0), x);
   F r = x - f;
   constexpr F below_one = F(1) - std::numeric_limits<F>::epsilon() / 2;
   return r < below_one ? r : r != r ? r : below_one;

@@ -92,24 +92,18 @@ struct Case {
   double bound;                       // ulps; 0: bit for bit with F(ref)
 };
 
+// c on the inputs a and b (b holds ints for the int-argument forms), c's
+// third inputs a permutation of a; a.size() is a multiple of kBlock.
 template <class F>
-void run(const Case<F>& c) {
-  static const std::vector<F> base = inputs<F>(sizeof(F) * 77);
-  const size_t n = base.size();
+void run_on(const Case<F>& c, const std::vector<F>& av, const std::vector<F>& bv, const std::vector<int>& ints) {
+  const size_t n = av.size();
   F *a = alloc<F>(n), *b = alloc<F>(n), *cc = alloc<F>(n), *out = alloc<F>(n), *out2 = alloc<F>(n);
-  std::mt19937 rng(5);
   for (size_t i = 0; i < n; ++i) {
-    a[i] = base[i];
-    b[i] = base[(i * 7 + 3) % n];
-    cc[i] = base[(i * 13 + 5) % n];
+    a[i] = av[i];
+    b[i] = bv[i];
+    cc[i] = av[(i * 13 + 5) % n];
   }
-  std::vector<int> ints(n);
-  if (c.shape == kIntArg) {
-    for (size_t i = 0; i < n; ++i) ints[i] = int(rng() % 41) - 20;
-    for (int k : {0, 1, -1, 2, 127, 128, -126, -149, 1000, -1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
-      ints[rng() % n] = k;
-    std::memcpy(b, ints.data(), std::min(n * sizeof(F), n * sizeof(int)));
-  }
+  if (c.shape == kIntArg) std::memcpy(b, ints.data(), std::min(n * sizeof(F), n * sizeof(int)));
   for (int w : kWidths) {
     c.kernel(a, b, cc, out, out2, int(n), w);
     int reported = 0;
@@ -147,6 +141,23 @@ void run(const Case<F>& c) {
   for (F* p : {a, b, cc, out, out2}) std::free(p);
 }
 
+template <class F>
+void run(const Case<F>& c) {
+  static const std::vector<F> base = inputs<F>(sizeof(F) * 77);
+  const size_t n = base.size();
+  std::vector<F> b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = base[(i * 7 + 3) % n];
+  std::mt19937 rng(5);
+  std::vector<int> ints(n);
+  if (c.shape == kIntArg) {
+    for (size_t i = 0; i < n; ++i) ints[i] = int(rng() % 41) - 20;
+    for (int k : {0, 1, -1, 2, 127, 128, -126, -149, 1000, -1000, std::numeric_limits<int>::max(),
+                  std::numeric_limits<int>::min()})
+      ints[rng() % n] = k;
+  }
+  run_on(c, base, b, ints);
+}
+
 // Kernels.
 #define DECLARE(name) \
   extern "C" void m_##name##_float(const float*, const float*, const float*, float*, float*, int, int); \
@@ -175,7 +186,7 @@ LD mad_ref(LD x, LD y, LD z) {
 }
 template <class F>
 LD fract_ref(LD x) {
-  if (std::isnan(x)) return x;
+  if (std::isnan(x) || x == 0) return x;
   if (std::isinf(x)) return std::copysign(LD(0), x);
   F r = F(x - std::floor(x));  // exact
   return std::fmin(LD(r), LD(F(1) - std::numeric_limits<F>::epsilon() / 2));
@@ -273,3 +284,74 @@ TEST(Maths, NativeAndHalf) {
   FORMS(recip, recip, kUnary, recip, 0)
   FORMS(divide, divide, kBinary, divide, 0)
 }
+
+// The overflow boundaries of exp, pow, powr and pown: arguments whose results
+// lie on either side of the largest finite value, within the full-profile
+// bounds (a finite result is not infinite: infinity is the power of two above
+// the largest value in ulps()). Exp: the arguments near ln(max) and the range
+// below it where a result was once infinite; the powers: bases whose power is
+// within a few millionths of the largest value, below and above it, exponents
+// of both signs, negative bases for odd integer powers.
+template <class F>
+void overflow_boundaries() {
+  using L = std::numeric_limits<F>;
+  std::mt19937_64 rng(sizeof(F));
+  auto uniform = [&](LD lo, LD hi) { return lo + (hi - lo) * LD(rng() >> 11) / LD(1ull << 53); };
+  auto pad = [](std::vector<F>& v) {
+    while (v.size() % kBlock) v.push_back(v[v.size() % 7]);
+  };
+  auto find = [](const char* name) {
+    for (const auto& c : cases<F>())
+      if (std::string(c.name) == name) return c;
+    ADD_FAILURE() << name;
+    return cases<F>()[0];
+  };
+
+  const F ln_max = F(std::log(LD(L::max())));
+  std::vector<F> xs;
+  for (F x = ln_max, k = 0; k < 24; ++k, x = std::nextafter(x, F(0))) xs.push_back(x);
+  for (F x = std::nextafter(ln_max, L::infinity()), k = 0; k < 8; ++k, x = std::nextafter(x, L::infinity()))
+    xs.push_back(x);
+  for (int i = 0; i < 400; ++i) xs.push_back(F(uniform(LD(ln_max) - 1e-4L, LD(ln_max))));
+  pad(xs);
+  run_on(find("exp"), xs, xs, {});
+
+  // x^y near max * (1 + t), t within [-3e-6, 1e-6]; the bases rounded, so the
+  // powers spread around the target.
+  std::vector<F> bases, exps, pos_bases;
+  std::vector<int> ints;
+  for (int k = 1; k <= 8; ++k) {
+    bases.push_back(L::max());
+    exps.push_back(F(1) - F(k) * L::epsilon() / 2);
+  }
+  for (int i = 0; i < 600; ++i) {
+    LD target = LD(L::max()) * (1 + uniform(-3e-6L, 1e-6L));
+    LD y = uniform(0.75L, 40);
+    if (i % 3 == 0) y = -y;
+    F yf = F(y);
+    bases.push_back(F(std::pow(target, 1 / LD(yf))));
+    exps.push_back(yf);
+  }
+  for (size_t i = 0; i < bases.size(); ++i) pos_bases.push_back(std::fabs(bases[i]));
+  pad(bases);
+  pad(exps);
+  pad(pos_bases);
+  run_on(find("pow"), bases, exps, {});
+  run_on(find("powr"), pos_bases, exps, {});
+  std::vector<int> ns = {1035, 1023, 3, 7, 129, 127, -3, -129, -1035, 2, 1024};
+  std::vector<F> pown_bases;
+  for (int i = 0; i < 640; ++i) {
+    int n = ns[i % ns.size()];
+    LD target = LD(L::max()) * (1 + uniform(-3e-6L, 1e-6L));
+    F x = F(std::pow(target, 1 / LD(n)));
+    pown_bases.push_back(n % 2 && i % 2 ? -x : x);
+    ints.push_back(n);
+  }
+  if (sizeof(F) == 8) pown_bases[0] = F(-0x1.fc3df8118574bp+0);  // ints[0] is 1035
+  pad(pown_bases);
+  while (ints.size() < pown_bases.size()) ints.push_back(ints[ints.size() % 7]);
+  run_on(find("pown"), pown_bases, pown_bases, ints);
+}
+
+TEST(Maths, OverflowBoundariesFloat) { overflow_boundaries<float>(); }
+TEST(Maths, OverflowBoundariesDouble) { overflow_boundaries<double>(); }
