@@ -1,33 +1,22 @@
 // The common functions of float and double, every width, lane by lane.
 // min and max are OpenCL C's (y < x ? y : x, x < y ? y : x: the result for
 // NaN is what that gives); clamp is fmin(fmax(x, lo), hi).
-#include "cl_builtins/cl_types.h"
-#include "common/export.h"
+#include "cl_builtins/stamps.h"
 
 namespace tc = ::texelcall::cl;
 
 namespace texelcall::cl::cm {
 
-#define TC_CM_FN(fn, params, expr)            \
-  struct fn {                                 \
-    template <class F>                        \
-    TC_CL_INLINE F operator()(params) const { \
-      return expr;                            \
-    }                                         \
-  };
-#define TC_C1 F x
-#define TC_C2 F x, F y
-#define TC_C3 F x, F y, F z
 // ±0 and NaN: +0 for NaN, the zero itself otherwise.
-TC_CM_FN(sign, TC_C1, x > 0 ? F(1) : x < 0 ? F(-1) : x != x ? F(0) : x)
-TC_CM_FN(degrees, TC_C1, x * F(57.295779513082320876798154814105170L))
-TC_CM_FN(radians, TC_C1, x * F(0.017453292519943295769236907684886127L))
-TC_CM_FN(min, TC_C2, y < x ? y : x)
-TC_CM_FN(max, TC_C2, x < y ? y : x)
+TC_CL_FN(sign, TC_CL_P1, x > 0 ? T(1) : x < 0 ? T(-1) : x != x ? T(0) : x)
+TC_CL_FN(degrees, TC_CL_P1, x* T(57.295779513082320876798154814105170L))
+TC_CL_FN(radians, TC_CL_P1, x* T(0.017453292519943295769236907684886127L))
+TC_CL_FN(min, TC_CL_P2, y < x ? y : x)
+TC_CL_FN(max, TC_CL_P2, x < y ? y : x)
 // step(edge, x).
-TC_CM_FN(step, TC_C2, y < x ? F(0) : F(1))
-TC_CM_FN(clamp, TC_C3, fp_fmin(fp_fmax(x, y), z))
-TC_CM_FN(mix, TC_C3, x + (y - x) * z)
+TC_CL_FN(step, TC_CL_P2, y < x ? T(0) : T(1))
+TC_CL_FN(clamp, TC_CL_P3, fp_fmin(fp_fmax(x, y), z))
+TC_CL_FN(mix, TC_CL_P3, x + (y - x) * z)
 struct smoothstep {
   template <class F>
   TC_CL_INLINE F operator()(F e0, F e1, F x) const {
@@ -38,30 +27,12 @@ struct smoothstep {
 
 }  // namespace texelcall::cl::cm
 
-#define TC_CM_UNARY_W(w, n, F, name) \
-  TC_EXPORT_CXX F##w name(F##w x) { return tc::map<F##w>(tc::cm::name{}, x); }
-#define TC_CM_BINARY_W(w, n, F, name) \
-  TC_EXPORT_CXX F##w name(F##w x, F##w y) { return tc::map<F##w>(tc::cm::name{}, x, y); }
-#define TC_CM_TERNARY_W(w, n, F, name) \
-  TC_EXPORT_CXX F##w name(F##w x, F##w y, F##w z) { return tc::map<F##w>(tc::cm::name{}, x, y, z); }
-#define TC_CM_VS_W(w, n, F, name) \
-  TC_EXPORT_CXX F##w name(F##w x, F y) { return tc::map<F##w>(tc::cm::name{}, x, y); }
-#define TC_CM_VVS_W(w, n, F, name) \
-  TC_EXPORT_CXX F##w name(F##w x, F##w y, F z) { return tc::map<F##w>(tc::cm::name{}, x, y, z); }
-#define TC_CM_VSS_W(w, n, F, name) \
-  TC_EXPORT_CXX F##w name(F##w x, F y, F z) { return tc::map<F##w>(tc::cm::name{}, x, y, z); }
-#define TC_CM_SV_W(w, n, F, name) \
-  TC_EXPORT_CXX F##w name(F x, F##w y) { return tc::map<F##w>(tc::cm::name{}, x, y); }
-#define TC_CM_SSV_W(w, n, F, name) \
-  TC_EXPORT_CXX F##w name(F x, F y, F##w z) { return tc::map<F##w>(tc::cm::name{}, x, y, z); }
-
-#define TC_CM_TYPE(F, name, shape, widths) widths(TC_CM_##shape##_W, F, name)
-#define TC_CM_SHAPE(name, shape, widths) TC_CL_FLOAT_TYPES(TC_CM_TYPE, name, shape, widths)
-TC_CL_COMMON_UNARY(TC_CM_SHAPE, UNARY, TC_CL_WIDTHS)
-TC_CL_COMMON_BINARY(TC_CM_SHAPE, BINARY, TC_CL_WIDTHS)
-TC_CL_COMMON_TERNARY(TC_CM_SHAPE, TERNARY, TC_CL_WIDTHS)
-TC_CL_COMMON_VS(TC_CM_SHAPE, VS, TC_CL_VECTOR_WIDTHS)
-TC_CL_COMMON_VVS(TC_CM_SHAPE, VVS, TC_CL_VECTOR_WIDTHS)
-TC_CL_COMMON_VSS(TC_CM_SHAPE, VSS, TC_CL_VECTOR_WIDTHS)
-TC_CL_COMMON_SV(TC_CM_SHAPE, SV, TC_CL_VECTOR_WIDTHS)
-TC_CL_COMMON_SSV(TC_CM_SHAPE, SSV, TC_CL_VECTOR_WIDTHS)
+#define TC_CM(name, set, shape) TC_CL_DEFINE(set, name, tc::cm::name, shape, TC_CL_R_SAME, LANES)
+TC_CL_COMMON_UNARY(TC_CM, TC_CL_SET_FLOAT, V)
+TC_CL_COMMON_BINARY(TC_CM, TC_CL_SET_FLOAT, VV)
+TC_CL_COMMON_TERNARY(TC_CM, TC_CL_SET_FLOAT, VVV)
+TC_CL_COMMON_VS(TC_CM, TC_CL_SET_FLOAT_VECTOR, VS)
+TC_CL_COMMON_VVS(TC_CM, TC_CL_SET_FLOAT_VECTOR, VVS)
+TC_CL_COMMON_VSS(TC_CM, TC_CL_SET_FLOAT_VECTOR, VSS)
+TC_CL_COMMON_SV(TC_CM, TC_CL_SET_FLOAT_VECTOR, SV)
+TC_CL_COMMON_SSV(TC_CM, TC_CL_SET_FLOAT_VECTOR, SSV)

@@ -5,24 +5,21 @@
 // follows OpenCL C (computed on the vector scaled by a power of two): a zero vector is returned as it is, a vector with
 // infinite lanes is the normalised vector of copysign(1, lane) in those
 // lanes and 0 elsewhere, a NaN lane gives NaN in every lane.
-#include "cl_builtins/cl_types.h"
-#include "common/export.h"
+#include "cl_builtins/stamps.h"
 
 namespace tc = ::texelcall::cl;
 
 namespace texelcall::cl::geo {
 
-template <class V>
-TC_CL_INLINE elem<V> dot(V a, V b) {
-  using F = elem<V>;
+template <class F, class V>
+TC_CL_INLINE F dot(V a, V b) {
   double s = 0;
   for (int i = 0; i < width<V>; ++i) s += double(get(a, i)) * double(get(b, i));
   return F(s);
 }
 
-template <class V>
-TC_CL_INLINE elem<V> length(V p) {
-  using F = elem<V>;
+template <class F, class V>
+TC_CL_INLINE F length(V p) {
   if constexpr (std::is_same_v<F, float>) {
     double s = 0;
     for (int i = 0; i < width<V>; ++i) s += double(get(p, i)) * double(get(p, i));
@@ -84,19 +81,22 @@ TC_CL_INLINE V cross(V a, V b) {
   return r;
 }
 
+template <class F, class V>
+TC_CL_INLINE F distance(V a, V b) {
+  return length<F>(V(a - b));
+}
+
 }  // namespace texelcall::cl::geo
 
-#define TC_G_W(w, n, F)                                                                                      \
-  TC_EXPORT_CXX F dot(F##w a, F##w b) { return tc::geo::dot(a, b); }                                         \
-  TC_EXPORT_CXX F length(F##w p) { return tc::geo::length(p); }                                              \
-  TC_EXPORT_CXX F distance(F##w a, F##w b) { return tc::geo::length(F##w(a - b)); }                          \
-  TC_EXPORT_CXX F##w normalize(F##w p) { return tc::geo::normalize(p); }
-#define TC_G_FAST_W(w, n, F)                                                                                         \
-  TC_EXPORT_CXX F fast_length(F##w p) { return tc::geo::length(p); }                                                 \
-  TC_EXPORT_CXX F fast_distance(F##w a, F##w b) { return tc::geo::length(F##w(a - b)); }                             \
-  TC_EXPORT_CXX F##w fast_normalize(F##w p) { return tc::geo::normalize(p); }
-#define TC_G_CROSS_W(w, n, F) \
-  TC_EXPORT_CXX F##w cross(F##w a, F##w b) { return tc::geo::cross(a, b); }
-#define TC_G_T(F, ...) TC_CL_GEOMETRIC_WIDTHS(TC_G_W, F) TC_CL_CROSS_WIDTHS(TC_G_CROSS_W, F)
-TC_CL_FLOAT_TYPES(TC_G_T)
-TC_CL_GEOMETRIC_WIDTHS(TC_G_FAST_W, float)
+#define TC_G(name, set, shape, result) TC_CL_DEFINE(set, name, tc::geo::name, shape, result, CALL)
+TC_G(dot, TC_CL_SET_GEOMETRIC, VV, TC_CL_R_SCALAR)
+TC_G(length, TC_CL_SET_GEOMETRIC, V, TC_CL_R_SCALAR)
+TC_G(distance, TC_CL_SET_GEOMETRIC, VV, TC_CL_R_SCALAR)
+TC_G(normalize, TC_CL_SET_GEOMETRIC, V, TC_CL_R_SAME)
+TC_G(cross, TC_CL_SET_CROSS, VV, TC_CL_R_SAME)
+// The fast_ forms of float are the same functions.
+#define TC_G_FAST(name, shape, result) \
+  TC_CL_DEFINE(TC_CL_SET_GEOMETRIC_SINGLE, fast_##name, tc::geo::name, shape, result, CALL)
+TC_G_FAST(length, V, TC_CL_R_SCALAR)
+TC_G_FAST(distance, VV, TC_CL_R_SCALAR)
+TC_G_FAST(normalize, V, TC_CL_R_SAME)

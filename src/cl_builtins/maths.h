@@ -12,7 +12,7 @@
 
 #include <sleef.h>
 
-#include "cl_builtins/cl_types.h"
+#include "cl_builtins/stamps.h"
 
 namespace texelcall::cl {
 
@@ -38,7 +38,7 @@ using dchunk = double __attribute__((vector_size(TC_SLEEF_DW * 8)));
 template <class F>
 using chunk_of = std::conditional_t<std::is_same_v<F, float>, fchunk, dchunk>;
 
-// R from fn applied to chunks of the vectors a...: the lanes are copied into
+// V from fn applied to chunks of the vectors a...: the lanes are copied into
 // zero-padded chunks, fn(chunk...) gives the result chunks.
 template <class V, class Fn, class... A>
 TC_CL_INLINE V chunked(Fn fn, A... a) {
@@ -69,36 +69,26 @@ TC_CL_INLINE V chunked(Fn fn, A... a) {
 
 // A SLEEF function of one or two arguments with accuracy suffix acc: the
 // functor's lane call and chunk call.
-#define TC_SLEEF_FN(fn, name, acc, ...)                                                                 \
-  struct fn {                                                                                           \
-    TC_CL_INLINE float operator()(__VA_ARGS__(float)) const { return Sleef_##name##f_##acc(TC_SLEEF_ARGS(__VA_ARGS__)); } \
-    TC_CL_INLINE double operator()(__VA_ARGS__(double)) const { return Sleef_##name##_##acc(TC_SLEEF_ARGS(__VA_ARGS__)); } \
-    TC_CL_INLINE fchunk operator()(__VA_ARGS__(fchunk)) const {                                         \
-      return TC_SLEEF_NAME(name, f, TC_SLEEF_FW, acc)(TC_SLEEF_ARGS(__VA_ARGS__));                      \
-    }                                                                                                   \
-    TC_CL_INLINE dchunk operator()(__VA_ARGS__(dchunk)) const {                                         \
-      return TC_SLEEF_NAME(name, d, TC_SLEEF_DW, acc)(TC_SLEEF_ARGS(__VA_ARGS__));                      \
-    }                                                                                                   \
-    static constexpr bool vector = true;                                                                \
+#define TC_SLEEF_FN(fn, name, acc, ...)                                            \
+  struct fn : vector_fn {                                                          \
+    TC_CL_INLINE float operator()(__VA_ARGS__(float)) const {                      \
+      return Sleef_##name##f_##acc(TC_SLEEF_ARGS(__VA_ARGS__));                    \
+    }                                                                              \
+    TC_CL_INLINE double operator()(__VA_ARGS__(double)) const {                    \
+      return Sleef_##name##_##acc(TC_SLEEF_ARGS(__VA_ARGS__));                     \
+    }                                                                              \
+    TC_CL_INLINE fchunk operator()(__VA_ARGS__(fchunk)) const {                    \
+      return TC_SLEEF_NAME(name, f, TC_SLEEF_FW, acc)(TC_SLEEF_ARGS(__VA_ARGS__)); \
+    }                                                                              \
+    TC_CL_INLINE dchunk operator()(__VA_ARGS__(dchunk)) const {                    \
+      return TC_SLEEF_NAME(name, d, TC_SLEEF_DW, acc)(TC_SLEEF_ARGS(__VA_ARGS__)); \
+    }                                                                              \
   };
 #define TC_SLEEF_P1(T) T x
 #define TC_SLEEF_P2(T) T x, T y
 #define TC_SLEEF_ARGS(params) TC_SLEEF_ARGS_##params
 #define TC_SLEEF_ARGS_TC_SLEEF_P1 x
 #define TC_SLEEF_ARGS_TC_SLEEF_P2 x, y
-
-// A lane functor from an expression in x (and y, z) for either type.
-#define TC_LANE_FN(fn, params, expr)                       \
-  struct fn {                                              \
-    template <class F>                                     \
-    TC_CL_INLINE F operator()(params) const {              \
-      return expr;                                         \
-    }                                                      \
-    static constexpr bool vector = false;                  \
-  };
-#define TC_L1 F x
-#define TC_L2 F x, F y
-#define TC_L3 F x, F y, F z
 
 namespace fn {
 TC_SLEEF_FN(sin, sin, u10, TC_SLEEF_P1)
@@ -138,7 +128,7 @@ struct pow_halves {
   }
 };
 template <class Raw, class Halves>
-struct overflow_checked {
+struct overflow_checked : vector_fn {
   template <class... A>
   TC_CL_INLINE auto operator()(A... a) const {
     auto r = Raw{}(a...);
@@ -150,7 +140,6 @@ struct overflow_checked {
     }
     return r;
   }
-  static constexpr bool vector = true;
 };
 using exp = overflow_checked<exp_, exp_halves>;
 using pow = overflow_checked<pow_, pow_halves>;
@@ -169,42 +158,39 @@ struct sinh {
   TC_CL_INLINE double operator()(double x) const {
     return fp_fabs(x) > 709 && !fp_isinf(x) ? fp_copysign(half_exp_abs(x), x) : sinh_{}(x);
   }
-  static constexpr bool vector = false;
 };
 struct cosh {
   TC_CL_INLINE float operator()(float x) const { return float((*this)(double(x))); }
   TC_CL_INLINE double operator()(double x) const {
     return fp_fabs(x) > 709 && !fp_isinf(x) ? half_exp_abs(x) : cosh_{}(x);
   }
-  static constexpr bool vector = false;
 };
 TC_SLEEF_FN(tanh, tanh, u10, TC_SLEEF_P1)
 TC_SLEEF_FN(atan2, atan2, u10, TC_SLEEF_P2)
 TC_SLEEF_FN(hypot, hypot, u05, TC_SLEEF_P2)
 
-TC_LANE_FN(floor, TC_L1, fp_floor(x))
-TC_LANE_FN(ceil, TC_L1, fp_ceil(x))
-TC_LANE_FN(round, TC_L1, fp_round(x))
-TC_LANE_FN(rint, TC_L1, fp_rint(x))
-TC_LANE_FN(trunc, TC_L1, fp_trunc(x))
-TC_LANE_FN(fabs, TC_L1, fp_fabs(x))
-TC_LANE_FN(sqrt, TC_L1, fp_sqrt(x))
-TC_LANE_FN(recip, TC_L1, F(1) / x)
-TC_LANE_FN(divide, TC_L2, x / y)
-TC_LANE_FN(fmin, TC_L2, fp_fmin(x, y))
-TC_LANE_FN(fmax, TC_L2, fp_fmax(x, y))
-TC_LANE_FN(fmod, TC_L2, fp_fmod(x, y))
-TC_LANE_FN(copysign, TC_L2, fp_copysign(x, y))
+TC_CL_FN(floor, TC_CL_P1, fp_floor(x))
+TC_CL_FN(ceil, TC_CL_P1, fp_ceil(x))
+TC_CL_FN(round, TC_CL_P1, fp_round(x))
+TC_CL_FN(rint, TC_CL_P1, fp_rint(x))
+TC_CL_FN(trunc, TC_CL_P1, fp_trunc(x))
+TC_CL_FN(fabs, TC_CL_P1, fp_fabs(x))
+TC_CL_FN(sqrt, TC_CL_P1, fp_sqrt(x))
+TC_CL_FN(recip, TC_CL_P1, T(1) / x)
+TC_CL_FN(divide, TC_CL_P2, x / y)
+TC_CL_FN(fmin, TC_CL_P2, fp_fmin(x, y))
+TC_CL_FN(fmax, TC_CL_P2, fp_fmax(x, y))
+TC_CL_FN(fmod, TC_CL_P2, fp_fmod(x, y))
+TC_CL_FN(copysign, TC_CL_P2, fp_copysign(x, y))
 // NaN in either gives NaN; otherwise x - y when x > y, else +0.
-TC_LANE_FN(fdim, TC_L2, (x != x || y != y) ? x + y : x > y ? x - y : F(0))
-TC_LANE_FN(fma, TC_L3, fp_fma(x, y, z))
-TC_LANE_FN(mad, TC_L3, x * y + z)
+TC_CL_FN(fdim, TC_CL_P2, (x != x || y != y) ? x + y : x > y ? x - y : T(0))
+TC_CL_FN(fma, TC_CL_P3, fp_fma(x, y, z))
+TC_CL_FN(mad, TC_CL_P3, x* y + z)
 
 // 1/sqrt(x): a float through double, rounded once; a double in two steps.
 struct rsqrt {
   TC_CL_INLINE float operator()(float x) const { return float(1.0 / fp_sqrt(double(x))); }
   TC_CL_INLINE double operator()(double x) const { return 1.0 / fp_sqrt(x); }
-  static constexpr bool vector = false;
 };
 
 // pow for x >= 0 only: NaN for x < 0, 0^0, inf^0 and 1^inf; 0^y is +0 or
@@ -217,7 +203,6 @@ struct powr {
     if (x < 0 || (x == 0 && y == 0) || (fp_isinf(x) && y == 0) || (x == 1 && fp_isinf(y))) return nan;
     return pow{}(fp_fabs(x), y);
   }
-  static constexpr bool vector = false;
 };
 
 // x to the integer power n: a float in double (exact operands, one rounding
@@ -225,58 +210,62 @@ struct powr {
 struct pown {
   TC_CL_INLINE float operator()(float x, int n) const { return float(pow{}(double(x), double(n))); }
   TC_CL_INLINE double operator()(double x, int n) const { return pow{}(x, double(n)); }
-  static constexpr bool vector = false;
 };
 struct ldexp {
   template <class F>
   TC_CL_INLINE F operator()(F x, int n) const {
     return fp_ldexp(x, n);
   }
-  static constexpr bool vector = false;
 };
 }  // namespace fn
 
-// f applied to the lanes of x, y, ...: by chunks for SLEEF functions.
-template <class Fn, class V, class... A>
-TC_CL_INLINE V apply(V x, A... a) {
-  if constexpr (Fn::vector && width<V> > 1) {
-    return chunked<V>(Fn{}, x, a...);
-  } else {
-    return map<V>(Fn{}, x, a...);
-  }
-}
-
-// The pointer functions, lane by lane: the result and what is stored.
-template <class F>
-TC_CL_INLINE F sincos_lane(F x, F* c) {
-  if constexpr (std::is_same_v<F, float>) {
+// The pointer functions' lanes: the result, and the out<F> lane stored.
+namespace fn {
+struct sincos {
+  template <class F>
+  using out = F;
+  TC_CL_INLINE float operator()(float x, float* c) const {
     Sleef_float2 r = Sleef_sincosf_u10(x);
     *c = r.y;
     return r.x;
-  } else {
+  }
+  TC_CL_INLINE double operator()(double x, double* c) const {
     Sleef_double2 r = Sleef_sincos_u10(x);
     *c = r.y;
     return r.x;
   }
-}
+};
 // x - floor(x), below 1; a zero and inf give a zero of their sign, NaN NaN
 // (and floor(x) is stored: the zero itself for a zero).
-template <class F>
-TC_CL_INLINE F fract_lane(F x, F* i) {
-  F f = fp_floor(x);
-  *i = f;
-  if (fp_isinf(x) || x == 0) return fp_copysign(F(0), x);
-  F r = x - f;
-  constexpr F below_one = F(1) - std::numeric_limits<F>::epsilon() / 2;
-  return r < below_one ? r : r != r ? r : below_one;
-}
-template <class F>
-TC_CL_INLINE F modf_lane(F x, F* i) {
-  return fp_modf(x, i);
-}
-template <class F>
-TC_CL_INLINE F frexp_lane(F x, int* e) {
-  return fp_frexp(x, e);
-}
+struct fract {
+  template <class F>
+  using out = F;
+  template <class F>
+  TC_CL_INLINE F operator()(F x, F* i) const {
+    F f = fp_floor(x);
+    *i = f;
+    if (fp_isinf(x) || x == 0) return fp_copysign(F(0), x);
+    F r = x - f;
+    constexpr F below_one = F(1) - std::numeric_limits<F>::epsilon() / 2;
+    return r < below_one ? r : r != r ? r : below_one;
+  }
+};
+struct modf {
+  template <class F>
+  using out = F;
+  template <class F>
+  TC_CL_INLINE F operator()(F x, F* i) const {
+    return fp_modf(x, i);
+  }
+};
+struct frexp {
+  template <class F>
+  using out = int;
+  template <class F>
+  TC_CL_INLINE F operator()(F x, int* e) const {
+    return fp_frexp(x, e);
+  }
+};
+}  // namespace fn
 
 }  // namespace texelcall::cl

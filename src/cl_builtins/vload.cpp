@@ -1,19 +1,22 @@
 // vload<n> and vstore<n> of every type and vector width: element by element
 // (the address needs only the element's alignment), from __global, __local,
 // __constant and __private memory and to the first three.
-#include "cl_builtins/cl_types.h"
-#include "common/export.h"
+#include "cl_builtins/stamps.h"
 
-#define TC_V_LOAD_SPACE(space, w, n, T)                                  \
-  TC_EXPORT_CXX T##w vload##w(size_t offset, const space T* p) {         \
-    T##w v{};                                                            \
-    __builtin_memcpy(&v, p + offset * n, n * sizeof(T));                 \
-    return v;                                                            \
-  }
-#define TC_V_STORE_SPACE(space, w, n, T)                                 \
-  TC_EXPORT_CXX void vstore##w(T##w v, size_t offset, space T* p) {      \
-    __builtin_memcpy(p + offset * n, &v, n * sizeof(T));                 \
-  }
-#define TC_V_W(w, n, T) TC_CL_LOAD_SPACES(TC_V_LOAD_SPACE, w, n, T) TC_CL_STORE_SPACES(TC_V_STORE_SPACE, w, n, T)
-#define TC_V_T(T, ...) TC_CL_VECTOR_WIDTHS(TC_V_W, T)
-TC_CL_ALL_TYPES(TC_V_T)
+namespace texelcall::cl {
+
+template <class V, class P>
+TC_CL_INLINE V vload(size_t offset, P p) {
+  V v{};
+  __builtin_memcpy(&v, p + offset * width<V>, width<V> * sizeof(elem<V>));
+  return v;
+}
+template <class R, class V, class P>
+TC_CL_INLINE R vstore(V v, size_t offset, P p) {
+  __builtin_memcpy(p + offset * width<V>, &v, width<V> * sizeof(elem<V>));
+}
+
+}  // namespace texelcall::cl
+
+TC_CL_DEFINE(TC_CL_SET_ALL_VECTOR, vload, ::texelcall::cl::vload, LOAD, TC_CL_R_SAME, CALL)
+TC_CL_DEFINE(TC_CL_SET_ALL_VECTOR, vstore, ::texelcall::cl::vstore, STORE, TC_CL_R_VOID, CALL)

@@ -236,6 +236,7 @@ void sample() {
   };
   const PoclFault faults[] = {
       {"fract", -INFINITY, F(-0.0), "fract(-inf) is -0 by OpenCL C's edge cases; PoCL gives +0"},
+      {"fract", F(-0.0), F(-0.0), "fract(-0) is -0 by OpenCL C's edge cases; PoCL gives +0"},
   };
   for (size_t f = 0; f < fns.size(); ++f) {
     const Fn& fn = fns[f];
