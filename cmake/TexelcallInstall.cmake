@@ -7,10 +7,12 @@ set(TEXELCALL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/texelcall" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 install(FILES "${TEXELCALL_GENERATED_INCLUDE_DIR}/texelcall/version.h" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/texelcall")
-install(TARGETS ${TEXELCALL_EXPORTED_TARGETS} EXPORT texelcallTargets
+get_property(exported_targets GLOBAL PROPERTY TEXELCALL_EXPORTED_TARGETS)
+get_property(bitcode_modules GLOBAL PROPERTY TEXELCALL_BITCODE_MODULES)
+install(TARGETS ${exported_targets} EXPORT texelcallTargets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
-if(TEXELCALL_BITCODE_MODULES)
-  install(FILES ${TEXELCALL_BITCODE_MODULES} DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+if(bitcode_modules)
+  install(FILES ${bitcode_modules} DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 endif()
 install(EXPORT texelcallTargets NAMESPACE texelcall:: DESTINATION "${TEXELCALL_CMAKE_DIR}")
 
@@ -41,35 +43,32 @@ else()
   set(TEXELCALL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
 
-# Callers that pass 16-lane vectors build with the library's vector move
-# flags (README, "Instruction-set level"), where the compiler has them.
-set(TEXELCALL_PC_CFLAGS "")
+# Callers that pass 16-lane vectors and are compiled by GCC add the library's
+# vector move flags (README, "Instruction-set level"): the variable gcc_cflags
+# (pkg-config --variable=gcc_cflags), kept out of Cflags, which clang callers
+# use too and clang rejects them.
+set(TEXELCALL_PC_GCC_CFLAGS "")
 if(TEXELCALL_HAVE_MOVE_MAX)
-  set(TEXELCALL_PC_CFLAGS " -mmove-max=256 -mstore-max=256")
+  set(TEXELCALL_PC_GCC_CFLAGS "-mmove-max=256 -mstore-max=256")
 endif()
 
 function(texelcall_write_pc file arch)
-  texelcall_arch_targets(lib vmath ${arch})
+  foreach(base texelcall texelcall_vmath texelcall_runtime texelcall_cl_images texelcall_cl_builtins)
+    texelcall_level_target(${base} ${base} ${arch})
+  endforeach()
   set(TEXELCALL_PC_ARCH "${arch}")
   # The runtime helpers come first: their name table refers to the leaf
   # symbols of the same level.
   # The OpenCL C built-ins and the launcher come before them (a kernel
   # object calls the built-ins; the built-ins call nothing).
-  if(arch STREQUAL TEXELCALL_ARCH)
-    set(runtime texelcall_runtime)
-    set(cl_images texelcall_cl_images)
-    set(cl_builtins texelcall_cl_builtins)
-  else()
-    texelcall_arch_id(id ${arch})
-    set(runtime texelcall_runtime_${id})
-    set(cl_images texelcall_cl_images_${id})
-    set(cl_builtins texelcall_cl_builtins_${id})
+  set(TEXELCALL_PC_LIBS "-l$<TARGET_FILE_BASE_NAME:${texelcall_cl_images}>")
+  if(TEXELCALL_BUILD_CL)
+    string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:${texelcall_cl_builtins}> -lsleef")
   endif()
-  set(TEXELCALL_PC_LIBS "-l$<TARGET_FILE_BASE_NAME:${cl_images}> -l$<TARGET_FILE_BASE_NAME:${cl_builtins}> -lsleef")
   string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:texelcall_launch>")
-  string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:${runtime}> -l$<TARGET_FILE_BASE_NAME:${lib}>")
+  string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:${texelcall_runtime}> -l$<TARGET_FILE_BASE_NAME:${texelcall}>")
   if(TEXELCALL_VMATH_STANDIN)
-    string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:${vmath}>")
+    string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:${texelcall_vmath}>")
   endif()
   string(APPEND TEXELCALL_PC_LIBS " -lm -pthread")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/texelcall.pc.in" "${PROJECT_BINARY_DIR}/pkgconfig/${file}.in" @ONLY)
@@ -102,4 +101,4 @@ endif()
 # cmake --install works after it.
 add_custom_target(texelcall_installables)
 get_property(bitcode_targets GLOBAL PROPERTY TEXELCALL_BITCODE_TARGETS)
-add_dependencies(texelcall_installables ${TEXELCALL_EXPORTED_TARGETS} ${bitcode_targets} texelcall_names_file)
+add_dependencies(texelcall_installables ${exported_targets} ${bitcode_targets} texelcall_names_file)

@@ -22,17 +22,54 @@ function(texelcall_arch_id out arch)
   set(${out} ${id} PARENT_SCOPE)
 endfunction()
 
-# <lib> and <vmath>: the targets that build the archives of a level (the
-# main level's are texelcall and texelcall_vmath themselves).
-function(texelcall_arch_targets lib vmath arch)
+# The naming of a level, used wherever something is built per level: the
+# main level (TEXELCALL_ARCH) carries no suffix, every other level its id in
+# target names and its name in file names.
+# <out>: the target that builds <base> for <arch>: <base> itself for the main
+# level, <base>_<level id> for the others (texelcall, texelcall_x86_64_v2).
+function(texelcall_level_target out base arch)
   if(arch STREQUAL TEXELCALL_ARCH)
-    set(${lib} texelcall PARENT_SCOPE)
-    set(${vmath} texelcall_vmath PARENT_SCOPE)
+    set(${out} ${base} PARENT_SCOPE)
   else()
     texelcall_arch_id(id "${arch}")
-    set(${lib} texelcall_${id} PARENT_SCOPE)
-    set(${vmath} texelcall_vmath_${id} PARENT_SCOPE)
+    set(${out} ${base}_${id} PARENT_SCOPE)
   endif()
+endfunction()
+
+# <out>: the suffix of <arch>'s file names (archives, bitcode modules): none
+# for the main level, _<level> for the others (libtexelcall_x86-64-v2.a).
+function(texelcall_level_suffix out arch)
+  if(arch STREQUAL TEXELCALL_ARCH)
+    set(${out} "" PARENT_SCOPE)
+  else()
+    set(${out} "_${arch}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Stamps the library <base> for every built level: <maker>(<target> <arch>)
+# creates the level's target (named by texelcall_level_target); the other
+# levels' archives are named <base>_<level>, and for the main level
+# <base>_<level id> is an interface target naming <base>, so that every level
+# is texelcall::<base>_<level id> and the main level also texelcall::<base>.
+# The targets join the global property TEXELCALL_EXPORTED_TARGETS (installed
+# and exported).
+function(texelcall_add_levels base maker)
+  foreach(arch IN LISTS TEXELCALL_BUILD_ARCHES)
+    texelcall_arch_id(id "${arch}")
+    texelcall_level_target(target ${base} "${arch}")
+    texelcall_level_suffix(suffix "${arch}")
+    cmake_language(CALL ${maker} ${target} "${arch}")
+    if(arch STREQUAL TEXELCALL_ARCH)
+      add_library(${base}_${id} INTERFACE)
+      target_link_libraries(${base}_${id} INTERFACE ${base})
+      add_library(texelcall::${base} ALIAS ${base})
+      set_property(GLOBAL APPEND PROPERTY TEXELCALL_EXPORTED_TARGETS ${base} ${base}_${id})
+    else()
+      set_target_properties(${target} PROPERTIES OUTPUT_NAME ${base}${suffix})
+      set_property(GLOBAL APPEND PROPERTY TEXELCALL_EXPORTED_TARGETS ${target})
+    endif()
+    add_library(texelcall::${base}_${id} ALIAS ${base}_${id})
+  endforeach()
 endfunction()
 
 set(levels "${TEXELCALL_ARCH}")

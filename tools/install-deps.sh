@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing texelcall need and
-# that this machine lacks (idempotent).
+# that this machine lacks (idempotent). The OpenCL C wing (TEXELCALL_BUILD_CL)
+# is what needs clang-14, libclang-rt-14-dev, llvm-14-dev and libsleef-dev;
+# the leaf library and runtime helpers build without them.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev pkg-config valgrind binutils opencl-c-headers clang-14 libclang-rt-14-dev libsleef-dev llvm-14-dev pocl-opencl-icd ocl-icd-opencl-dev)
 missing=()

@@ -3,7 +3,9 @@
 # once: compiled and linked against the image built-ins, an overload the
 # archive lacks is an unresolved name.
 #
-#   cmake -DCLANG=<clang-14> -DSTD=<CL1.2|CL2.0> -DOUT=<file.cl> -P overloads.cmake
+#   cmake -DCLANG=<clang-14> -DFLAGS=<kernel compile flags> -DSTD=<CL1.2|CL2.0> -DOUT=<file.cl> -P overloads.cmake
+#
+# FLAGS: TEXELCALL_KERNEL_COMPILE_FLAGS, separated by spaces.
 #
 # Left out, as the built-ins leave them out: multisampled and mipmapped
 # images (the msaa types, lod and gradient arguments, the mip-level query)
@@ -11,8 +13,9 @@
 string(REPLACE "." "" std_id "${STD}")
 set(stub "${OUT}.h.cl")
 file(WRITE "${stub}" "#include <opencl-c.h>\n")
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 execute_process(
-  COMMAND "${CLANG}" -x cl -cl-std=${STD} -target x86_64-unknown-linux-gnu -E -P "${stub}"
+  COMMAND "${CLANG}" ${flags} -cl-std=${STD} -E -P "${stub}"
   OUTPUT_FILE "${OUT}.pp" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${CLANG} -E of opencl-c.h failed (${rc})")

@@ -4,7 +4,9 @@
 #   pkg_config    compile the consumer with `pkg-config --cflags --libs`, run it
 # With SHARED the consumer is also built against the shared library of every
 # level (texelcall::texelcall_shared_<level>, texelcall-shared-<level>.pc).
-# Consumers of levels this machine cannot run are built but not run.
+# Consumers of levels this machine cannot run are built but not run. The
+# runtime built as a shared object from the archives (README's ICD line, with
+# --exclude-libs) must export its own names and none of the library's.
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix "${WORK_DIR}/prefix")
@@ -24,8 +26,22 @@ function(run_consumer program arch)
   endif()
 endfunction()
 
-# Runs <loader> on the shared object <library> (built for the main level).
+# Runs <loader> on the shared object <library> (built for the main level),
+# after checking that <library> exports consumer_plugin_sample alone.
 function(run_loader loader library)
+  execute_process(COMMAND "${NM}" -D --defined-only "${library}" OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" lines "${symbols}")
+  set(names "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "([^ ]+)$")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(LENGTH names count)
+  if(NOT names STREQUAL "consumer_plugin_sample")
+    message(FATAL_ERROR "${library} exports ${count} names, not consumer_plugin_sample alone: the archives' names leak "
+      "(the link needs --exclude-libs,ALL)")
+  endif()
   run_consumer("${loader};${library}" "${ARCH}")
 endfunction()
 
@@ -64,7 +80,7 @@ elseif(STEP STREQUAL "find_package")
   execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${build}" -G "${GENERATOR}"
       "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_BUILD_TYPE=${CONFIG}"
       "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-      "-DEXPECTED_PREFIX=${prefix}" "-DEXPECTED_ARCHES=${ARCHES}"
+      "-DEXPECTED_PREFIX=${prefix}" "-DEXPECTED_ARCHES=${ARCHES}" "-DEXPECTED_CL_BUILTINS=${CL_BUILTINS}"
     COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" --config "${CONFIG}" COMMAND_ERROR_IS_FATAL ANY)
   run_consumer("${build}/consumer" "${ARCH}")
@@ -116,8 +132,19 @@ elseif(STEP STREQUAL "pkg_config")
     if(NOT "-march=${arch}" IN_LIST flags)
       message(FATAL_ERROR "${module}.pc does not pass -march=${arch}: ${flags}")
     endif()
-    if(MOVE_MAX AND NOT ("-mmove-max=256" IN_LIST flags AND "-mstore-max=256" IN_LIST flags))
-      message(FATAL_ERROR "${module}.pc does not pass the vector move flags of 16-lane callers: ${flags}")
+    # Cflags serve GCC and clang callers alike; the vector move flags, which
+    # clang rejects, are the variable gcc_cflags.
+    if(flags MATCHES "-m(move|store)-max")
+      message(FATAL_ERROR "${module}.pc passes GCC-only flags in Cflags: ${flags}")
+    endif()
+    execute_process(COMMAND "${PKG_CONFIG}" --variable=gcc_cflags ${module} OUTPUT_VARIABLE gcc_flags
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(gcc_flags UNIX_COMMAND "${gcc_flags}")
+    if(MOVE_MAX AND NOT gcc_flags STREQUAL "-mmove-max=256;-mstore-max=256")
+      message(FATAL_ERROR "${module}.pc's gcc_cflags are not the vector move flags of 16-lane callers: '${gcc_flags}'")
+    endif()
+    if(NOT CXX_IS_GNU)
+      set(gcc_flags "")
     endif()
     if(kind)
       # The shared library, found where it was installed.
@@ -130,14 +157,22 @@ elseif(STEP STREQUAL "pkg_config")
       endif()
     endif()
     set(program "${out}/${module}")
-    execute_process(COMMAND "${CXX}" ${cxx_flags} "-DTEXELCALL_EXPECTED_ARCH=\"${arch}\""
+    execute_process(COMMAND "${CXX}" ${cxx_flags} ${gcc_flags} "-DTEXELCALL_EXPECTED_ARCH=\"${arch}\""
         "${CONSUMER_DIR}/consumer.cpp" -o "${program}" ${flags}
       COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)
     run_consumer("${program}" "${arch}")
+    if(module STREQUAL "texelcall" AND CLANGXX AND NOT cxx_flags)
+      # A clang caller takes the same Cflags (not with a sanitized library:
+      # its runtime is the project compiler's).
+      execute_process(COMMAND "${CLANGXX}" -std=c++17 "-DTEXELCALL_EXPECTED_ARCH=\"${arch}\"" "${CONSUMER_DIR}/consumer.cpp"
+          -o "${program}-clang" ${flags}
+        COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)
+      run_consumer("${program}-clang" "${arch}")
+    endif()
     if(module STREQUAL "texelcall")
       # The same link as a shared object, as README's ICD line gives it.
       execute_process(COMMAND "${CXX}" ${cxx_flags} -fPIC -shared "${CONSUMER_DIR}/plugin.cpp"
-          -o "${out}/plugin.so" ${flags}
+          -o "${out}/plugin.so" ${flags} -Wl,--exclude-libs,ALL
         COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)
       execute_process(COMMAND "${CXX}" ${cxx_flags} "${CONSUMER_DIR}/load_plugin.cpp" -o "${out}/load_plugin" -ldl
         COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)

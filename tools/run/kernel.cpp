@@ -1,5 +1,7 @@
 #include "kernel.h"
 
+#include "texelcall_kernel_flags.h"
+
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -251,11 +253,19 @@ bool Kernel::compile(const std::string& path, const std::string& name, const Com
   const std::string bc = s.temp_dir + "/kernel.bc";
   // Optimisation attributes (-O2) but no passes yet: the passes run once the
   // library is linked in.
-  std::vector<std::string> args = {options.clang, "-x", "cl", "-cl-std=" + options.cl_std,
-                                   "-target", "x86_64-unknown-linux-gnu", "-march=" + options.arch,
-                                   "-Xclang", "-finclude-default-header", "-cl-kernel-arg-info",
-                                   "-O2", "-Xclang", "-disable-llvm-passes", "-ffp-contract=off",
-                                   "-emit-llvm", "-c", path, "-o", bc};
+  std::vector<std::string> args = {options.clang,
+                                   TEXELCALL_KERNEL_COMPILE_FLAGS,
+                                   "-cl-std=" + options.cl_std,
+                                   "-march=" + options.arch,
+                                   "-cl-kernel-arg-info",
+                                   "-O2",
+                                   "-Xclang",
+                                   "-disable-llvm-passes",
+                                   "-emit-llvm",
+                                   "-c",
+                                   path,
+                                   "-o",
+                                   bc};
   for (const std::string& d : options.defines) args.push_back("-D" + d);
   for (const std::string& i : options.include_dirs) args.push_back("-I" + i);
   const int status = run_program(args);
