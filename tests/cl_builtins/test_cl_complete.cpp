@@ -235,7 +235,9 @@ TEST_F(ClComplete, TheArchivesDefineOnlyDeclaredBuiltins) {
     for (const Declaration& d : h.declarations) declared.insert(d.mangled);
   size_t mangled = 0;
   for (const std::string& n : *defined_) {
-    if (n.compare(0, 2, "_Z") != 0) continue;  // the library's own C names
+    // Built-ins are global functions (_Z<length><name>): the library's own C
+    // names and C++ instantiations (the launcher's std::vector) are not.
+    if (n.size() < 3 || n.compare(0, 2, "_Z") != 0 || !std::isdigit(static_cast<unsigned char>(n[2]))) continue;
     ++mangled;
     EXPECT_EQ(declared.count(n), 1u) << "defined, but not declared by opencl-c.h: " << n;
   }
