@@ -4,9 +4,9 @@
 #
 #   _Z5fractfPU8CLglobalf float fract(float x, __global float *iptr)
 #
-#   cmake -DCLANG=<clang-14> -DSTD=<CL1.2|CL2.0> "-DFLAGS=<kernel flags>" -DOUT=<file> -P declarations.cmake
+#   cmake -DCLANG=<clang-14> -DFLAGS=<kernel compile flags> -DSTD=<CL1.2|CL2.0> -DOUT=<file> -P declarations.cmake
 #
-# FLAGS: the kernels' compile line (target, extensions). A kernel compile
+# FLAGS: TEXELCALL_KERNEL_COMPILE_FLAGS, separated by spaces. A kernel compile
 # declares the built-ins from clang's own tables, which list almost but not
 # exactly what the header does and cannot be printed; with -cl-no-stdinc the
 # header itself is included, under the same macros. clang's JSON syntax
