@@ -1,10 +1,11 @@
 // The completeness check of the OpenCL C built-ins: every function that
 // clang-14's opencl-c.h declares for OpenCL C 1.2 and 2.0 (the lists that
-// tests/kernels/declarations.cmake writes, one mangled name and declaration
-// a line) is defined by texelcall_cl_builtins, texelcall_cl_images or
-// texelcall_launch, or excluded by a line of src/cl_builtins/not_provided.txt;
-// no line of that file is stale, and the archives define no mangled name the
-// header does not declare.
+// tests/kernels/declarations.cmake writes: a line holds the header's mangled
+// name, the one a kernel's call gets and the declaration) is defined by
+// texelcall_cl_builtins, texelcall_cl_images or texelcall_launch under both
+// names, or excluded by a line of src/cl_builtins/not_provided.txt; no line
+// of that file is stale, and the archives define no mangled name that the
+// header and the kernels' calls do not give.
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 
 struct Declaration {
   std::string mangled;
+  std::string kernel;  // the name a kernel's call gets; "-": a kernel compile does not declare it
   std::string name;
   std::string text;                // as the header writes it
   std::vector<std::string> words;  // of the result and the parameters
@@ -47,8 +49,10 @@ std::vector<std::string> words_of(const std::string& text, const std::string& na
 Declaration parse_declaration(const std::string& line) {
   Declaration d;
   const size_t space = line.find(' ');
+  const size_t second = line.find(' ', space + 1);
   d.mangled = line.substr(0, space);
-  d.text = line.substr(space + 1);
+  d.kernel = line.substr(space + 1, second - space - 1);
+  d.text = line.substr(second + 1);
   const size_t open = d.text.find('(');
   const size_t start = d.text.rfind(' ', open) + 1;
   d.name = d.text.substr(start, open - start);
@@ -165,14 +169,18 @@ std::vector<Header>* ClComplete::headers_ = nullptr;
 std::set<std::string>* ClComplete::defined_ = nullptr;
 
 TEST(ClCompleteMatcher, NamesWordsAndWidths) {
-  const Declaration fract = parse_declaration("_Z5fractDv2_DhPU8CLglobalS_ half2 fract(half2 x, __global half2 *iptr)");
-  const Declaration half_cos = parse_declaration("_Z8half_cosf float half_cos(float x)");
+  const Declaration fract =
+      parse_declaration("_Z5fractDv2_DhPU8CLglobalS_ - half2 fract(half2 x, __global half2 *iptr)");
+  const Declaration half_cos = parse_declaration("_Z8half_cosf _Z8half_cosf float half_cos(float x)");
   const Declaration lod = parse_declaration(
-      "_Z11read_imagef14ocl_image1d_ro11ocl_samplerff float4 read_imagef(__read_only image1d_t image, sampler_t "
-      "sampler, float coord, float lod)");
-  const Declaration convert = parse_declaration("_Z11convert_intDh int convert_int(half)");
+      "_Z11read_imagef14ocl_image1d_ro11ocl_samplerff - float4 read_imagef(__read_only image1d_t image, "
+      "sampler_t sampler, float coord, float lod)");
+  const Declaration convert = parse_declaration("_Z11convert_intDh _Z11convert_intDh int convert_int(half)");
   EXPECT_EQ(fract.name, "fract");
+  EXPECT_EQ(fract.kernel, "-");
   EXPECT_EQ(convert.name, "convert_int");
+  EXPECT_EQ(half_cos.kernel, "_Z8half_cosf");
+  EXPECT_EQ(half_cos.text, "float half_cos(float x)");
   // The function's name is no word (half_cos has none); float4 holds float.
   struct Case {
     const char* pattern;
@@ -197,19 +205,24 @@ TEST_F(ClComplete, EveryDeclarationIsDefinedOrNotProvided) {
   for (const Header& h : *headers_) {
     // opencl-c.h of clang 14: 12024 functions in 1.2, 12008 in 2.0.
     EXPECT_GT(h.declarations.size(), 12000u) << h.version;
-    size_t defined = 0, missing = 0;
+    size_t defined = 0, missing = 0, called = 0;
     for (const Declaration& d : h.declarations) {
-      if (defined_->count(d.mangled)) {
+      called += d.kernel != "-";
+      if (defined_->count(d.mangled) && (d.kernel == "-" || defined_->count(d.kernel))) {
         ++defined;
         continue;
       }
       bool excluded = false;
       for (const Exclusion& e : exclusions) excluded = excluded || e.matches(d);
       if (!excluded && ++missing <= 50)
-        ADD_FAILURE() << h.version << ": not defined: " << d.text << " (" << d.mangled << ")";
+        ADD_FAILURE() << h.version << ": not defined: " << d.text << " (" << d.mangled << ", called as " << d.kernel
+                      << ")";
     }
     EXPECT_EQ(missing, 0u) << h.version;
     EXPECT_GT(defined, 7000u) << h.version;
+    // A kernel compile resolves all but the vendor, sub-group, mipmapped and a
+    // few half forms (declarations.cmake).
+    EXPECT_GT(called, 11000u) << h.version;
   }
 }
 
@@ -232,14 +245,17 @@ TEST_F(ClComplete, EveryNotProvidedLineExcludesOnlyMissingFunctions) {
 TEST_F(ClComplete, TheArchivesDefineOnlyDeclaredBuiltins) {
   std::set<std::string> declared;
   for (const Header& h : *headers_)
-    for (const Declaration& d : h.declarations) declared.insert(d.mangled);
+    for (const Declaration& d : h.declarations) {
+      declared.insert(d.mangled);
+      declared.insert(d.kernel);
+    }
   size_t mangled = 0;
   for (const std::string& n : *defined_) {
     // Built-ins are global functions (_Z<length><name>): the library's own C
     // names and C++ instantiations (the launcher's std::vector) are not.
     if (n.size() < 3 || n.compare(0, 2, "_Z") != 0 || !std::isdigit(static_cast<unsigned char>(n[2]))) continue;
     ++mangled;
-    EXPECT_EQ(declared.count(n), 1u) << "defined, but not declared by opencl-c.h: " << n;
+    EXPECT_EQ(declared.count(n), 1u) << "defined, but neither declared by opencl-c.h nor called so by a kernel: " << n;
   }
   EXPECT_GT(mangled, 7000u);
 }
