@@ -445,15 +445,15 @@ cl_int clEnqueueFillImage(cl_command_queue q, cl_mem image, const void* colour, 
     unsigned char bytes[16];
   } pixel = {};
   encode(r, colour, pixel.bytes);
+  // One row of the region, copied to every row.
+  const size_t elem = image->element_size;
+  std::vector<unsigned char> row(region[0] * elem);
+  for (size_t x = 0; x < region[0]; ++x) std::memcpy(row.data() + x * elem, pixel.bytes, elem);
   ImageSpan to = span_of(image);
   Extent o = extent_of(origin), reg = extent_of(region);
-  return enqueue(q, CL_COMMAND_FILL_IMAGE, n, list, event, false, held({image}), [=] {
-    const size_t elem = to.element;
+  return enqueue(q, CL_COMMAND_FILL_IMAGE, n, list, event, false, held({image}), [=, row = std::move(row)] {
     for (size_t z = 0; z < reg[2]; ++z)
-      for (size_t y = 0; y < reg[1]; ++y) {
-        unsigned char* row = to.at(o[0], o[1] + y, o[2] + z);
-        for (size_t x = 0; x < reg[0]; ++x) std::memcpy(row + x * elem, pixel.bytes, elem);
-      }
+      for (size_t y = 0; y < reg[1]; ++y) std::memcpy(to.at(o[0], o[1] + y, o[2] + z), row.data(), row.size());
     return CL_SUCCESS;
   });
 }
