@@ -48,26 +48,12 @@ cl_context clCreateContextFromType(const cl_context_properties* properties, cl_d
   return make_context(properties, notify, user_data, errcode_ret);
 }
 
-cl_int clRetainContext(cl_context c) {
-  if (!valid(c, Kind::context)) return CL_INVALID_CONTEXT;
-  retain_api(c);
-  return CL_SUCCESS;
-}
+cl_int clRetainContext(cl_context c) { return retain_handle(c, Kind::context, CL_INVALID_CONTEXT); }
 
-cl_int clReleaseContext(cl_context c) {
-  if (!valid(c, Kind::context)) return CL_INVALID_CONTEXT;
-  release_api(c);
-  return CL_SUCCESS;
-}
+cl_int clReleaseContext(cl_context c) { return release_handle(c, Kind::context, CL_INVALID_CONTEXT); }
 
 void destroy_context(cl_context c) {
-  std::vector<Callback> destructors;
-  {
-    std::lock_guard<std::mutex> lock(c->mutex);
-    destructors.swap(c->destructors);
-  }
-  for (auto it = destructors.rbegin(); it != destructors.rend(); ++it)
-    reinterpret_cast<void(CL_CALLBACK*)(cl_context, void*)>(it->fn)(c, it->user_data);
+  call_destructors(c, c->mutex, c->destructors);
   delete c;
 }
 
@@ -86,7 +72,7 @@ cl_int clSetContextDestructorCallback(cl_context c, void(CL_CALLBACK* fn)(cl_con
   if (!valid(c, Kind::context)) return CL_INVALID_CONTEXT;
   if (!fn) return CL_INVALID_VALUE;
   std::lock_guard<std::mutex> lock(c->mutex);
-  c->destructors.push_back({reinterpret_cast<void(CL_CALLBACK*)(void*, void*)>(fn), user_data});
+  c->destructors.push_back(destructor_callback(fn, user_data));
   return CL_SUCCESS;
 }
 

@@ -338,26 +338,12 @@ cl_mem clCreateSubBuffer(cl_mem buffer, cl_mem_flags flags, cl_buffer_create_typ
   return m;
 }
 
-cl_int clRetainMemObject(cl_mem m) {
-  if (!valid(m, Kind::mem)) return CL_INVALID_MEM_OBJECT;
-  retain_api(m);
-  return CL_SUCCESS;
-}
+cl_int clRetainMemObject(cl_mem m) { return retain_handle(m, Kind::mem, CL_INVALID_MEM_OBJECT); }
 
-cl_int clReleaseMemObject(cl_mem m) {
-  if (!valid(m, Kind::mem)) return CL_INVALID_MEM_OBJECT;
-  release_api(m);
-  return CL_SUCCESS;
-}
+cl_int clReleaseMemObject(cl_mem m) { return release_handle(m, Kind::mem, CL_INVALID_MEM_OBJECT); }
 
 void destroy_mem(cl_mem m) {
-  std::vector<Callback> destructors;
-  {
-    std::lock_guard<std::mutex> lock(m->mutex);
-    destructors.swap(m->destructors);
-  }
-  for (auto it = destructors.rbegin(); it != destructors.rend(); ++it)
-    reinterpret_cast<void(CL_CALLBACK*)(cl_mem, void*)>(it->fn)(m, it->user_data);
+  call_destructors(m, m->mutex, m->destructors);
   if (m->owns_data) std::free(m->data);
   std::free(m->image);
   cl_context c = m->context;
@@ -371,7 +357,7 @@ cl_int clSetMemObjectDestructorCallback(cl_mem m, void(CL_CALLBACK* fn)(cl_mem, 
   if (!valid(m, Kind::mem)) return CL_INVALID_MEM_OBJECT;
   if (!fn) return CL_INVALID_VALUE;
   std::lock_guard<std::mutex> lock(m->mutex);
-  m->destructors.push_back({reinterpret_cast<void(CL_CALLBACK*)(void*, void*)>(fn), user_data});
+  m->destructors.push_back(destructor_callback(fn, user_data));
   return CL_SUCCESS;
 }
 
@@ -530,17 +516,9 @@ cl_sampler clCreateSamplerWithProperties(cl_context c, const cl_sampler_properti
   return make_sampler(c, normalized, addressing, filter, std::move(props), errcode_ret);
 }
 
-cl_int clRetainSampler(cl_sampler s) {
-  if (!valid(s, Kind::sampler)) return CL_INVALID_SAMPLER;
-  retain_api(s);
-  return CL_SUCCESS;
-}
+cl_int clRetainSampler(cl_sampler s) { return retain_handle(s, Kind::sampler, CL_INVALID_SAMPLER); }
 
-cl_int clReleaseSampler(cl_sampler s) {
-  if (!valid(s, Kind::sampler)) return CL_INVALID_SAMPLER;
-  release_api(s);
-  return CL_SUCCESS;
-}
+cl_int clReleaseSampler(cl_sampler s) { return release_handle(s, Kind::sampler, CL_INVALID_SAMPLER); }
 
 void destroy_sampler(cl_sampler s) {
   cl_context c = s->context;

@@ -82,6 +82,20 @@ inline T valid(T handle, Kind kind) {
   return handle;
 }
 
+// clRetain* / clRelease* of a handle of the kind, or `invalid`.
+template <class T>
+inline cl_int retain_handle(T handle, Kind kind, cl_int invalid) {
+  if (!valid(handle, kind)) return invalid;
+  retain_api(handle);
+  return CL_SUCCESS;
+}
+template <class T>
+inline cl_int release_handle(T handle, Kind kind, cl_int invalid) {
+  if (!valid(handle, kind)) return invalid;
+  release_api(handle);
+  return CL_SUCCESS;
+}
+
 // ---- Answers of the clGet*Info queries ----------------------------------
 
 inline cl_int answer(size_t size, void* value, size_t* size_ret, const void* src, size_t n) {
@@ -133,6 +147,26 @@ struct Callback {
   void(CL_CALLBACK* fn)(void*, void*);  // called as fn(object, user_data)
   void* user_data;
 };
+
+// A destructor callback of an object of type T (a context or a memory
+// object), kept as a Callback.
+template <class T>
+inline Callback destructor_callback(void(CL_CALLBACK* fn)(T, void*), void* user_data) {
+  return {reinterpret_cast<void(CL_CALLBACK*)(void*, void*)>(fn), user_data};
+}
+
+// Calls an object's destructor callbacks, the last registered first, with
+// no lock held while they run.
+template <class T>
+inline void call_destructors(T object, std::mutex& mutex, std::vector<Callback>& callbacks) {
+  std::vector<Callback> due;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    due.swap(callbacks);
+  }
+  for (auto it = due.rbegin(); it != due.rend(); ++it)
+    reinterpret_cast<void(CL_CALLBACK*)(T, void*)>(it->fn)(object, it->user_data);
+}
 
 }  // namespace tc_icd
 

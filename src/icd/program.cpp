@@ -92,17 +92,9 @@ cl_program clCreateProgramWithIL(cl_context c, const void* il, size_t length, cl
   return set_error(errcode_ret, CL_INVALID_OPERATION), nullptr;  // CL_DEVICE_IL_VERSION is empty
 }
 
-cl_int clRetainProgram(cl_program p) {
-  if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
-  retain_api(p);
-  return CL_SUCCESS;
-}
+cl_int clRetainProgram(cl_program p) { return retain_handle(p, Kind::program, CL_INVALID_PROGRAM); }
 
-cl_int clReleaseProgram(cl_program p) {
-  if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
-  release_api(p);
-  return CL_SUCCESS;
-}
+cl_int clReleaseProgram(cl_program p) { return release_handle(p, Kind::program, CL_INVALID_PROGRAM); }
 
 void destroy_program(cl_program p) {
   cl_context c = p->context;
@@ -217,17 +209,9 @@ cl_int clCreateKernelsInProgram(cl_program p, cl_uint, cl_kernel*, cl_uint*) {
   return CL_INVALID_PROGRAM_EXECUTABLE;
 }
 
-cl_int clRetainKernel(cl_kernel k) {
-  if (!valid(k, Kind::kernel)) return CL_INVALID_KERNEL;
-  retain_api(k);
-  return CL_SUCCESS;
-}
+cl_int clRetainKernel(cl_kernel k) { return retain_handle(k, Kind::kernel, CL_INVALID_KERNEL); }
 
-cl_int clReleaseKernel(cl_kernel k) {
-  if (!valid(k, Kind::kernel)) return CL_INVALID_KERNEL;
-  release_api(k);
-  return CL_SUCCESS;
-}
+cl_int clReleaseKernel(cl_kernel k) { return release_handle(k, Kind::kernel, CL_INVALID_KERNEL); }
 
 cl_int clSetKernelArg(cl_kernel k, cl_uint, size_t, const void*) {
   return valid(k, Kind::kernel) ? CL_INVALID_OPERATION : CL_INVALID_KERNEL;

@@ -212,11 +212,7 @@ cl_command_queue clCreateCommandQueueWithProperties(cl_context c, cl_device_id d
   return make_queue(c, d, p, std::move(array), errcode_ret);
 }
 
-cl_int clRetainCommandQueue(cl_command_queue q) {
-  if (!valid(q, Kind::queue)) return CL_INVALID_COMMAND_QUEUE;
-  retain_api(q);
-  return CL_SUCCESS;
-}
+cl_int clRetainCommandQueue(cl_command_queue q) { return retain_handle(q, Kind::queue, CL_INVALID_COMMAND_QUEUE); }
 
 // The last release waits for the queue's commands (the implicit flush
 // leaves nothing to run later).
@@ -327,17 +323,8 @@ cl_int clGetEventInfo(cl_event e, cl_event_info param, size_t size, void* value,
   return CL_INVALID_VALUE;
 }
 
-cl_int clRetainEvent(cl_event e) {
-  if (!known_event(e)) return CL_INVALID_EVENT;
-  retain_api(e);
-  return CL_SUCCESS;
-}
-
-cl_int clReleaseEvent(cl_event e) {
-  if (!known_event(e)) return CL_INVALID_EVENT;
-  release_api(e);
-  return CL_SUCCESS;
-}
+cl_int clRetainEvent(cl_event e) { return retain_handle(e, Kind::event, CL_INVALID_EVENT); }
+cl_int clReleaseEvent(cl_event e) { return release_handle(e, Kind::event, CL_INVALID_EVENT); }
 
 void destroy_event(cl_event e) {
   cl_context c = e->context;

@@ -395,42 +395,44 @@ cl_int clEnqueueCopyImage(cl_command_queue q, cl_mem src, cl_mem dst, const size
   });
 }
 
+namespace {
+
+// A region of an image and the same pixels tightly packed in a buffer at
+// `offset`, copied one way or the other.
+cl_int image_buffer_copy(cl_command_queue q, cl_command_type type, cl_mem image, cl_mem buffer, bool to_image,
+                         const size_t* origin, const size_t* region, size_t offset, cl_uint n, const cl_event* list,
+                         cl_event* event) {
+  cl_int st = check_image(q, image);
+  if (st == CL_SUCCESS) st = check_buffer(q, buffer);
+  if (st == CL_SUCCESS) st = check_image_region(image, origin, region);
+  if (st != CL_SUCCESS) return st;
+  if (!in_range(offset, region[0] * region[1] * region[2] * image->element_size, buffer->size)) return CL_INVALID_VALUE;
+  ImageSpan pixels = span_of(image), packed;
+  host_span(image, region, 0, 0, buffer->data + offset, packed);
+  Extent o = extent_of(origin), r = extent_of(region);
+  return enqueue(q, type, n, list, event, false, held({image, buffer}), [=] {
+    if (to_image)
+      copy_region(pixels, o, packed, {0, 0, 0}, r);
+    else
+      copy_region(packed, {0, 0, 0}, pixels, o, r);
+    return CL_SUCCESS;
+  });
+}
+
+}  // namespace
+
 cl_int clEnqueueCopyImageToBuffer(cl_command_queue q, cl_mem src, cl_mem dst, const size_t* src_origin,
                                   const size_t* region, size_t dst_offset, cl_uint n, const cl_event* list,
                                   cl_event* event) {
-  cl_int st = check_image(q, src);
-  if (st == CL_SUCCESS) st = check_buffer(q, dst);
-  if (st != CL_SUCCESS) return st;
-  st = check_image_region(src, src_origin, region);
-  if (st != CL_SUCCESS) return st;
-  size_t bytes = region[0] * region[1] * region[2] * src->element_size;
-  if (!in_range(dst_offset, bytes, dst->size)) return CL_INVALID_VALUE;
-  ImageSpan from = span_of(src), to;
-  host_span(src, region, 0, 0, dst->data + dst_offset, to);
-  Extent so = extent_of(src_origin), r = extent_of(region);
-  return enqueue(q, CL_COMMAND_COPY_IMAGE_TO_BUFFER, n, list, event, false, held({src, dst}), [=] {
-    copy_region(to, {0, 0, 0}, from, so, r);
-    return CL_SUCCESS;
-  });
+  return image_buffer_copy(q, CL_COMMAND_COPY_IMAGE_TO_BUFFER, src, dst, false, src_origin, region, dst_offset, n, list,
+                           event);
 }
 
 cl_int clEnqueueCopyBufferToImage(cl_command_queue q, cl_mem src, cl_mem dst, size_t src_offset,
                                   const size_t* dst_origin, const size_t* region, cl_uint n, const cl_event* list,
                                   cl_event* event) {
-  cl_int st = check_buffer(q, src);
-  if (st == CL_SUCCESS) st = check_image(q, dst);
-  if (st != CL_SUCCESS) return st;
-  st = check_image_region(dst, dst_origin, region);
-  if (st != CL_SUCCESS) return st;
-  size_t bytes = region[0] * region[1] * region[2] * dst->element_size;
-  if (!in_range(src_offset, bytes, src->size)) return CL_INVALID_VALUE;
-  ImageSpan from, to = span_of(dst);
-  host_span(dst, region, 0, 0, src->data + src_offset, from);
-  Extent dso = extent_of(dst_origin), r = extent_of(region);
-  return enqueue(q, CL_COMMAND_COPY_BUFFER_TO_IMAGE, n, list, event, false, held({src, dst}), [=] {
-    copy_region(to, dso, from, {0, 0, 0}, r);
-    return CL_SUCCESS;
-  });
+  return image_buffer_copy(q, CL_COMMAND_COPY_BUFFER_TO_IMAGE, dst, src, true, dst_origin, region, src_offset, n, list,
+                           event);
 }
 
 cl_int clEnqueueFillImage(cl_command_queue q, cl_mem image, const void* colour, const size_t* origin,
