@@ -179,7 +179,7 @@ cl_mem make_image(cl_context c, const cl_mem_properties* properties, cl_mem_flag
   if (st != CL_SUCCESS) return fail(st);
   texelcall_format_caps_of(format->image_channel_order, format->image_channel_data_type, &caps);
   const size_t elem = caps.bytes_per_pixel;
-  if (!within_limits(d)) return fail(CL_INVALID_IMAGE_SIZE);
+  if (!within_limits(d) || d.image_width == 0) return fail(CL_INVALID_IMAGE_SIZE);
 
   // The pitches the image's data has: the application's for its own memory,
   // tightly packed for an allocation of ours.

@@ -214,14 +214,9 @@ cl_command_queue clCreateCommandQueueWithProperties(cl_context c, cl_device_id d
 
 cl_int clRetainCommandQueue(cl_command_queue q) { return retain_handle(q, Kind::queue, CL_INVALID_COMMAND_QUEUE); }
 
-// The last release waits for the queue's commands (the implicit flush
-// leaves nothing to run later).
-cl_int clReleaseCommandQueue(cl_command_queue q) {
-  if (!valid(q, Kind::queue)) return CL_INVALID_COMMAND_QUEUE;
-  if (q->api_refs.load() == 1) tc_icd::clFinish(q);
-  release_api(q);
-  return CL_SUCCESS;
-}
+// A queue released with commands still waiting is kept by their events
+// until they have run (the implicit flush leaves them queued).
+cl_int clReleaseCommandQueue(cl_command_queue q) { return release_handle(q, Kind::queue, CL_INVALID_COMMAND_QUEUE); }
 
 void destroy_queue(cl_command_queue q) {
   cl_context c = q->context;

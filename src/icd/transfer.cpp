@@ -57,17 +57,29 @@ ImageSpan byte_span(unsigned char* base, size_t row, size_t slice, size_t row_by
 Extent extent_of(const size_t* v) { return {v[0], v[1], v[2]}; }
 
 // The pitches of a rectangle of a buffer or host memory: 0 means tightly
-// packed. Returns CL_INVALID_VALUE for pitches that are too small or a
-// slice pitch that is no multiple of the row pitch.
+// packed. Returns CL_INVALID_VALUE for pitches that are too small, a slice
+// pitch that is no multiple of the row pitch, or sizes beyond size_t.
 cl_int rect_pitches(const size_t* region, size_t& row, size_t& slice) {
   if (row == 0) row = region[0];
-  if (slice == 0) slice = region[1] * row;
-  if (row < region[0] || slice < region[1] * row || slice % row) return CL_INVALID_VALUE;
+  size_t rows_bytes = 0;
+  if (__builtin_mul_overflow(region[1], row, &rows_bytes)) return CL_INVALID_VALUE;
+  if (slice == 0) slice = rows_bytes;
+  if (row < region[0] || slice < rows_bytes || slice % row) return CL_INVALID_VALUE;
   return CL_SUCCESS;
 }
 
-size_t rect_end(const size_t* origin, const size_t* region, size_t row, size_t slice) {
-  return (origin[2] + region[2] - 1) * slice + (origin[1] + region[1] - 1) * row + origin[0] + region[0];
+// Whether the rectangle ends within `size` bytes, its last byte computed
+// without overflow.
+bool rect_within(const size_t* origin, const size_t* region, size_t row, size_t slice, size_t size) {
+  size_t z = 0, y = 0, x = 0, zs = 0, yr = 0, end = 0;
+  return !__builtin_add_overflow(origin[2], region[2] - 1, &z) &&
+         !__builtin_add_overflow(origin[1], region[1] - 1, &y) && !__builtin_add_overflow(origin[0], region[0], &x) &&
+         !__builtin_mul_overflow(z, slice, &zs) && !__builtin_mul_overflow(y, row, &yr) &&
+         !__builtin_add_overflow(zs, yr, &end) && !__builtin_add_overflow(end, x, &end) && end <= size;
+}
+
+size_t rect_begin(const size_t* origin, size_t row, size_t slice) {
+  return origin[2] * slice + origin[1] * row + origin[0];
 }
 
 bool zero_in(const size_t* region) { return !region || region[0] == 0 || region[1] == 0 || region[2] == 0; }
@@ -179,7 +191,7 @@ cl_int rect_transfer(cl_command_queue q, cl_command_type type, cl_mem b, bool to
   if (rect_pitches(region, buffer_row, buffer_slice) != CL_SUCCESS ||
       rect_pitches(region, host_row, host_slice) != CL_SUCCESS)
     return CL_INVALID_VALUE;
-  if (rect_end(buffer_origin, region, buffer_row, buffer_slice) > b->size) return CL_INVALID_VALUE;
+  if (!rect_within(buffer_origin, region, buffer_row, buffer_slice, b->size)) return CL_INVALID_VALUE;
   if (to_buffer ? !host_may_write(b) : !host_may_read(b)) return CL_INVALID_OPERATION;
   ImageSpan in_buffer = byte_span(b->data, buffer_row, buffer_slice, 0, 1, 1);
   ImageSpan in_host = byte_span(static_cast<unsigned char*>(ptr), host_row, host_slice, 0, 1, 1);
@@ -220,13 +232,16 @@ cl_int clEnqueueCopyBufferRect(cl_command_queue q, cl_mem src, cl_mem dst, const
   if (!src_origin || !dst_origin || zero_in(region)) return CL_INVALID_VALUE;
   if (rect_pitches(region, src_row, src_slice) != CL_SUCCESS || rect_pitches(region, dst_row, dst_slice) != CL_SUCCESS)
     return CL_INVALID_VALUE;
-  size_t src_end = rect_end(src_origin, region, src_row, src_slice);
-  size_t dst_end = rect_end(dst_origin, region, dst_row, dst_slice);
-  if (src_end > src->size || dst_end > dst->size) return CL_INVALID_VALUE;
+  if (!rect_within(src_origin, region, src_row, src_slice, src->size) ||
+      !rect_within(dst_origin, region, dst_row, dst_slice, dst->size))
+    return CL_INVALID_VALUE;
   if (src == dst && (src_row != dst_row || src_slice != dst_slice)) return CL_INVALID_VALUE;
-  // Conservatively: the byte ranges the two rectangles span.
-  size_t src_begin = src_origin[2] * src_slice + src_origin[1] * src_row + src_origin[0];
-  size_t dst_begin = dst_origin[2] * dst_slice + dst_origin[1] * dst_row + dst_origin[0];
+  // Conservatively: the byte ranges the two rectangles span (both within
+  // their buffers, so these sums do not overflow).
+  const size_t last[3] = {region[0], region[1] - 1, region[2] - 1};
+  size_t src_begin = rect_begin(src_origin, src_row, src_slice), dst_begin = rect_begin(dst_origin, dst_row, dst_slice);
+  size_t src_end = src_begin + rect_begin(last, src_row, src_slice);
+  size_t dst_end = dst_begin + rect_begin(last, dst_row, dst_slice);
   if (root(src) == root(dst) &&
       ranges_overlap(src->data + src_begin, src_end - src_begin, dst->data + dst_begin, dst_end - dst_begin))
     return CL_MEM_COPY_OVERLAP;

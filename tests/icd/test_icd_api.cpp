@@ -372,6 +372,12 @@ TEST_F(Api, BadInputsGiveTheirErrors) {
          d.buffer = buf;
          return clCreateImage(ctx, 0, &rgba8, &d, nullptr, err);
        })},
+      {"clCreateImage 2D of width 0 from a buffer", CL_INVALID_IMAGE_SIZE, refused([&](cl_int* err) {
+         cl_image_desc d = d2;
+         d.image_width = 0;
+         d.buffer = buf;
+         return clCreateImage(ctx, 0, &rgba8, &d, nullptr, err);
+       })},
       {"clCreateImage 2D from buffer with a host pointer flag", CL_INVALID_VALUE, refused([&](cl_int* err) {
          cl_image_desc d = d2;
          d.buffer = buf;
@@ -407,6 +413,16 @@ TEST_F(Api, BadInputsGiveTheirErrors) {
        [&] {
          const size_t r[3] = {64, 17, 1};
          return clEnqueueReadBufferRect(q, buf, CL_TRUE, origin, origin, r, 64, 0, 64, 0, host, 0, nullptr, nullptr);
+       }},
+      {"clEnqueueWriteBufferRect origin whose offset overflows", CL_INVALID_VALUE,
+       [&] {
+         const size_t far[3] = {0, 0, size_t(1) << 60}, r[3] = {4, 1, 1};
+         return clEnqueueWriteBufferRect(q, buf, CL_TRUE, far, origin, r, 64, 256, 0, 0, host, 0, nullptr, nullptr);
+       }},
+      {"clEnqueueCopyBufferRect slice pitch whose product overflows", CL_INVALID_VALUE,
+       [&] {
+         const size_t r[3] = {4, size_t(1) << 62, 1};
+         return clEnqueueCopyBufferRect(q, buf, host_read_only, origin, origin, r, 16, 0, 16, 0, 0, nullptr, nullptr);
        }},
       {"clEnqueueMapBuffer invalidate with read", CL_INVALID_VALUE, refused([&](cl_int* err) {
          return clEnqueueMapBuffer(q, buf, CL_TRUE, CL_MAP_READ | CL_MAP_WRITE_INVALIDATE_REGION, 0, 4, 0, nullptr,
@@ -624,6 +640,25 @@ TEST_F(Api, AFailedUserEventFailsTheCommandsWaitingForIt) {
   EXPECT_EQ(data[0], 9u);  // the write did not run, nor the read
   EXPECT_EQ(clFinish(s.queue), CL_SUCCESS);
   clReleaseEvent(written);
+  clReleaseEvent(gate);
+}
+
+// Releasing a queue does not wait for its commands: one still waiting for
+// a user event runs when the event completes.
+TEST_F(Api, AReleasedQueuesWaitingCommandStillRuns) {
+  cl_int e = CL_SUCCESS;
+  cl_command_queue q = clCreateCommandQueue(s.context, s.device, 0, &e);
+  Mem b(clCreateBuffer(s.context, 0, 4, nullptr, &e));
+  cl_event gate = clCreateUserEvent(s.context, &e), filled = nullptr;
+  const uint32_t v = 0xC0FFEEu;
+  ASSERT_EQ(clEnqueueFillBuffer(q, b, &v, 4, 0, 4, 1, &gate, &filled), CL_SUCCESS);
+  ASSERT_EQ(clReleaseCommandQueue(q), CL_SUCCESS);
+  ASSERT_EQ(clSetUserEventStatus(gate, CL_COMPLETE), CL_SUCCESS);
+  ASSERT_EQ(clWaitForEvents(1, &filled), CL_SUCCESS);
+  uint32_t out = 0;
+  ASSERT_EQ(clEnqueueReadBuffer(s.queue, b, CL_TRUE, 0, 4, &out, 0, nullptr, nullptr), CL_SUCCESS);
+  EXPECT_EQ(out, v);
+  clReleaseEvent(filled);
   clReleaseEvent(gate);
 }
 
