@@ -119,9 +119,13 @@ cl_int check_build(cl_program p, cl_uint num_devices, const cl_device_id* device
   cl_int st = CL_SUCCESS;
   if (!devices_ok(num_devices, devices, st)) return st;
   if (!notify && user_data) return CL_INVALID_VALUE;
-  std::lock_guard<std::mutex> lock(p->mutex);
-  p->options = options ? options : "";
-  p->log = no_compiler;
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    p->options = options ? options : "";
+    p->log = no_compiler;
+  }
+  // The one-line refusal also goes to the context's notify callback.
+  if (p->context->notify) p->context->notify(no_compiler, nullptr, 0, p->context->notify_data);
   return CL_COMPILER_NOT_AVAILABLE;
 }
 

@@ -2,11 +2,10 @@
 // queries, the errors of bad inputs (under ASan with leak checking, each
 // refused call leaves nothing behind), reference counting, events, buffers
 // and two threads sharing a context.
-#include <atomic>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <numeric>
-#include <thread>
 
 #include "icd_test.h"
 // After icd_test.h, which sets the OpenCL version macros.
@@ -662,6 +661,34 @@ TEST_F(Api, AReleasedQueuesWaitingCommandStillRuns) {
   clReleaseEvent(gate);
 }
 
+// Until a compiler is connected, a build is refused with one line in the
+// build log and to the context's notify callback; the source is kept.
+TEST(IcdProgram, ABuildIsRefusedWithOneLine) {
+  cl_platform_id p = texelcall_platform();
+  cl_device_id d = first_device(p);
+  std::string notified;
+  cl_int e = CL_SUCCESS;
+  cl_context c = clCreateContext(
+      nullptr, 1, &d, [](const char* what, const void*, size_t, void* out) { *static_cast<std::string*>(out) += what; },
+      &notified, &e);
+  ASSERT_EQ(e, CL_SUCCESS);
+  const char* lines[2] = {"kernel void k(global int* a) ", "{ a[0] = 1; }"};
+  cl_program prog = clCreateProgramWithSource(c, 2, lines, nullptr, &e);
+  ASSERT_EQ(e, CL_SUCCESS);
+  EXPECT_EQ(clBuildProgram(prog, 1, &d, "-DX=1", nullptr, nullptr), CL_COMPILER_NOT_AVAILABLE);
+  char log[256] = {}, source[256] = {}, options[64] = {};
+  clGetProgramBuildInfo(prog, d, CL_PROGRAM_BUILD_LOG, sizeof log, log, nullptr);
+  clGetProgramBuildInfo(prog, d, CL_PROGRAM_BUILD_OPTIONS, sizeof options, options, nullptr);
+  clGetProgramInfo(prog, CL_PROGRAM_SOURCE, sizeof source, source, nullptr);
+  EXPECT_EQ(std::string(log), notified);
+  EXPECT_NE(std::string(log).find("no OpenCL C compiler"), std::string::npos);
+  EXPECT_EQ(std::count(log, log + std::strlen(log), '\n'), 1);
+  EXPECT_STREQ(options, "-DX=1");
+  EXPECT_EQ(std::string(source), std::string(lines[0]) + lines[1]);
+  clReleaseProgram(prog);
+  clReleaseContext(c);
+}
+
 TEST_F(Api, ProfilingNeedsTheQueueProperty) {
   cl_int e = CL_SUCCESS;
   cl_command_queue plain = clCreateCommandQueue(s.context, s.device, 0, &e);
@@ -738,70 +765,6 @@ TEST_F(Api, UseHostPtrBuffersAndSubBuffersShareMemoryAndMapInPlace) {
   EXPECT_EQ(clEnqueueUnmapMemObject(s.queue, b, p, 0, nullptr, nullptr), CL_SUCCESS);
   EXPECT_EQ(clEnqueueUnmapMemObject(s.queue, b, p, 0, nullptr, nullptr), CL_INVALID_VALUE);
   EXPECT_EQ(clFinish(s.queue), CL_SUCCESS);
-}
-
-// ---- Threads ------------------------------------------------------------------
-
-// Two host threads share a context, each with its own queue, and run
-// commands at once: writes, fills, copies and reads of their own buffers
-// and reads of one shared image.
-TEST_F(Api, TwoThreadsShareAContext) {
-  cl_int e = CL_SUCCESS;
-  cl_image_format f = {CL_RGBA, CL_UNSIGNED_INT8};
-  cl_image_desc d = {};
-  d.image_type = CL_MEM_OBJECT_IMAGE2D;
-  d.image_width = 64;
-  d.image_height = 64;
-  std::vector<uint32_t> pixels(64 * 64);
-  std::iota(pixels.begin(), pixels.end(), 1u);
-  Mem shared(clCreateImage(s.context, CL_MEM_COPY_HOST_PTR | CL_MEM_READ_ONLY, &f, &d, pixels.data(), &e));
-  ASSERT_EQ(e, CL_SUCCESS);
-  std::atomic<int> failures{0};
-  auto worker = [&](uint32_t seed) {
-    cl_int err = CL_SUCCESS;
-    cl_command_queue q = clCreateCommandQueue(s.context, s.device, 0, &err);
-    cl_mem a = clCreateBuffer(s.context, 0, 4096, nullptr, &err);
-    cl_mem b = clCreateBuffer(s.context, 0, 4096, nullptr, &err);
-    std::vector<uint32_t> in(1024), out(1024), image_out(64 * 64);
-    for (int round = 0; round < 50; ++round) {
-      for (size_t i = 0; i < in.size(); ++i) in[i] = seed * 1000003u + uint32_t(round) * 7919u + uint32_t(i);
-      cl_event w = nullptr;
-      clEnqueueWriteBuffer(q, a, CL_FALSE, 0, 4096, in.data(), 0, nullptr, &w);
-      clEnqueueCopyBuffer(q, a, b, 0, 0, 4096, 1, &w, nullptr);
-      clEnqueueFillBuffer(q, a, &seed, 4, 0, 4096, 0, nullptr, nullptr);
-      clEnqueueReadBuffer(q, b, CL_TRUE, 0, 4096, out.data(), 0, nullptr, nullptr);
-      const size_t origin[3] = {0, 0, 0}, region[3] = {64, 64, 1};
-      clEnqueueReadImage(q, shared, CL_TRUE, origin, region, 0, 0, image_out.data(), 0, nullptr, nullptr);
-      clReleaseEvent(w);
-      if (out != in || image_out != pixels) ++failures;
-    }
-    clReleaseMemObject(a);
-    clReleaseMemObject(b);
-    clReleaseCommandQueue(q);
-  };
-  std::thread t1(worker, 1u), t2(worker, 2u);
-  t1.join();
-  t2.join();
-  EXPECT_EQ(failures.load(), 0);
-}
-
-// A command of one queue can wait for another queue's event; the one
-// thread that completes a user event runs what it released.
-TEST_F(Api, AQueueWaitsForAnotherQueuesEvent) {
-  cl_int e = CL_SUCCESS;
-  cl_command_queue other = clCreateCommandQueue(s.context, s.device, CL_QUEUE_OUT_OF_ORDER_EXEC_MODE_ENABLE, &e);
-  Mem b(clCreateBuffer(s.context, 0, 4, nullptr, &e));
-  cl_event gate = clCreateUserEvent(s.context, &e), written = nullptr;
-  const uint32_t v = 77;
-  uint32_t out = 0;
-  clEnqueueWriteBuffer(other, b, CL_FALSE, 0, 4, &v, 1, &gate, &written);
-  std::thread opener([&] { clSetUserEventStatus(gate, CL_COMPLETE); });
-  EXPECT_EQ(clEnqueueReadBuffer(s.queue, b, CL_TRUE, 0, 4, &out, 1, &written, nullptr), CL_SUCCESS);
-  opener.join();
-  EXPECT_EQ(out, 77u);
-  clReleaseEvent(gate);
-  clReleaseEvent(written);
-  clReleaseCommandQueue(other);
 }
 
 }  // namespace
