@@ -4,6 +4,7 @@
 // and fills are checked bit for bit; a fill stores what the encoding rules
 // of the tests' codec model give for its colour, which is what a kernel's
 // write_image stores.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -127,6 +128,11 @@ TEST_F(Images, WritesReadsCopiesAndMapsAreExact) {
                 CL_SUCCESS);
       std::vector<unsigned char> back(pixels.size());
       ASSERT_EQ(clEnqueueReadImage(s.queue, a, CL_TRUE, zero, ext, 0, 0, back.data(), 0, nullptr, nullptr), CL_SUCCESS);
+      EXPECT_EQ(back, pixels);
+      Mem copy_of_host(make(f, t, CL_MEM_COPY_HOST_PTR | CL_MEM_READ_WRITE, pixels.data()));
+      std::fill(back.begin(), back.end(), 0);
+      ASSERT_EQ(clEnqueueReadImage(s.queue, copy_of_host, CL_TRUE, zero, ext, 0, 0, back.data(), 0, nullptr, nullptr),
+                CL_SUCCESS);
       EXPECT_EQ(back, pixels);
 
       // A region away from the origin, read into padded host rows.
