@@ -4,7 +4,7 @@
 # is what needs clang-14, libclang-rt-14-dev, llvm-14-dev and libsleef-dev;
 # the leaf library and runtime helpers build without them.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev pkg-config valgrind binutils opencl-c-headers clang-14 libclang-rt-14-dev libsleef-dev llvm-14-dev pocl-opencl-icd ocl-icd-opencl-dev)
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev pkg-config valgrind binutils opencl-c-headers clang-14 libclang-rt-14-dev libsleef-dev llvm-14-dev pocl-opencl-icd ocl-icd-opencl-dev clinfo)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
