@@ -3,6 +3,7 @@
 // of the image's format and sampler, then sample through the function
 // pointers as a compiled kernel would, or through the image record's row of
 // an OpenCL C sampler value.
+#include <texelcall/cxx.h>
 #include <texelcall/runtime.h>
 #include <texelcall/texelcall.h>
 

@@ -25,6 +25,7 @@
 //  - the UNDEFINED configurations read zeros.
 #include "cl_formats.h"
 #include "fuzz_image.h"
+#include "texelcall/cxx.h"
 #include "texelcall/runtime.h"
 
 using namespace tc_fuzz;

@@ -327,8 +327,8 @@ TEST(Exports, ArchiveNeedsOnlyTheAllowedSymbols) {
 #endif
 
 #ifdef TEXELCALL_SHARED_LIBRARY
-// The runtime helpers, as their headers (arch.h, runtime.h, status.h,
-// version.h) document them.
+// The runtime helpers, as their headers (arch.h, the headers runtime.h
+// includes, status.h, version.h) document them.
 const char* const kRuntimeHelpers[] = {
     "texelcall_detect_arch",     "texelcall_lookup",          "texelcall_lookup_symbol",
     "texelcall_try_lookup_symbol", "texelcall_symbol_count",  "texelcall_symbol_at",
@@ -340,7 +340,9 @@ const char* const kRuntimeHelpers[] = {
     "texelcall_image_layer_data_at", "texelcall_array_layer", "texelcall_array_layer_data",
     "texelcall_status_string",   "texelcall_status_name",     "texelcall_status_cl_error",
     "texelcall_version",         "texelcall_version_string",  "texelcall_select_sample",
-    "texelcall_try_select_sample", "texelcall_sample_batch"};
+    "texelcall_try_select_sample", "texelcall_sample_batch",   "texelcall_addressing_mode_name",
+    "texelcall_filter_mode_name", "texelcall_parse_addressing_mode", "texelcall_parse_filter_mode",
+    "texelcall_parse_sampler"};
 
 // The level's shared library exports exactly the names of the name table
 // and the runtime helpers: no internal helper, no stand-in routine.

@@ -13,6 +13,7 @@
 #include "bits.h"
 #include "cl_formats.h"
 #include "guarded_buffer.h"
+#include "texelcall/cxx.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
 

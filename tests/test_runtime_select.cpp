@@ -21,6 +21,7 @@
 #include "cl_formats.h"
 #include "guarded_buffer.h"
 #include "image.h"
+#include "texelcall/cxx.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
 

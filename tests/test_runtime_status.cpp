@@ -52,12 +52,30 @@ const StatusCase kStatuses[] = {
     {TEXELCALL_ERR_INVALID_LANES, "TEXELCALL_ERR_INVALID_LANES", CL_INVALID_VALUE},
     {TEXELCALL_ERR_NOT_FILTERABLE, "TEXELCALL_ERR_NOT_FILTERABLE", CL_IMAGE_FORMAT_NOT_SUPPORTED},
     {TEXELCALL_ERR_NOT_2D_IMAGE, "TEXELCALL_ERR_NOT_2D_IMAGE", CL_INVALID_IMAGE_DESCRIPTOR},
+    {TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR, "TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR",
+     CL_INVALID_IMAGE_FORMAT_DESCRIPTOR},
+    {TEXELCALL_ERR_SAMPLER_SYNTAX, "TEXELCALL_ERR_SAMPLER_SYNTAX", CL_INVALID_VALUE},
 };
+
+// The launcher's, negative: the values launch.h has always given them.
+const StatusCase kLaunchStatuses[] = {
+    {texelcall_status(-1), "TEXELCALL_LAUNCH_INVALID_WORK_DIM", CL_INVALID_WORK_DIMENSION},
+    {texelcall_status(-2), "TEXELCALL_LAUNCH_INVALID_GLOBAL_SIZE", CL_INVALID_GLOBAL_WORK_SIZE},
+    {texelcall_status(-3), "TEXELCALL_LAUNCH_INVALID_LOCAL_SIZE", CL_INVALID_WORK_GROUP_SIZE},
+    {texelcall_status(-4), "TEXELCALL_LAUNCH_INVALID_ARGUMENT", CL_INVALID_VALUE},
+    {texelcall_status(-5), "TEXELCALL_LAUNCH_THREAD_FAILED", CL_OUT_OF_RESOURCES},
+};
+static_assert(TEXELCALL_LAUNCH_OK == 0 && TEXELCALL_LAUNCH_INVALID_WORK_DIM == -1 &&
+                  TEXELCALL_LAUNCH_INVALID_GLOBAL_SIZE == -2 && TEXELCALL_LAUNCH_INVALID_LOCAL_SIZE == -3 &&
+                  TEXELCALL_LAUNCH_INVALID_ARGUMENT == -4 && TEXELCALL_LAUNCH_THREAD_FAILED == -5,
+              "the launcher's codes keep their values");
 
 TEST(Status, EveryStatusHasItsNameTextAndOpenClError) {
   std::set<std::string> texts;
   std::set<int> values;
-  for (const StatusCase& c : kStatuses) {
+  std::vector<StatusCase> all(std::begin(kStatuses), std::end(kStatuses));
+  all.insert(all.end(), std::begin(kLaunchStatuses), std::end(kLaunchStatuses));
+  for (const StatusCase& c : all) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(values.insert(int(c.status)).second);
     ASSERT_NE(texelcall_status_name(c.status), nullptr);
@@ -68,15 +86,18 @@ TEST(Status, EveryStatusHasItsNameTextAndOpenClError) {
     EXPECT_GT(std::string(text).size(), 5u);
     EXPECT_TRUE(texts.insert(text).second) << "the same text twice: " << text;
   }
-  // The statuses are numbered from 0 without gaps, so the table is all of them.
+  // The helpers' statuses are numbered from 0 and the launcher's from -1
+  // without gaps, so the tables are all of them.
   EXPECT_EQ(int(TEXELCALL_OK), 0);
   const int after = int(sizeof kStatuses / sizeof kStatuses[0]);
-  for (int v : values) EXPECT_LT(v, after);
+  const int before = -1 - int(sizeof kLaunchStatuses / sizeof kLaunchStatuses[0]);
+  for (int v : values) EXPECT_TRUE(v > before && v < after) << v;
   EXPECT_EQ(texelcall_status_name(after), nullptr) << "a status the table here misses";
+  EXPECT_EQ(texelcall_status_name(before), nullptr) << "a launcher status the table here misses";
 }
 
 TEST(Status, ValuesThatAreNoStatusAreNotSuccess) {
-  for (int v : {-1, 1000, 0x7FFFFFFF, int(0x80000000)}) {
+  for (int v : {-1000, 1000, 0x7FFFFFFF, int(0x80000000), int(0x80000001)}) {
     EXPECT_EQ(texelcall_status_name(v), nullptr);
     EXPECT_STREQ(texelcall_status_string(v), "unknown status");
     EXPECT_EQ(texelcall_status_cl_error(v), CL_INVALID_VALUE);
@@ -164,8 +185,20 @@ std::vector<Call> calls() {
        TEXELCALL_ERR_NULL_ARGUMENT},
       {"try_format_caps", "BGRA FLOAT", [] { return texelcall_try_format_caps(CL_BGRA, CL_FLOAT, &caps); },
        TEXELCALL_ERR_UNSUPPORTED_FORMAT},
-      {"try_format_caps", "order and type swapped",
-       [] { return texelcall_try_format_caps(CL_FLOAT, CL_RGBA, &caps); }, TEXELCALL_ERR_UNSUPPORTED_FORMAT},
+      {"try_format_caps", "order and type swapped", [] { return texelcall_try_format_caps(CL_FLOAT, CL_RGBA, &caps); },
+       TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
+      {"try_format_caps", "order one past ABGR",
+       [] { return texelcall_try_format_caps(CL_ABGR + 1, CL_UNORM_INT8, &caps); },
+       TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
+      {"try_format_caps", "type one before SNORM_INT8",
+       [] { return texelcall_try_format_caps(CL_RGBA, CL_SNORM_INT8 - 1, &caps); },
+       TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
+      {"try_format_caps", "type one past UNORM_INT_101010_2",
+       [] { return texelcall_try_format_caps(CL_RGBA, CL_UNORM_INT_101010_2 + 1, &caps); },
+       TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
+      {"try_format_caps", "ABGR UNORM_INT_101010_2, real but not served",
+       [] { return texelcall_try_format_caps(CL_ABGR, CL_UNORM_INT_101010_2, &caps); },
+       TEXELCALL_ERR_UNSUPPORTED_FORMAT},
 
       {"try_format_at", "first", [] { return texelcall_try_format_at(0, &order, &type); }, TEXELCALL_OK},
       {"try_format_at", "NULL order", [] { return texelcall_try_format_at(0, nullptr, &type); },
@@ -185,6 +218,9 @@ std::vector<Call> calls() {
       {"image_support", "unknown format",
        [] { return texelcall_image_support(CL_ARGB, CL_UNORM_INT8, CL_MEM_OBJECT_IMAGE2D, 1, &supported); },
        TEXELCALL_ERR_UNSUPPORTED_FORMAT},
+      {"image_support", "order 0",
+       [] { return texelcall_image_support(0, CL_UNORM_INT8, CL_MEM_OBJECT_IMAGE2D, 1, &supported); },
+       TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
       {"image_support", "DEPTH 1D array",
        [] { return texelcall_image_support(CL_DEPTH, CL_FLOAT, CL_MEM_OBJECT_IMAGE1D_ARRAY, 1, &supported); },
        TEXELCALL_ERR_UNSUPPORTED_FORMAT},
@@ -203,8 +239,7 @@ std::vector<Call> calls() {
 
       {"try_select", "RGBA FLOAT 2D", [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 2, kGoodSampler, 0, &cb); },
        TEXELCALL_OK},
-      {"try_select", "NULL out",
-       [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 2, kGoodSampler, 0, nullptr); },
+      {"try_select", "NULL out", [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 2, kGoodSampler, 0, nullptr); },
        TEXELCALL_ERR_NULL_ARGUMENT},
       {"try_select", "all flag bits",
        [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 2, kGoodSampler, 0xFFFFFFFFu, &cb); },
@@ -212,6 +247,8 @@ std::vector<Call> calls() {
       {"try_select", "unknown format",
        [] { return texelcall_try_select(CL_ARGB, CL_UNORM_INT8, 2, kGoodSampler, 0, &cb); },
        TEXELCALL_ERR_UNSUPPORTED_FORMAT},
+      {"try_select", "type 0x1234", [] { return texelcall_try_select(CL_RGBA, 0x1234, 2, kGoodSampler, 0, &cb); },
+       TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
       {"try_select", "dimension 0", [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 0, kGoodSampler, 0, &cb); },
        TEXELCALL_ERR_INVALID_DIMENSION},
       {"try_select", "dimension 4", [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 4, kGoodSampler, 0, &cb); },
@@ -223,14 +260,15 @@ std::vector<Call> calls() {
        [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 2, sampler_of(4, 1, CL_FILTER_LINEAR), 0, &cb); },
        TEXELCALL_ERR_INVALID_ADDRESSING_MODE},
       {"try_select", "normalised 2",
-       [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 2, sampler_of(CL_ADDRESS_CLAMP, 2, CL_FILTER_LINEAR), 0, &cb); },
+       [] {
+         return texelcall_try_select(CL_RGBA, CL_FLOAT, 2, sampler_of(CL_ADDRESS_CLAMP, 2, CL_FILTER_LINEAR), 0, &cb);
+       },
        TEXELCALL_ERR_INVALID_NORMALIZED_COORDS},
       {"try_select", "filter 0x1142",
        [] { return texelcall_try_select(CL_RGBA, CL_FLOAT, 2, sampler_of(CL_ADDRESS_CLAMP, 1, 0x1142), 0, &cb); },
        TEXELCALL_ERR_INVALID_FILTER_MODE},
 
-      {"decode_sampler", "CLAMP_TO_EDGE LINEAR", [] { return texelcall_decode_sampler(0x22, &sampler); },
-       TEXELCALL_OK},
+      {"decode_sampler", "CLAMP_TO_EDGE LINEAR", [] { return texelcall_decode_sampler(0x22, &sampler); }, TEXELCALL_OK},
       {"decode_sampler", "NULL out", [] { return texelcall_decode_sampler(0x22, nullptr); },
        TEXELCALL_ERR_NULL_ARGUMENT},
       {"decode_sampler", "bit 0x40", [] { return texelcall_decode_sampler(0x62, &sampler); },
@@ -255,15 +293,50 @@ std::vector<Call> calls() {
       {"encode_sampler", "normalised 0xFF",
        [] { return texelcall_encode_sampler(sampler_of(CL_ADDRESS_NONE, 0xFF, CL_FILTER_NEAREST), &value); },
        TEXELCALL_ERR_INVALID_NORMALIZED_COORDS},
-      {"encode_sampler", "filter 0",
-       [] { return texelcall_encode_sampler(sampler_of(CL_ADDRESS_NONE, 0, 0), &value); },
+      {"encode_sampler", "filter 0", [] { return texelcall_encode_sampler(sampler_of(CL_ADDRESS_NONE, 0, 0), &value); },
        TEXELCALL_ERR_INVALID_FILTER_MODE},
       {"encode_sampler", "REPEAT unnormalised",
        [] { return texelcall_encode_sampler(sampler_of(CL_ADDRESS_REPEAT, 0, CL_FILTER_LINEAR), &value); },
        TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED},
 
+      {"parse_sampler", "clamp_to_edge,false,nearest",
+       [] { return texelcall_parse_sampler("clamp_to_edge,false,nearest", &sampler, &value); }, TEXELCALL_OK},
+      {"parse_sampler", "NULL text", [] { return texelcall_parse_sampler(nullptr, &sampler, &value); },
+       TEXELCALL_ERR_NULL_ARGUMENT},
+      {"parse_sampler", "both outputs NULL", [] { return texelcall_parse_sampler("NONE,0,LINEAR", nullptr, nullptr); },
+       TEXELCALL_ERR_NULL_ARGUMENT},
+      {"parse_sampler", "two fields", [] { return texelcall_parse_sampler("NONE,LINEAR", &sampler, &value); },
+       TEXELCALL_ERR_SAMPLER_SYNTAX},
+      {"parse_sampler", "four fields", [] { return texelcall_parse_sampler("NONE,0,LINEAR,", &sampler, &value); },
+       TEXELCALL_ERR_SAMPLER_SYNTAX},
+      {"parse_sampler", "addressing WRAP", [] { return texelcall_parse_sampler("WRAP,1,LINEAR", &sampler, &value); },
+       TEXELCALL_ERR_INVALID_ADDRESSING_MODE},
+      {"parse_sampler", "normalised yes", [] { return texelcall_parse_sampler("NONE,yes,LINEAR", &sampler, &value); },
+       TEXELCALL_ERR_INVALID_NORMALIZED_COORDS},
+      {"parse_sampler", "filter empty", [] { return texelcall_parse_sampler("NONE,1,", &sampler, &value); },
+       TEXELCALL_ERR_INVALID_FILTER_MODE},
+      {"parse_sampler", "REPEAT unnormalised",
+       [] { return texelcall_parse_sampler("REPEAT,false,NEAREST", &sampler, &value); },
+       TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED},
+
+      {"parse_addressing_mode", "Mirrored_Repeat",
+       [] { return texelcall_parse_addressing_mode("Mirrored_Repeat", &value); }, TEXELCALL_OK},
+      {"parse_addressing_mode", "NULL out", [] { return texelcall_parse_addressing_mode("NONE", nullptr); },
+       TEXELCALL_ERR_NULL_ARGUMENT},
+      {"parse_addressing_mode", "CLAMP_TO_EDGEX",
+       [] { return texelcall_parse_addressing_mode("CLAMP_TO_EDGEX", &value); }, TEXELCALL_ERR_INVALID_ADDRESSING_MODE},
+      {"parse_filter_mode", "linear", [] { return texelcall_parse_filter_mode("linear", &value); }, TEXELCALL_OK},
+      {"parse_filter_mode", "NULL name", [] { return texelcall_parse_filter_mode(nullptr, &value); },
+       TEXELCALL_ERR_NULL_ARGUMENT},
+      {"parse_filter_mode", "BILINEAR", [] { return texelcall_parse_filter_mode("BILINEAR", &value); },
+       TEXELCALL_ERR_INVALID_FILTER_MODE},
+
       {"image_init", "RGBA FLOAT 4 x 4", init_with([](D) {}), TEXELCALL_OK},
-      {"image_init", "NULL image", [] { texelcall_image_desc d = good_desc(); return texelcall_image_init(nullptr, &d); },
+      {"image_init", "NULL image",
+       [] {
+         texelcall_image_desc d = good_desc();
+         return texelcall_image_init(nullptr, &d);
+       },
        TEXELCALL_ERR_NULL_ARGUMENT},
       {"image_init", "NULL desc", [] { return texelcall_image_init(&g_image, nullptr); }, TEXELCALL_ERR_NULL_ARGUMENT},
       {"image_init", "descriptor at +8",
@@ -279,9 +352,10 @@ std::vector<Call> calls() {
        TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE},
       {"image_init", "unknown format", init_with([](D d) { d.channel_type = CL_UNORM_SHORT_565; }),
        TEXELCALL_ERR_UNSUPPORTED_FORMAT},
+      {"image_init", "channel type 0", init_with([](D d) { d.channel_type = 0; }),
+       TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
       {"image_init", "height 0", init_with([](D d) { d.height = 0; }), TEXELCALL_ERR_ZERO_SIZE},
-      {"image_init", "width 2^31", init_with([](D d) { d.width = size_t(1) << 31; }),
-       TEXELCALL_ERR_SIZE_OUT_OF_RANGE},
+      {"image_init", "width 2^31", init_with([](D d) { d.width = size_t(1) << 31; }), TEXELCALL_ERR_SIZE_OUT_OF_RANGE},
       {"image_init", "row pitch 48", init_with([](D d) { d.row_pitch = 48; }), TEXELCALL_ERR_ROW_PITCH_TOO_SMALL},
       {"image_init", "row pitch 72", init_with([](D d) { d.row_pitch = 72; }), TEXELCALL_ERR_PITCH_NOT_PIXEL_MULTIPLE},
       {"image_init", "3D slice pitch one row short",
@@ -298,15 +372,17 @@ std::vector<Call> calls() {
 const std::map<std::string, std::set<texelcall_status>> kHelperStatuses = {
     {"try_lookup_symbol", {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_UNKNOWN_NAME}},
     {"try_symbol_at", {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_INDEX_OUT_OF_RANGE}},
-    {"try_format_caps", {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_UNSUPPORTED_FORMAT}},
+    {"try_format_caps",
+     {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_UNSUPPORTED_FORMAT,
+      TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR}},
     {"try_format_at", {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_INDEX_OUT_OF_RANGE}},
     {"image_support",
-     {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_UNSUPPORTED_FORMAT, TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE,
-      TEXELCALL_ERR_INVALID_ACCESS}},
+     {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_UNSUPPORTED_FORMAT,
+      TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR, TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE, TEXELCALL_ERR_INVALID_ACCESS}},
     {"try_select",
      {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_UNDEFINED_FLAGS, TEXELCALL_ERR_UNSUPPORTED_FORMAT,
-      TEXELCALL_ERR_INVALID_DIMENSION, TEXELCALL_ERR_INVALID_ADDRESSING_MODE, TEXELCALL_ERR_INVALID_NORMALIZED_COORDS,
-      TEXELCALL_ERR_INVALID_FILTER_MODE}},
+      TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR, TEXELCALL_ERR_INVALID_DIMENSION, TEXELCALL_ERR_INVALID_ADDRESSING_MODE,
+      TEXELCALL_ERR_INVALID_NORMALIZED_COORDS, TEXELCALL_ERR_INVALID_FILTER_MODE}},
     {"decode_sampler",
      {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_SAMPLER_UNDEFINED_BITS,
       TEXELCALL_ERR_SAMPLER_ADDRESSING_BITS, TEXELCALL_ERR_SAMPLER_FILTER_BITS,
@@ -315,12 +391,18 @@ const std::map<std::string, std::set<texelcall_status>> kHelperStatuses = {
      {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_INVALID_ADDRESSING_MODE,
       TEXELCALL_ERR_INVALID_NORMALIZED_COORDS, TEXELCALL_ERR_INVALID_FILTER_MODE,
       TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED}},
+    {"parse_sampler",
+     {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_SAMPLER_SYNTAX, TEXELCALL_ERR_INVALID_ADDRESSING_MODE,
+      TEXELCALL_ERR_INVALID_NORMALIZED_COORDS, TEXELCALL_ERR_INVALID_FILTER_MODE,
+      TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED}},
+    {"parse_addressing_mode", {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_INVALID_ADDRESSING_MODE}},
+    {"parse_filter_mode", {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_INVALID_FILTER_MODE}},
     {"image_init",
      {TEXELCALL_OK, TEXELCALL_ERR_NULL_ARGUMENT, TEXELCALL_ERR_UNALIGNED_DESCRIPTOR, TEXELCALL_ERR_UNDEFINED_FLAGS,
-      TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE, TEXELCALL_ERR_UNSUPPORTED_FORMAT, TEXELCALL_ERR_ZERO_SIZE,
-      TEXELCALL_ERR_SIZE_OUT_OF_RANGE, TEXELCALL_ERR_ROW_PITCH_TOO_SMALL, TEXELCALL_ERR_SLICE_PITCH_TOO_SMALL,
-      TEXELCALL_ERR_PITCH_NOT_PIXEL_MULTIPLE, TEXELCALL_ERR_NULL_DATA, TEXELCALL_ERR_UNALIGNED_DATA,
-      TEXELCALL_ERR_IMAGE_TOO_LARGE}},
+      TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE, TEXELCALL_ERR_UNSUPPORTED_FORMAT, TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR,
+      TEXELCALL_ERR_ZERO_SIZE, TEXELCALL_ERR_SIZE_OUT_OF_RANGE, TEXELCALL_ERR_ROW_PITCH_TOO_SMALL,
+      TEXELCALL_ERR_SLICE_PITCH_TOO_SMALL, TEXELCALL_ERR_PITCH_NOT_PIXEL_MULTIPLE, TEXELCALL_ERR_NULL_DATA,
+      TEXELCALL_ERR_UNALIGNED_DATA, TEXELCALL_ERR_IMAGE_TOO_LARGE}},
 };
 
 TEST(HelperStatus, EveryStatusOfEveryHelper) {

@@ -379,8 +379,9 @@ TEST(SampleSelect, PicksTheFunctionOfTheConfigurationOrRefuses) {
     texelcall_status status;
   };
   const Refusal refusals[] = {
-      {order, 0x1234, good, 8, TEXELCALL_ERR_UNSUPPORTED_FORMAT},
-      {order, 0x1234, good, 5, TEXELCALL_ERR_UNSUPPORTED_FORMAT},
+      {order, 0x1234, good, 8, TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
+      {order, 0x1234, good, 5, TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR},
+      {order, 0x10DF, good, 8, TEXELCALL_ERR_UNSUPPORTED_FORMAT},  // UNORM_INT24: real, not served
       {order, type, good, 4, TEXELCALL_ERR_INVALID_LANES},
       {order, type, good, 32, TEXELCALL_ERR_INVALID_LANES},
       {order, type, {0x1135, 1, TEXELCALL_CL_FILTER_LINEAR}, 4, TEXELCALL_ERR_INVALID_LANES},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "image.h"
+#include "texelcall/cxx.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
 

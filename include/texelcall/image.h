@@ -30,6 +30,7 @@
 #include <stdint.h>
 
 #include "texelcall/descriptor.h"
+#include "texelcall/sampler_bits.h"
 
 #ifndef TEXELCALL_FN_DEFINED
 #define TEXELCALL_FN_DEFINED
@@ -45,24 +46,8 @@ typedef void (*texelcall_fn)(void);
 #define TEXELCALL_ENTRY_MASK 0x2Fu
 #define TEXELCALL_ENTRIES 48
 
-// The bits of an OpenCL C sampler value, as clang encodes the CLK_* sampler
-// constants (the initializer __translate_sampler_initializer receives, and
-// the value an inline sampler or a sampler argument carries). A valid value
-// ORs one of each group: normalised coordinates (bit 0x1), addressing mode
-// (bits 0x0E) and filter (bits 0x30); texelcall_decode_sampler checks one.
-#define TEXELCALL_CLK_NORMALIZED_COORDS_FALSE 0x00u
-#define TEXELCALL_CLK_NORMALIZED_COORDS_TRUE 0x01u
-#define TEXELCALL_CLK_ADDRESS_NONE 0x00u
-#define TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE 0x02u
-#define TEXELCALL_CLK_ADDRESS_CLAMP 0x04u
-#define TEXELCALL_CLK_ADDRESS_REPEAT 0x06u
-#define TEXELCALL_CLK_ADDRESS_MIRRORED_REPEAT 0x08u
-#define TEXELCALL_CLK_FILTER_NEAREST 0x10u
-#define TEXELCALL_CLK_FILTER_LINEAR 0x20u
-// The three groups.
-#define TEXELCALL_CLK_NORMALIZED_COORDS_MASK 0x01u
-#define TEXELCALL_CLK_ADDRESS_MASK 0x0Eu
-#define TEXELCALL_CLK_FILTER_MASK 0x30u
+// The bits of an OpenCL C sampler value (TEXELCALL_CLK_*) that index the
+// rows are those of texelcall/sampler_bits.h.
 
 // One sampler configuration of one image.
 typedef struct texelcall_sampler_row {

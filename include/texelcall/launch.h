@@ -30,6 +30,8 @@
 
 #include <stddef.h>
 
+#include "texelcall/status.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -48,13 +50,9 @@ typedef struct texelcall_ndrange {
 // One work-item: called once per work-item with the launch's context.
 typedef void (*texelcall_work_item_fn)(void* ctx);
 
-// Results of texelcall_launch.
-#define TEXELCALL_LAUNCH_OK 0
-#define TEXELCALL_LAUNCH_INVALID_WORK_DIM (-1)     // work_dim not 1, 2 or 3
-#define TEXELCALL_LAUNCH_INVALID_GLOBAL_SIZE (-2)  // a used global size is 0, or the range overflows size_t
-#define TEXELCALL_LAUNCH_INVALID_LOCAL_SIZE (-3)   // some but not all used local sizes are 0
-#define TEXELCALL_LAUNCH_INVALID_ARGUMENT (-4)     // range or work-item function is NULL
-#define TEXELCALL_LAUNCH_THREAD_FAILED (-5)        // a worker thread could not be started
+// Results of texelcall_launch: TEXELCALL_LAUNCH_OK (0) and the negative
+// TEXELCALL_LAUNCH_* statuses of texelcall/status.h, whose texts
+// texelcall_status_string gives.
 
 // Runs every work-item of the range: work-groups are handed out to
 // `threads` threads (0: one per hardware thread; the calling thread is one

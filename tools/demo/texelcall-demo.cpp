@@ -29,6 +29,7 @@
 #include "png_io.h"
 #include "test_picture.h"
 #include "texelcall/contract.h"
+#include "texelcall/cxx.h"
 #include "texelcall/runtime.h"
 
 namespace {

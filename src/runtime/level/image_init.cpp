@@ -1,12 +1,13 @@
 // The checking image initialiser: from what a runtime has at clCreateImage,
 // the descriptor fields the leaf functions read and the image record with
-// its 64 callback rows and the linear entries. Built for the level of the
+// its 64 callback rows and the entries. Built for the level of the
 // leaf archive, since the entries are translator code of that level.
 #include <cstring>
 #include <initializer_list>
 
 #include "common/export.h"
 #include "coords/translate.h"
+#include "runtime/addressing.h"
 #include "runtime/image_shape.h"
 #include "texelcall/coords.h"
 #include "texelcall/runtime.h"
@@ -32,24 +33,6 @@ texelcall_fn zero_nearest_read(int result_type) {
 typedef unsigned __int128 wide;
 constexpr wide kOffsetLimit = wide(1) << 32;  // pixel offsets and pitches stay below
 constexpr size_t kMaxSize = 0x7FFFFFFF;       // the largest extent a signed 32-bit coordinate reaches
-
-// The callback row of sampler value `row`.
-texelcall_sampler_row row_of(const texelcall_image_desc* d, uint32_t dimension, int result_type, uint32_t row) {
-  const bool linear_row = (row & TEXELCALL_CLK_FILTER_LINEAR) != 0;
-  texelcall_sampler sampler;
-  texelcall_callbacks cb;
-  if (texelcall_decode_sampler(row, &sampler) == TEXELCALL_OK &&
-      texelcall_try_select(d->channel_order, d->channel_type, dimension, sampler, d->select_flags, &cb) ==
-          TEXELCALL_OK &&
-      !(cb.flags & TEXELCALL_READ_UNDEFINED)) {
-    if (linear_row) return texelcall_sampler_row{cb.translate_corners, cb.read};
-    return texelcall_sampler_row{cb.translate, cb.read};
-  }
-  // A value OpenCL does not define, or a configuration the library serves
-  // with stubs: the zero functions of the row's types.
-  if (linear_row) return texelcall_sampler_row{TC_FN(trans_coord_float_float_UNDEFINED), TC_FN(zero_read_linear)};
-  return texelcall_sampler_row{TC_FN(trans_coord_float_UNDEFINED), zero_nearest_read(result_type)};
-}
 
 // ---- The entries ----------------------------------------------------------------
 // One per translator configuration and filter, stamped from the translator
@@ -93,29 +76,58 @@ using NearestEntry = R (*)(float4, const ImageDescriptor*, const void*, texelcal
 #define TC_NEAREST_ENTRIES(NAME) \
   { TC_NEAREST_ENTRY_FN(NAME, float4), TC_NEAREST_ENTRY_FN(NAME, int4), TC_NEAREST_ENTRY_FN(NAME, uint4) }
 
-struct EntryOf {
+// What one translator configuration puts in its rows and entries: its
+// translators (nearest, linear corners) and entries.
+struct TranslatorFns {
+  Translator addressing;
+  uint32_t normalized;  // the sampler bit
   texelcall_fn nearest_translate, nearest_entry[3], linear_translate, linear_entry;
 };
-#define TC_ENTRY_OF(A, N)                                                                     \
-  {TC_FN(trans_coord_float_##A##_##N##_NEAREST), TC_NEAREST_ENTRIES(nearest_entry_##A##_##N), \
-   TC_FN(trans_coord_float_float_##A##_##N##_LINEAR), TC_FN(linear_entry_##A##_##N)},
-const EntryOf kEntries[] = {TEXELCALL_TRANSLATORS(TC_ENTRY_OF)};
+constexpr uint32_t kNormalizedBit_FALSE = TEXELCALL_CLK_NORMALIZED_COORDS_FALSE;
+constexpr uint32_t kNormalizedBit_TRUE = TEXELCALL_CLK_NORMALIZED_COORDS_TRUE;
+#define TC_TRANSLATOR_FNS(A, N)                       \
+  {kTranslator_##A,                                   \
+   kNormalizedBit_##N,                                \
+   TC_FN(trans_coord_float_##A##_##N##_NEAREST),      \
+   TC_NEAREST_ENTRIES(nearest_entry_##A##_##N),       \
+   TC_FN(trans_coord_float_float_##A##_##N##_LINEAR), \
+   TC_FN(linear_entry_##A##_##N)},
+const TranslatorFns kTranslatorFns[] = {TEXELCALL_TRANSLATORS(TC_TRANSLATOR_FNS)};
 const texelcall_fn kNearestEntryUndefined[3] = TC_NEAREST_ENTRIES(nearest_entry_UNDEFINED);
 
-// The nearest entry of a row's translator for the result type, and the
-// linear one; the stub's for the stub translator.
-texelcall_fn nearest_entry_of(texelcall_fn translate, int result_type) {
+// The rows and entries of the record: first the zero functions of each
+// row's types in every row (the rows of values OpenCL does not define and of
+// configurations the library serves with stubs keep them), then, in one pass
+// over the translator list, the rows of each sampler value a translator
+// serves, with the reader the selection gives for it.
+void fill_rows(texelcall_image_record* r, const texelcall_image_desc* d, uint32_t dimension, int result_type) {
   static_assert(TEXELCALL_RESULT_INT == TEXELCALL_RESULT_FLOAT + 1 &&
                 TEXELCALL_RESULT_UINT == TEXELCALL_RESULT_FLOAT + 2);
-  const int r = result_type - TEXELCALL_RESULT_FLOAT;
-  for (const EntryOf& e : kEntries)
-    if (e.nearest_translate == translate) return e.nearest_entry[r];
-  return kNearestEntryUndefined[r];
-}
-texelcall_fn linear_entry_of(texelcall_fn translate) {
-  for (const EntryOf& e : kEntries)
-    if (e.linear_translate == translate) return e.linear_entry;
-  return TC_FN(linear_entry_UNDEFINED);
+  const int result = result_type - TEXELCALL_RESULT_FLOAT;
+  const texelcall_sampler_row zero_nearest{TC_FN(trans_coord_float_UNDEFINED), zero_nearest_read(result_type)};
+  const texelcall_sampler_row zero_linear{TC_FN(trans_coord_float_float_UNDEFINED), TC_FN(zero_read_linear)};
+  for (uint32_t row = 0; row < TEXELCALL_SAMPLER_ROWS; ++row) {
+    const bool linear = texelcall_clk_is_linear(row);
+    r->samplers[row] = linear ? zero_linear : zero_nearest;
+    r->entries[row & TEXELCALL_ENTRY_MASK] = linear ? TC_FN(linear_entry_UNDEFINED) : kNearestEntryUndefined[result];
+  }
+  for (const TranslatorFns& t : kTranslatorFns)
+    for (const AddressingRule& rule : kAddressingRules) {
+      if (rule.translator != t.addressing) continue;
+      for (uint32_t filter : {TEXELCALL_CL_FILTER_NEAREST, TEXELCALL_CL_FILTER_LINEAR}) {
+        const texelcall_sampler sampler{rule.mode, t.normalized, uint32_t(filter)};
+        uint32_t row;
+        texelcall_callbacks cb;
+        if (texelcall_clk_encode(sampler, &row) != TEXELCALL_OK ||
+            texelcall_try_select(d->channel_order, d->channel_type, dimension, sampler, d->select_flags, &cb) !=
+                TEXELCALL_OK ||
+            (cb.flags & TEXELCALL_READ_UNDEFINED))
+          continue;  // linear filtering of an integer format: the stubs
+        const bool linear = texelcall_clk_is_linear(row);
+        r->samplers[row] = texelcall_sampler_row{linear ? t.linear_translate : t.nearest_translate, cb.read};
+        r->entries[row & TEXELCALL_ENTRY_MASK] = linear ? t.linear_entry : t.nearest_entry[result];
+      }
+    }
 }
 
 }  // namespace
@@ -201,13 +213,6 @@ TC_EXPORT texelcall_status texelcall_image_init(ImageDescriptor* image, const te
   texelcall_try_select(desc->channel_order, desc->channel_type, shape.dimension, border, 0, &cb);
   r->write = cb.write;
   r->read_pixel = cb.read;  // the CLAMP reader
-  for (uint32_t i = 0; i < TEXELCALL_SAMPLER_ROWS; ++i)
-    r->samplers[i] = row_of(desc, shape.dimension, caps.result_type, i);
-  // Entry i: the translator of nearest row 0x10 | i, of linear row 0x20 | i.
-  for (uint32_t i = 0; i < 16; ++i) {
-    r->entries[i] = nearest_entry_of(r->samplers[TEXELCALL_CLK_FILTER_NEAREST | i].translate, caps.result_type);
-    r->entries[TEXELCALL_CLK_FILTER_LINEAR | i] =
-        linear_entry_of(r->samplers[TEXELCALL_CLK_FILTER_LINEAR | i].translate);
-  }
+  fill_rows(r, desc, shape.dimension, caps.result_type);
   return TEXELCALL_OK;
 }
