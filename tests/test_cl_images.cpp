@@ -436,6 +436,21 @@ void call_write(texelcall_fn w, const Bits& colour, void* dst) {
   reinterpret_cast<Writer<L>>(w)(v, dst);
 }
 
+// What a float colour of a normalised format stores: OpenCL C converts as
+// convert_uchar_sat_rte and the like do, which give NaN lanes 0; the leaf
+// writer saturates NaN to the largest code, so the built-in zeroes them
+// first. Other formats store the colour as given.
+bool normalised(const Format& f) {
+  return f.type == TEXELCALL_CL_UNORM_INT8 || f.type == TEXELCALL_CL_UNORM_INT16 || f.type == TEXELCALL_CL_SNORM_INT8 ||
+         f.type == TEXELCALL_CL_SNORM_INT16;
+}
+Bits written_colour(const Format& f, int form, Bits c) {
+  if (form != 0 || !normalised(f)) return c;
+  for (uint32_t& lane : c)
+    if ((lane & 0x7F800000u) == 0x7F800000u && (lane & 0x007FFFFFu)) lane = 0;
+  return c;
+}
+
 // Every writable format of every type, through write_only (1.2; 3D writes
 // also 2.0's) and read_write (2.0) images: the image equals the one written
 // pixel by pixel through the format's writer; writes outside are dropped.
@@ -480,7 +495,7 @@ TEST(ClImages, WritesMatchTheWriters) {
           const ImageDescriptor* d = ref.descriptor();
           uint8_t* dst = ref.pixels() + size_t(l) * ref.layer_pitch() + size_t(c[0]) * d->pitch[0] +
                          size_t(y) * d->pitch[1] + size_t(z) * d->pitch[2];
-          const Bits colour = t.depth ? Bits{cs[i][0], 0, 0, 0} : cs[i];
+          const Bits colour = written_colour(f, form, t.depth ? Bits{cs[i][0], 0, 0, 0} : cs[i]);
           if (form == 0) call_write<float4>(cb.write, colour, dst);
           else if (form == 1) call_write<int4>(cb.write, colour, dst);
           else call_write<uint4>(cb.write, colour, dst);
@@ -493,6 +508,57 @@ TEST(ClImages, WritesMatchTheWriters) {
     }
   }
   EXPECT_GT(checked, 150);
+}
+
+// write_imagef of NaN into every normalised format, through every image type
+// and both write accesses: quiet, signalling and negative NaN lanes store 0,
+// beside ordinary lanes that store what the writer makes of them. The writer
+// alone stores another code for NaN, so the built-in's rule shows.
+TEST(ClImages, WriteOfNanIntoANormalisedFormatStoresZero) {
+  const uint32_t nans[] = {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0x7FFFFFFFu, 0xFFBFFFFFu};
+  const float ordinary[] = {0.25f, -0.5f, 1.0f, 0.75f};
+  int checked = 0;
+  for (const TypeCase& t : kTypes)
+    for (const Format& f : formats(t.depth)) {
+      if (!normalised(f)) continue;
+      // Lane k of colour i is NaN when bit k of i is set: every mix of NaN and
+      // ordinary lanes, each NaN payload in turn.
+      std::vector<Bits> cs;
+      for (uint32_t i = 1; i < 16; ++i) {
+        Bits c;
+        for (int k = 0; k < 4; ++k) {
+          std::memcpy(&c[size_t(k)], &ordinary[k], 4);
+          if (i >> k & 1) c[size_t(k)] = nans[(i + uint32_t(k)) % 5];
+        }
+        cs.push_back(t.depth ? Bits{c[0], 0, 0, 0} : c);
+      }
+      texelcall_callbacks cb;
+      ASSERT_EQ(texelcall_select(f.order, f.type, dimension(t),
+                                 texelcall_sampler{TEXELCALL_CL_ADDRESS_NONE, 0, TEXELCALL_CL_FILTER_NEAREST}, 0, &cb),
+                1);
+      const std::array<int, 4> origin{0, 0, 0, 0};
+      for (WriteKernel kernel : {t.write[0], t.rw_write[0]}) {
+        SCOPED_TRACE(testing::Message() << t.name << " format " << format_name(f));
+        ClImage im = make_image(t, f, Fence::kAfter);
+        ASSERT_EQ(im.status(), TEXELCALL_OK);
+        const size_t px = im.descriptor()->pitch[0];
+        int differs = 0;
+        for (size_t i = 0; i < cs.size(); ++i) {
+          // Outside a launch the kernel is work-item 0: it writes colour i at the origin.
+          kernel(im.descriptor(), origin.data(), cs[i].data());
+          alignas(16) uint8_t want[16] = {}, raw[16] = {};
+          call_write<float4>(cb.write, written_colour(f, 0, cs[i]), want);
+          call_write<float4>(cb.write, cs[i], raw);
+          EXPECT_EQ(std::memcmp(im.pixels(), want, px), 0) << "colour " << i;
+          differs += std::memcmp(raw, want, px) != 0;
+        }
+        if (!t.depth && (f.type == TEXELCALL_CL_UNORM_INT8 || f.type == TEXELCALL_CL_UNORM_INT16)) {
+          EXPECT_GT(differs, 0) << "the writer alone stores what the built-in stores for every NaN";
+        }
+        ++checked;
+      }
+    }
+  EXPECT_EQ(checked, 2 * (6 * 21 + 2 * 1));  // 21 normalised colour formats, DEPTH_UNORM_INT16
 }
 
 // ---- Semantics the comparisons alone do not show ---------------------------------------------

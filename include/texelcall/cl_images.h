@@ -18,6 +18,11 @@
 // queries its sizes and format. Mipmapped and multisampled images and the
 // half-precision read_imageh/write_imageh are not provided.
 //
+// write_imagef of NaN into a normalised format (UNORM_INT8, UNORM_INT16,
+// SNORM_INT8, SNORM_INT16, sRGB included) stores 0 in that channel, as
+// OpenCL C's conversion rules give; the leaf writer alone would store the
+// largest code (texelcall/encoders.h).
+//
 // Where OpenCL C leaves a result undefined the built-ins still touch no
 // memory outside the image:
 //  - reads at integer coordinates outside the image (with a sampler whose

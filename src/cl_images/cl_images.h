@@ -17,11 +17,6 @@
 namespace texelcall {
 namespace cl {
 
-// OpenCL C sampler bits.
-constexpr uint32_t kAddressMask = 0x0E;
-constexpr uint32_t kAddressClampToEdge = 0x02;
-constexpr uint32_t kFilterLinear = 0x20;
-
 using NearestTranslate = int4 (*)(float4, const ImageDescriptor*);
 using LinearTranslate = float4 (*)(float4, const ImageDescriptor*, int4*, int4*);
 template <class L>
@@ -114,7 +109,7 @@ TC_INLINE R read_sampled(const ImageDescriptor* d, ocl_sampler sampler, F c) {
   const uint32_t s = uint32_t(reinterpret_cast<uintptr_t>(sampler.value));
   const texelcall_sampler_row* row = &record(d)->samplers[s & (TEXELCALL_SAMPLER_ROWS - 1)];
   const float4 coord = spatial<Sh::dims, float4>(c);
-  if (s & kFilterLinear) {
+  if (texelcall_clk_is_linear(s)) {
     int4 c0, c1;
     const float4 frac = reinterpret_cast<LinearTranslate>(row->translate)(coord, d, &c0, &c1);
     return Lanes<R>::result(reinterpret_cast<LinearRead<L>>(row->read)(c0, c1, frac, d, data_of<Sh>(d, c)));
@@ -197,7 +192,28 @@ TC_INLINE R read_at(const ImageDescriptor* d, I c, bool edge) {
 template <class R, class Sh, class I>
 TC_INLINE R read_sampled_at(const ImageDescriptor* d, ocl_sampler sampler, I c) {
   const uint32_t s = uint32_t(reinterpret_cast<uintptr_t>(sampler.value));
-  return read_at<R, Sh>(d, c, (s & kAddressMask) == kAddressClampToEdge);
+  return read_at<R, Sh>(d, c, texelcall_clk_clamps_to_edge(s));
+}
+
+// The colour a write stores. OpenCL C converts a float colour to a
+// normalised format as convert_uchar_sat_rte and the like do, which take NaN
+// to 0; the leaf writers write_sample_* keep their own documented result
+// (NaN saturates to the largest code), so the built-in gives NaN lanes of a
+// normalised format 0 before it calls the writer. Float and half-float
+// formats store NaN as it is, integer colours have none.
+template <class L>
+TC_INLINE L stored_colour(const texelcall_image_record*, L colour) {
+  return colour;
+}
+template <>
+TC_INLINE float4 stored_colour(const texelcall_image_record* r, float4 colour) {
+  static_assert(TEXELCALL_CL_SNORM_INT8 + 1 == TEXELCALL_CL_SNORM_INT16 &&
+                    TEXELCALL_CL_SNORM_INT8 + 2 == TEXELCALL_CL_UNORM_INT8 &&
+                    TEXELCALL_CL_SNORM_INT8 + 3 == TEXELCALL_CL_UNORM_INT16,
+                "the normalised channel types are consecutive");
+  if (r->channel_type - TEXELCALL_CL_SNORM_INT8 > TEXELCALL_CL_UNORM_INT16 - TEXELCALL_CL_SNORM_INT8) return colour;
+  const __m128 c = m128(colour);
+  return as_float4(_mm_and_ps(_mm_cmpord_ps(c, c), c));
 }
 
 // A write: dropped outside the image or the layer range.
@@ -223,7 +239,8 @@ TC_INLINE void write_at(const ImageDescriptor* d, I c, R colour) {
     if (l >= r->array_size) return;
     offset += uint64_t(l) * layer_pitch(r);
   }
-  reinterpret_cast<Write<L>>(r->write)(Lanes<R>::colour(colour), static_cast<unsigned char*>(d->pixels) + offset);
+  reinterpret_cast<Write<L>>(r->write)(stored_colour(r, Lanes<R>::colour(colour)),
+                                       static_cast<unsigned char*>(d->pixels) + offset);
 }
 
 }  // namespace cl
