@@ -47,6 +47,7 @@
 #include <stddef.h>
 
 #include "texelcall/descriptor.h"
+#include "texelcall/image_types.h"
 #include "texelcall/soa.h"  // ocl_image2d_ro, ocl_image2d_wo, ocl_image2d_rw
 #include "texelcall/types.h"  // also the two-lane vectors
 
@@ -55,33 +56,30 @@ struct ocl_sampler {
   const void* value;
 };
 
-// The image types: X(type, integer coordinate, float coordinate) for every
-// image type of OpenCL C 1.2 and 2.0 but the mipmapped and multisampled ones.
-#define TEXELCALL_CL_IMAGE_TYPES(X)      \
-  X(image1d, int, float)                 \
-  X(image1d_buffer, int, float)          \
-  X(image1d_array, texelcall_int2, texelcall_float2)         \
-  X(image2d, texelcall_int2, texelcall_float2)               \
-  X(image2d_array, texelcall_int4, texelcall_float4)         \
-  X(image3d, texelcall_int4, texelcall_float4)               \
-  X(image2d_depth, texelcall_int2, texelcall_float2)         \
-  X(image2d_array_depth, texelcall_int4, texelcall_float4)
-
-// Subsets: colour images that are read through a sampler (every type but
-// the buffer and the depth types; depth images read one float), depth
-// images, images with a height, with get_image_dim (X(type, result)), and
-// arrays.
-#define TEXELCALL_CL_SAMPLED_COLOUR_TYPES(X) \
-  X(image1d, int, float) X(image1d_array, texelcall_int2, texelcall_float2) X(image2d, texelcall_int2, texelcall_float2) \
-  X(image2d_array, texelcall_int4, texelcall_float4) X(image3d, texelcall_int4, texelcall_float4)
-#define TEXELCALL_CL_COLOUR_TYPES(X) \
-  TEXELCALL_CL_SAMPLED_COLOUR_TYPES(X) X(image1d_buffer, int, float)
-#define TEXELCALL_CL_DEPTH_TYPES(X) X(image2d_depth, texelcall_int2, texelcall_float2) X(image2d_array_depth, texelcall_int4, texelcall_float4)
+// The image types are those of texelcall/image_types.h: each list here
+// expands X(NAME, MEM, DIMS, ARRAY, INT, FLOAT, DEPTH) for its types.
+// Subsets, by name: colour images that are read through a sampler (every
+// type but the buffer and the depth types; depth images read one float),
+// colour images, depth images, images with a height, with get_image_dim,
+// and arrays.
+#define TEXELCALL_CL_SAMPLED_COLOUR_TYPES(X)                                                                     \
+  TEXELCALL_IMAGE_TYPE(X, image1d)                                                                               \
+  TEXELCALL_IMAGE_TYPE(X, image1d_array) TEXELCALL_IMAGE_TYPE(X, image2d) TEXELCALL_IMAGE_TYPE(X, image2d_array) \
+      TEXELCALL_IMAGE_TYPE(X, image3d)
+#define TEXELCALL_CL_COLOUR_TYPES(X) TEXELCALL_CL_SAMPLED_COLOUR_TYPES(X) TEXELCALL_IMAGE_TYPE(X, image1d_buffer)
+#define TEXELCALL_CL_DEPTH_TYPES(X) TEXELCALL_IMAGE_TYPE(X, image2d_depth) TEXELCALL_IMAGE_TYPE(X, image2d_array_depth)
 #define TEXELCALL_CL_TYPES_WITH_HEIGHT(X) \
-  X(image2d) X(image2d_array) X(image3d) X(image2d_depth) X(image2d_array_depth)
-#define TEXELCALL_CL_TYPES_WITH_DIM(X) \
-  X(image2d, texelcall_int2) X(image2d_array, texelcall_int2) X(image3d, texelcall_int4) X(image2d_depth, texelcall_int2) X(image2d_array_depth, texelcall_int2)
-#define TEXELCALL_CL_ARRAY_TYPES(X) X(image1d_array) X(image2d_array) X(image2d_array_depth)
+  TEXELCALL_IMAGE_TYPE(X, image2d)        \
+  TEXELCALL_IMAGE_TYPE(X, image2d_array) TEXELCALL_IMAGE_TYPE(X, image3d) TEXELCALL_CL_DEPTH_TYPES(X)
+#define TEXELCALL_CL_TYPES_WITH_DIM(X) TEXELCALL_CL_TYPES_WITH_HEIGHT(X)
+#define TEXELCALL_CL_ARRAY_TYPES(X)      \
+  TEXELCALL_IMAGE_TYPE(X, image1d_array) \
+  TEXELCALL_IMAGE_TYPE(X, image2d_array) TEXELCALL_IMAGE_TYPE(X, image2d_array_depth)
+
+// What get_image_dim returns for DIMS spatial lanes.
+#define TEXELCALL_CL_DIM_TYPE_2 texelcall_int2
+#define TEXELCALL_CL_DIM_TYPE_3 texelcall_int4
+#define TEXELCALL_CL_DIM_TYPE(DIMS) TEXELCALL_CL_DIM_TYPE_##DIMS
 
 // Access qualifiers: X(suffix) for every image type.
 #define TEXELCALL_CL_ACCESS(X, T) X(T##_ro) X(T##_wo) X(T##_rw)
@@ -94,14 +92,15 @@ struct ocl_sampler {
   struct ocl_##H {                     \
     const ImageDescriptor* descriptor; \
   };
-#define TEXELCALL_CL_DECLARE_HANDLES(T, I, F) TEXELCALL_CL_ACCESS(TEXELCALL_CL_DECLARE_HANDLE, T)
-TEXELCALL_CL_DECLARE_HANDLES(image1d, , )
-TEXELCALL_CL_DECLARE_HANDLES(image1d_buffer, , )
-TEXELCALL_CL_DECLARE_HANDLES(image1d_array, , )
-TEXELCALL_CL_DECLARE_HANDLES(image2d_array, , )
-TEXELCALL_CL_DECLARE_HANDLES(image3d, , )
-TEXELCALL_CL_DECLARE_HANDLES(image2d_depth, , )
-TEXELCALL_CL_DECLARE_HANDLES(image2d_array_depth, , )
+// (the image2d handles are soa.h's).
+#define TEXELCALL_CL_DECLARE_HANDLES(T, ...) TEXELCALL_CL_ACCESS(TEXELCALL_CL_DECLARE_HANDLE, T)
+TEXELCALL_IMAGE_TYPE(TEXELCALL_CL_DECLARE_HANDLES, image1d)
+TEXELCALL_IMAGE_TYPE(TEXELCALL_CL_DECLARE_HANDLES, image1d_buffer)
+TEXELCALL_IMAGE_TYPE(TEXELCALL_CL_DECLARE_HANDLES, image1d_array)
+TEXELCALL_IMAGE_TYPE(TEXELCALL_CL_DECLARE_HANDLES, image2d_array)
+TEXELCALL_IMAGE_TYPE(TEXELCALL_CL_DECLARE_HANDLES, image3d)
+TEXELCALL_IMAGE_TYPE(TEXELCALL_CL_DECLARE_HANDLES, image2d_depth)
+TEXELCALL_IMAGE_TYPE(TEXELCALL_CL_DECLARE_HANDLES, image2d_array_depth)
 #undef TEXELCALL_CL_DECLARE_HANDLES
 #undef TEXELCALL_CL_DECLARE_HANDLE
 
@@ -118,16 +117,18 @@ TEXELCALL_CL_DECLARE_HANDLES(image2d_array_depth, , )
   R read_image##S(ocl_##T##_rw image, I coord);              \
   void write_image##S(ocl_##T##_wo image, I coord, R colour); \
   void write_image##S(ocl_##T##_rw image, I coord, R colour);
-#define TEXELCALL_CL_DECLARE_SAMPLED_TYPE(T, I, F) TEXELCALL_CL_RESULTS(TEXELCALL_CL_DECLARE_SAMPLED, T, I, F)
-#define TEXELCALL_CL_DECLARE_PIXEL_TYPE(T, I, F) TEXELCALL_CL_RESULTS(TEXELCALL_CL_DECLARE_PIXEL, T, I, F)
+#define TEXELCALL_CL_DECLARE_SAMPLED_TYPE(T, MEM, D, A, I, F, DEPTH) \
+  TEXELCALL_CL_RESULTS(TEXELCALL_CL_DECLARE_SAMPLED, T, I, F)
+#define TEXELCALL_CL_DECLARE_PIXEL_TYPE(T, MEM, D, A, I, F, DEPTH) \
+  TEXELCALL_CL_RESULTS(TEXELCALL_CL_DECLARE_PIXEL, T, I, F)
 TEXELCALL_CL_SAMPLED_COLOUR_TYPES(TEXELCALL_CL_DECLARE_SAMPLED_TYPE)
 TEXELCALL_CL_COLOUR_TYPES(TEXELCALL_CL_DECLARE_PIXEL_TYPE)
 #undef TEXELCALL_CL_DECLARE_SAMPLED_TYPE
 #undef TEXELCALL_CL_DECLARE_PIXEL_TYPE
 
 // Depth images: one float read and written.
-#define TEXELCALL_CL_DECLARE_DEPTH(T, I, F)                          \
-  TEXELCALL_CL_DECLARE_SAMPLED(f, float, T, I, F)                    \
+#define TEXELCALL_CL_DECLARE_DEPTH(T, MEM, D, A, I, F, DEPTH) \
+  TEXELCALL_CL_DECLARE_SAMPLED(f, float, T, I, F)             \
   TEXELCALL_CL_DECLARE_PIXEL(f, float, T, I, F)
 TEXELCALL_CL_DEPTH_TYPES(TEXELCALL_CL_DECLARE_DEPTH)
 #undef TEXELCALL_CL_DECLARE_DEPTH
@@ -142,16 +143,16 @@ TEXELCALL_CL_DEPTH_TYPES(TEXELCALL_CL_DECLARE_DEPTH)
 #define TEXELCALL_CL_DECLARE_HEIGHT(H) int get_image_height(ocl_##H image);
 #define TEXELCALL_CL_DECLARE_ARRAY_SIZE(H) size_t get_image_array_size(ocl_##H image);
 
-#define TEXELCALL_CL_DECLARE_TYPE_QUERIES(T, I, F) TEXELCALL_CL_ACCESS(TEXELCALL_CL_DECLARE_COMMON_QUERIES, T)
-TEXELCALL_CL_IMAGE_TYPES(TEXELCALL_CL_DECLARE_TYPE_QUERIES)
-#define TEXELCALL_CL_DECLARE_TYPE_HEIGHT(T) TEXELCALL_CL_ACCESS(TEXELCALL_CL_DECLARE_HEIGHT, T)
+#define TEXELCALL_CL_DECLARE_TYPE_QUERIES(T, ...) TEXELCALL_CL_ACCESS(TEXELCALL_CL_DECLARE_COMMON_QUERIES, T)
+TEXELCALL_IMAGE_TYPES(TEXELCALL_CL_DECLARE_TYPE_QUERIES)
+#define TEXELCALL_CL_DECLARE_TYPE_HEIGHT(T, ...) TEXELCALL_CL_ACCESS(TEXELCALL_CL_DECLARE_HEIGHT, T)
 TEXELCALL_CL_TYPES_WITH_HEIGHT(TEXELCALL_CL_DECLARE_TYPE_HEIGHT)
-#define TEXELCALL_CL_DECLARE_TYPE_ARRAY_SIZE(T) TEXELCALL_CL_ACCESS(TEXELCALL_CL_DECLARE_ARRAY_SIZE, T)
+#define TEXELCALL_CL_DECLARE_TYPE_ARRAY_SIZE(T, ...) TEXELCALL_CL_ACCESS(TEXELCALL_CL_DECLARE_ARRAY_SIZE, T)
 TEXELCALL_CL_ARRAY_TYPES(TEXELCALL_CL_DECLARE_TYPE_ARRAY_SIZE)
-#define TEXELCALL_CL_DECLARE_TYPE_DIM(T, R) \
-  R get_image_dim(ocl_##T##_ro image);      \
-  R get_image_dim(ocl_##T##_wo image);      \
-  R get_image_dim(ocl_##T##_rw image);
+#define TEXELCALL_CL_DECLARE_TYPE_DIM(T, MEM, D, ...)         \
+  TEXELCALL_CL_DIM_TYPE(D) get_image_dim(ocl_##T##_ro image); \
+  TEXELCALL_CL_DIM_TYPE(D) get_image_dim(ocl_##T##_wo image); \
+  TEXELCALL_CL_DIM_TYPE(D) get_image_dim(ocl_##T##_rw image);
 TEXELCALL_CL_TYPES_WITH_DIM(TEXELCALL_CL_DECLARE_TYPE_DIM)
 int get_image_depth(ocl_image3d_ro image);
 int get_image_depth(ocl_image3d_wo image);

@@ -5,15 +5,11 @@
 using namespace texelcall::cl;
 
 namespace {
-// The coordinate lanes of each image type.
-using Shape_image1d = Shape<1, -1>;
-using Shape_image1d_buffer = Shape<1, -1>;
-using Shape_image1d_array = Shape<1, 1>;
-using Shape_image2d = Shape<2, -1>;
-using Shape_image2d_array = Shape<2, 2>;
-using Shape_image3d = Shape<3, -1>;
-using Shape_image2d_depth = Shape<2, -1>;
-using Shape_image2d_array_depth = Shape<2, 2>;
+// The coordinate lanes of each image type: DIMS spatial lanes, and an
+// array's layer in lane DIMS.
+#define TC_CL_SHAPE(T, MEM, D, A, ...) using Shape_##T = Shape<D, A ? D : -1>;
+TEXELCALL_IMAGE_TYPES(TC_CL_SHAPE)
+#undef TC_CL_SHAPE
 }  // namespace
 
 // ---- Reads and writes ------------------------------------------------------
@@ -33,18 +29,15 @@ using Shape_image2d_array_depth = Shape<2, 2>;
     asm(TC_CL_SAMPLED_ASM(TC_CL_LANES_##D));                                                            \
   }
 #endif
-#define TC_CL_SAMPLED_F_image1d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 1)
-#define TC_CL_SAMPLED_F_image2d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 2)
-#define TC_CL_SAMPLED_F_image3d(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 3)
-#define TC_CL_SAMPLED_F_image2d_depth(S, R, T, F) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, 2)
-#define TC_CL_SAMPLED_F_image1d_array(S, R, T, F) TC_CL_SAMPLED_CXX(S, R, T, F)
-#define TC_CL_SAMPLED_F_image2d_array(S, R, T, F) TC_CL_SAMPLED_CXX(S, R, T, F)
-#define TC_CL_SAMPLED_F_image2d_array_depth(S, R, T, F) TC_CL_SAMPLED_CXX(S, R, T, F)
+// The arrays keep the template; the others take the assembly body.
+#define TC_CL_SAMPLED_F_0(S, R, T, F, D) TC_CL_SAMPLED_ASM_BODY(S, R, T, F, D)
+#define TC_CL_SAMPLED_F_1(S, R, T, F, D) TC_CL_SAMPLED_CXX(S, R, T, F)
+#define TC_CL_SAMPLED_F(S, R, T, F, D, A) TC_CL_SAMPLED_F_##A(S, R, T, F, D)
 
-#define TC_CL_SAMPLED(S, R, T, I, F)                                                  \
-  TC_CL_SAMPLED_F_##T(S, R, T, F)                                                     \
-  TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, I coord) {  \
-    return read_sampled_at<R, Shape_##T>(image.descriptor, sampler, coord);           \
+#define TC_CL_SAMPLED(S, R, T, D, A, I, F)                                          \
+  TC_CL_SAMPLED_F(S, R, T, F, D, A)                                                 \
+  TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, I coord) { \
+    return read_sampled_at<R, Shape_##T>(image.descriptor, sampler, coord);         \
   }
 #define TC_CL_PIXEL(S, R, T, I, F)                                                    \
   TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, I coord) {                        \
@@ -60,12 +53,12 @@ using Shape_image2d_array_depth = Shape<2, 2>;
     write_at<R, Shape_##T>(image.descriptor, coord, colour);                          \
   }
 
-#define TC_CL_SAMPLED_TYPE(T, I, F) TEXELCALL_CL_RESULTS(TC_CL_SAMPLED, T, I, F)
-#define TC_CL_PIXEL_TYPE(T, I, F) TEXELCALL_CL_RESULTS(TC_CL_PIXEL, T, I, F)
+#define TC_CL_SAMPLED_TYPE(T, MEM, D, A, I, F, DEPTH) TEXELCALL_CL_RESULTS(TC_CL_SAMPLED, T, D, A, I, F)
+#define TC_CL_PIXEL_TYPE(T, MEM, D, A, I, F, DEPTH) TEXELCALL_CL_RESULTS(TC_CL_PIXEL, T, I, F)
 TEXELCALL_CL_SAMPLED_COLOUR_TYPES(TC_CL_SAMPLED_TYPE)
 TEXELCALL_CL_COLOUR_TYPES(TC_CL_PIXEL_TYPE)
 
-#define TC_CL_DEPTH(T, I, F) TC_CL_SAMPLED(f, float, T, I, F) TC_CL_PIXEL(f, float, T, I, F)
+#define TC_CL_DEPTH(T, MEM, D, A, I, F, DEPTH) TC_CL_SAMPLED(f, float, T, D, A, I, F) TC_CL_PIXEL(f, float, T, I, F)
 TEXELCALL_CL_DEPTH_TYPES(TC_CL_DEPTH)
 
 // ---- Queries ---------------------------------------------------------------
@@ -100,12 +93,13 @@ TC_INLINE int4 dim_of<int4>(const texelcall_image_record* r) {
 }
 }  // namespace
 
-#define TC_CL_TYPE_QUERIES(T, I, F) TEXELCALL_CL_ACCESS(TC_CL_COMMON_QUERIES, T)
-TEXELCALL_CL_IMAGE_TYPES(TC_CL_TYPE_QUERIES)
-#define TC_CL_TYPE_HEIGHT(T) TEXELCALL_CL_ACCESS(TC_CL_HEIGHT, T)
+#define TC_CL_TYPE_QUERIES(T, ...) TEXELCALL_CL_ACCESS(TC_CL_COMMON_QUERIES, T)
+TEXELCALL_IMAGE_TYPES(TC_CL_TYPE_QUERIES)
+#define TC_CL_TYPE_HEIGHT(T, ...) TEXELCALL_CL_ACCESS(TC_CL_HEIGHT, T)
 TEXELCALL_CL_TYPES_WITH_HEIGHT(TC_CL_TYPE_HEIGHT)
-#define TC_CL_TYPE_ARRAY_SIZE(T) TEXELCALL_CL_ACCESS(TC_CL_ARRAY_SIZE, T)
+#define TC_CL_TYPE_ARRAY_SIZE(T, ...) TEXELCALL_CL_ACCESS(TC_CL_ARRAY_SIZE, T)
 TEXELCALL_CL_ARRAY_TYPES(TC_CL_TYPE_ARRAY_SIZE)
-#define TC_CL_TYPE_DIM(T, R) TC_CL_DIM(T##_ro, R) TC_CL_DIM(T##_wo, R) TC_CL_DIM(T##_rw, R)
+#define TC_CL_TYPE_DIM_OF(T, R) TC_CL_DIM(T##_ro, R) TC_CL_DIM(T##_wo, R) TC_CL_DIM(T##_rw, R)
+#define TC_CL_TYPE_DIM(T, MEM, D, ...) TC_CL_TYPE_DIM_OF(T, TEXELCALL_CL_DIM_TYPE(D))
 TEXELCALL_CL_TYPES_WITH_DIM(TC_CL_TYPE_DIM)
 TEXELCALL_CL_ACCESS(TC_CL_DEPTH_QUERY, image3d)

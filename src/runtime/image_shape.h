@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "texelcall/image_types.h"
 #include "texelcall/runtime.h"
 
 // Internal linkage: the initialiser is built for the leaf archive's level,
@@ -16,16 +17,22 @@ struct ImageShape {
   bool uses_height, uses_depth, array, slices;  // slices: the slice pitch is used
 };
 
+// Stamped from the image-type list: a depth type shares its colour type's
+// cl_mem_object_type and shape.
+#define TC_IMAGE_SHAPE(T, MEM, D, A, I, F, DEPTH) {uint32_t(MEM), ImageShape{D, D >= 2, D >= 3, A != 0, A || D == 3}},
+constexpr struct {
+  uint32_t image_type;
+  ImageShape shape;
+} kImageShapes[] = {TEXELCALL_IMAGE_TYPES(TC_IMAGE_SHAPE)};
+#undef TC_IMAGE_SHAPE
+
 inline bool shape_of(uint32_t image_type, ImageShape* s) {
-  switch (image_type) {
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D:
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER: *s = ImageShape{1, false, false, false, false}; return true;
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY: *s = ImageShape{1, false, false, true, true}; return true;
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D: *s = ImageShape{2, true, false, false, false}; return true;
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY: *s = ImageShape{2, true, false, true, true}; return true;
-    case TEXELCALL_CL_MEM_OBJECT_IMAGE3D: *s = ImageShape{3, true, true, false, true}; return true;
-    default: return false;
-  }
+  for (const auto& row : kImageShapes)
+    if (row.image_type == image_type) {
+      *s = row.shape;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace

@@ -19,24 +19,18 @@ uint32_t raw_order(uint32_t order) {
   return order;
 }
 
-int dimension_of(Shape s) {
-  switch (s) {
-    case Shape::image1d: case Shape::image1d_buffer: case Shape::image1d_array: return 1;
-    case Shape::image3d: return 3;
-    default: return 2;
-  }
-}
+// The image-type list's columns of each shape, in enumerator order.
+struct ShapeRow {
+  const char* name;  // "image2d_t"
+  uint32_t mem_type;
+  int dims;
+  bool array, depth;
+};
+#define RUN_SHAPE_ROW(T, MEM, D, A, I, F, DEPTH) ShapeRow{#T "_t", uint32_t(MEM), D, A != 0, DEPTH != 0},
+constexpr ShapeRow kShapes[] = {TEXELCALL_IMAGE_TYPES(RUN_SHAPE_ROW)};
+#undef RUN_SHAPE_ROW
 
-uint32_t mem_type_of(Shape s) {
-  switch (s) {
-    case Shape::image1d: return TEXELCALL_CL_MEM_OBJECT_IMAGE1D;
-    case Shape::image1d_buffer: return TEXELCALL_CL_MEM_OBJECT_IMAGE1D_BUFFER;
-    case Shape::image1d_array: return TEXELCALL_CL_MEM_OBJECT_IMAGE1D_ARRAY;
-    case Shape::image2d_array: case Shape::image2d_array_depth: return TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY;
-    case Shape::image3d: return TEXELCALL_CL_MEM_OBJECT_IMAGE3D;
-    default: return TEXELCALL_CL_MEM_OBJECT_IMAGE2D;
-  }
-}
+const ShapeRow& row_of(Shape s) { return kShapes[size_t(s)]; }
 
 }  // namespace
 
@@ -63,20 +57,9 @@ std::string format_names() {
 }
 
 bool parse_shape(const std::string& type_name, Shape* out) {
-  static const struct {
-    const char* name;
-    Shape shape;
-  } kShapes[] = {{"image1d_t", Shape::image1d},
-                 {"image1d_buffer_t", Shape::image1d_buffer},
-                 {"image1d_array_t", Shape::image1d_array},
-                 {"image2d_t", Shape::image2d},
-                 {"image2d_array_t", Shape::image2d_array},
-                 {"image3d_t", Shape::image3d},
-                 {"image2d_depth_t", Shape::image2d_depth},
-                 {"image2d_array_depth_t", Shape::image2d_array_depth}};
-  for (const auto& s : kShapes)
-    if (type_name == s.name) {
-      *out = s.shape;
+  for (size_t i = 0; i < sizeof kShapes / sizeof kShapes[0]; ++i)
+    if (type_name == kShapes[i].name) {
+      *out = Shape(i);
       return true;
     }
   return false;
@@ -89,20 +72,20 @@ bool make_image(Image* im, const Format& format, Shape shape, uint32_t width, ui
     *error = "format " + format.name + " is not served";
     return false;
   }
-  const bool depth_shape = shape == Shape::image2d_depth || shape == Shape::image2d_array_depth;
+  const ShapeRow& row = row_of(shape);
+  const bool depth_shape = row.depth;
   if (depth_shape != (format.order == TEXELCALL_CL_DEPTH)) {
     *error = depth_shape ? "a depth image needs a DEPTH format, not " + format.name
                          : "format " + format.name + " serves depth images only";
     return false;
   }
-  const int dims = dimension_of(shape);
-  const bool layered = shape == Shape::image1d_array || shape == Shape::image2d_array ||
-                       shape == Shape::image2d_array_depth;
-  // Extents: 1D arrays take their layers from the height, 2D arrays from the depth.
+  const int dims = row.dims;
+  // Extents: an array takes its layers from the next size after its
+  // dimensions (1D arrays from the height, 2D arrays from the depth).
   uint32_t layers = 1;
-  if (shape == Shape::image1d_array) layers = height, height = 1;
-  if (layered && shape != Shape::image1d_array) layers = depth;
-  if (dims < 2 && shape != Shape::image1d_array) height = 1;
+  if (row.array && dims == 1) layers = height, height = 1;
+  if (row.array && dims == 2) layers = depth;
+  if (dims < 2 && !row.array) height = 1;
   if (dims < 3) depth = 1;
   if (width == 0 || height == 0 || depth == 0 || layers == 0 || width > (1u << 16) || height > (1u << 16) ||
       depth > 2048 || layers > 2048 || uint64_t(width) * height * depth * layers > (uint64_t(1) << 28)) {
@@ -125,7 +108,7 @@ bool make_image(Image* im, const Format& format, Shape shape, uint32_t width, ui
   texelcall_image_desc desc{};
   desc.channel_order = format.order;
   desc.channel_type = format.type;
-  desc.image_type = mem_type_of(shape);
+  desc.image_type = row.mem_type;
   desc.width = width;
   desc.height = height;
   desc.depth = depth;

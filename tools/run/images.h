@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "texelcall/descriptor.h"
+#include "texelcall/image_types.h"
 
 namespace run {
 
@@ -22,8 +23,11 @@ struct Format {
 bool parse_format(const std::string& name, Format* out);
 std::string format_names();  // every served format, for the usage text
 
-// Image types as the kernel's argument metadata names them.
-enum class Shape { image1d, image1d_buffer, image1d_array, image2d, image2d_array, image3d, image2d_depth, image2d_array_depth };
+// Image types (texelcall/image_types.h), as the kernel's argument metadata
+// names them.
+#define RUN_SHAPE_ENUMERATOR(T, ...) T,
+enum class Shape { TEXELCALL_IMAGE_TYPES(RUN_SHAPE_ENUMERATOR) };
+#undef RUN_SHAPE_ENUMERATOR
 bool parse_shape(const std::string& type_name, Shape* out);  // "image2d_t" ...
 
 // A device image: its descriptor (with the record) and its pixels.
