@@ -9,10 +9,12 @@
 #include <CL/cl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,6 +232,20 @@ TEST(FormatCaps, EveryFormatAnswersTheImageFormatQueries) {
     EXPECT_EQ(caps.vector_writable, soa ? 1 : 0);
     EXPECT_EQ(caps.bytes_per_pixel, tc_test::pixel_bytes_of(f));
     EXPECT_EQ(caps.channels, tc_test::channels_of(f.order));
+    EXPECT_EQ(caps.bytes_per_channel, tc_test::channel_bytes_of(f.type));
+    EXPECT_EQ(caps.bytes_per_channel * caps.channels, caps.bytes_per_pixel);
+    // The placement, written out here per order: the stored channel of each
+    // colour lane (-1: none) and the lanes that read as 1.
+    static const std::map<std::string, std::pair<std::array<int32_t, 4>, uint32_t>> kPlacement = {
+        {"RGBA", {{0, 1, 2, 3}, 0x0}},     {"sRGBA", {{0, 1, 2, 3}, 0x0}},     {"BGRA", {{2, 1, 0, 3}, 0x0}},
+        {"sBGRA", {{2, 1, 0, 3}, 0x0}},    {"RG", {{0, 1, -1, -1}, 0x8}},      {"R", {{0, -1, -1, -1}, 0x8}},
+        {"A", {{-1, -1, -1, 0}, 0x0}},     {"INTENSITY", {{0, 0, 0, 0}, 0x0}}, {"LUMINANCE", {{0, 0, 0, -1}, 0x8}},
+        {"DEPTH", {{0, -1, -1, -1}, 0xE}},
+    };
+    ASSERT_TRUE(kPlacement.count(f.order));
+    const auto& want = kPlacement.at(f.order);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(caps.lane_channel[k], want.first[size_t(k)]) << "lane " << k;
+    EXPECT_EQ(caps.one_lanes, want.second);
     ++count;
   }
   EXPECT_EQ(texelcall_format_count(), count);
@@ -245,8 +261,10 @@ TEST(FormatCaps, EveryFormatAnswersTheImageFormatQueries) {
   std::memset(&none, 0x5A, sizeof none);
   EXPECT_EQ(texelcall_format_caps_of(CL_DEPTH, CL_HALF_FLOAT, &none), 0);
   EXPECT_EQ(none.supported + none.readable + none.writable + none.filterable + none.vector_readable +
-                none.vector_writable + int(none.bytes_per_pixel) + int(none.channels) + none.result_type,
+                none.vector_writable + int(none.bytes_per_pixel) + int(none.channels) + none.result_type +
+                none.vector_sampled + int(none.bytes_per_channel) + int(none.one_lanes),
             0);
+  for (int32_t c : none.lane_channel) EXPECT_EQ(c, -1);
 }
 
 // ---- image arrays ---------------------------------------------------------------------

@@ -34,6 +34,14 @@ typedef struct texelcall_format_caps {
   // 1 for nearest filtering (every supported format), 3 for nearest and
   // linear (the filterable formats); texelcall_select_sample picks them.
   int vector_sampled;
+  uint32_t bytes_per_channel;  // stored bytes of each channel; 0 when unsupported
+  // The placement of the stored channels in a read's colour: for colour lane
+  // k (x, y, z, w) the stored channel (0 first in memory) it is decoded from,
+  // or -1 when no channel feeds it; then bit k of one_lanes says whether it
+  // reads as 1 (else 0). BGRA: {2, 1, 0, 3}; A: {-1, -1, -1, 0};
+  // LUMINANCE: {0, 0, 0, -1}, one_lanes 0x8. All -1 and 0 when unsupported.
+  int32_t lane_channel[4];
+  uint32_t one_lanes;
 } texelcall_format_caps;
 
 #define TEXELCALL_VECTOR_SAMPLED_NEAREST 0x1

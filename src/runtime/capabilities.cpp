@@ -10,6 +10,7 @@ TC_EXPORT texelcall_status texelcall_try_format_caps(uint32_t channel_order, uin
                                                      texelcall_format_caps* out) {
   if (!out) return TEXELCALL_ERR_NULL_ARGUMENT;
   std::memset(out, 0, sizeof *out);
+  for (int32_t& c : out->lane_channel) c = -1;
   const FormatRow* f;
   const texelcall_status st = find_format(channel_order, channel_type, &f);
   if (st != TEXELCALL_OK) return st;
@@ -23,6 +24,9 @@ TC_EXPORT texelcall_status texelcall_try_format_caps(uint32_t channel_order, uin
   out->channels = f->channels;
   out->result_type = f->result;
   out->vector_sampled = TEXELCALL_VECTOR_SAMPLED_NEAREST | (f->filterable ? TEXELCALL_VECTOR_SAMPLED_LINEAR : 0);
+  out->bytes_per_channel = f->channel_bytes;
+  for (int k = 0; k < 4; ++k) out->lane_channel[k] = f->lane_channel[k];
+  out->one_lanes = f->one_lanes;
   return TEXELCALL_OK;
 }
 

@@ -28,7 +28,9 @@ constexpr int result_type_of() {
 struct FormatRow {
   uint32_t order, type;  // OpenCL values
   int result;
-  uint32_t bytes, channels;
+  uint32_t bytes, channels, channel_bytes;
+  int32_t lane_channel[4];
+  uint32_t one_lanes;
   bool filterable, vectorised;
   texelcall_fn nearest[2];    // [0] CLAMP, [1] NO_CLAMP
   texelcall_fn linear[3][2];  // [dimension - 1][NO_CLAMP]; null when not filterable
@@ -43,17 +45,21 @@ struct FormatRow {
     TC_LINEAR_FN(3, CLAMP, O, T), TC_LINEAR_FN(3, NO_CLAMP, O, T)        \
   }
 
-#define TC_FORMAT_ROW(O, T, RET, LIN, SOA)                                                               \
-  FormatRow{TEXELCALL_CL_##O,                                                                            \
-            TEXELCALL_CL_##T,                                                                            \
-            result_type_of<RET>(),                                                                       \
-            uint32_t(texelcall::pixel_bytes(texelcall::Order::O, texelcall::Type::T)),                   \
-            uint32_t(texelcall::channel_count(texelcall::Order::O)),                                     \
-            LIN != 0,                                                                                    \
-            SOA != 0,                                                                                    \
-            {TC_FN(read_sample_NEAREST_CLAMP_##O##_##T), TC_FN(read_sample_NEAREST_NO_CLAMP_##O##_##T)}, \
-            {TEXELCALL_IF(LIN, TC_LINEAR_ROW(O, T))},                                                    \
-            TC_FN(write_sample_##O##_##T),                                                               \
+#define TC_FORMAT_ROW(O, T, RET, LIN, SOA)                                                                        \
+  FormatRow{TEXELCALL_CL_##O,                                                                                     \
+            TEXELCALL_CL_##T,                                                                                     \
+            result_type_of<RET>(),                                                                                \
+            uint32_t(texelcall::pixel_bytes(texelcall::Order::O, texelcall::Type::T)),                            \
+            uint32_t(texelcall::channel_count(texelcall::Order::O)),                                              \
+            uint32_t(texelcall::channel_bytes(texelcall::Type::T)),                                               \
+            {texelcall::placement(texelcall::Order::O).src[0], texelcall::placement(texelcall::Order::O).src[1],  \
+             texelcall::placement(texelcall::Order::O).src[2], texelcall::placement(texelcall::Order::O).src[3]}, \
+            uint32_t(texelcall::one_lanes(texelcall::Order::O)),                                                  \
+            LIN != 0,                                                                                             \
+            SOA != 0,                                                                                             \
+            {TC_FN(read_sample_NEAREST_CLAMP_##O##_##T), TC_FN(read_sample_NEAREST_NO_CLAMP_##O##_##T)},          \
+            {TEXELCALL_IF(LIN, TC_LINEAR_ROW(O, T))},                                                             \
+            TC_FN(write_sample_##O##_##T),                                                                        \
             #O "_" #T},
 
 const FormatRow kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT_ROW)};

@@ -67,13 +67,11 @@ struct Addressing {
   const char* name;
   uint32_t mode;
 };
-constexpr Addressing kAddressing[kColumns] = {
-    {"NONE", TEXELCALL_CL_ADDRESS_NONE},
-    {"CLAMP_TO_EDGE", TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE},
-    {"CLAMP", TEXELCALL_CL_ADDRESS_CLAMP},
-    {"REPEAT", TEXELCALL_CL_ADDRESS_REPEAT},
-    {"MIRRORED_REPEAT", TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT},
-};
+// One column per addressing mode, named as the runtime's mode list names it.
+#define DEMO_ADDRESSING(NAME) {#NAME, TEXELCALL_CL_ADDRESS_##NAME},
+constexpr Addressing kAddressing[] = {TEXELCALL_ADDRESSING_MODES(DEMO_ADDRESSING)};
+#undef DEMO_ADDRESSING
+static_assert(sizeof kAddressing / sizeof kAddressing[0] == kColumns, "one column per addressing mode");
 
 struct Row {
   const char* name;

@@ -296,9 +296,8 @@ int main(int argc, char** argv) {
                         title.c_str(), 1, white);
         demo::draw_text(sheet.data(), demo::kSheetWidth, demo::kSheetHeight, o.x, o.y - demo::kLabel + 10, r.name, 1,
                         grey);
-        std::printf("%-21s %-16s %-8s %-11s %10.1f %10.1f%s\n", f.name, a.name,
-                    r.filter == TEXELCALL_CL_FILTER_LINEAR ? "LINEAR" : "NEAREST", r.normalized ? "normalized" : "pixels",
-                    msps, batch_msps, undefined ? "  (undefined: stubs)" : "");
+        std::printf("%-21s %-16s %-8s %-11s %10.1f %10.1f%s\n", f.name, a.name, texelcall_filter_mode_name(r.filter),
+                    r.normalized ? "normalized" : "pixels", msps, batch_msps, undefined ? "  (undefined: stubs)" : "");
       }
   }
 

@@ -184,29 +184,37 @@ void store_picture(const Picture& p, Image* im) {
 }
 
 int png_channels_of(uint32_t order) {
-  switch (order) {
-    case TEXELCALL_CL_RG: return 2;
-    case TEXELCALL_CL_RGBA: case TEXELCALL_CL_BGRA: case TEXELCALL_CL_sRGBA: case TEXELCALL_CL_sBGRA: return 4;
-    default: return 1;
+  // The stored channels of the order's formats (they all store as many).
+  for (size_t i = 0; i < texelcall_format_count(); ++i) {
+    uint32_t o, t;
+    texelcall_format_caps caps;
+    if (texelcall_format_at(i, &o, &t) && o == order && texelcall_format_caps_of(o, t, &caps))
+      return int(caps.channels);
   }
+  return 1;
 }
 
 bool write_png(const std::string& path, const Image& im, int channels, std::string* error) {
   const RawAccess a = raw_access(im);
-  const bool wide = im.format.type == TEXELCALL_CL_UNORM_INT16 || im.format.type == TEXELCALL_CL_SNORM_INT16 ||
-                    im.format.type == TEXELCALL_CL_SIGNED_INT16 || im.format.type == TEXELCALL_CL_UNSIGNED_INT16 ||
-                    im.format.type == TEXELCALL_CL_SIGNED_INT32 || im.format.type == TEXELCALL_CL_UNSIGNED_INT32 ||
-                    im.format.type == TEXELCALL_CL_HALF_FLOAT || im.format.type == TEXELCALL_CL_FLOAT;
+  texelcall_format_caps caps;
+  texelcall_format_caps_of(im.format.order, im.format.type, &caps);
+  const bool wide = caps.bytes_per_channel > 1;
   const int bits = wide ? 16 : 8;
   const double max = wide ? 65535.0 : 255.0;
   const uint32_t planes = im.depth * im.layers, rows = im.height * planes;
   std::vector<uint16_t> wide_samples(size_t(im.width) * rows * channels);
-  // Lanes of the decoded colour that a PNG channel takes: grey is lane x
-  // (the only channel of R, A, INTENSITY, LUMINANCE and DEPTH formats read as
-  // their decoding puts it), grey-alpha lanes x and w... except that RG keeps x, y.
+  // Lanes of the decoded colour that the PNG channels take: x, y, z, w,
+  // except that grey is the lane of the format's only channel where lane x
+  // has none (A), and the alpha of grey-alpha is the second channel's lane
+  // where lane w has none (RG keeps x, y).
+  auto lane_of_channel = [&](int32_t channel, int otherwise) {
+    for (int k = 0; k < 4; ++k)
+      if (caps.lane_channel[k] == channel) return k;
+    return otherwise;
+  };
   int lanes[4] = {0, 1, 2, 3};
-  if (im.format.order == TEXELCALL_CL_A) lanes[0] = 3;
-  if (channels == 2 && im.format.order != TEXELCALL_CL_RG) lanes[1] = 3;
+  if (caps.lane_channel[0] < 0) lanes[0] = lane_of_channel(0, 0);
+  if (channels == 2) lanes[1] = caps.lane_channel[3] < 0 ? lane_of_channel(1, 3) : 3;
   size_t i = 0;
   for (uint32_t plane = 0; plane < planes; ++plane) {
     const unsigned char* base = im.pixels + plane * im.slice_pitch;
