@@ -10,7 +10,9 @@
 
 #include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "texelcall/runtime.h"
 
@@ -170,27 +172,33 @@ std::string mixed(std::string s) {  // "cLaMp_tO_EdGe"
   return s;
 }
 
+// One mode list: each name prints for its value and parses back in any
+// case, and is no name of the other list.
+struct ModeList {
+  const ModeName* names;
+  size_t count;
+  const char* (*name_of)(uint32_t);
+  texelcall_status (*parse)(const char*, uint32_t*);
+  texelcall_status refused;  // what the list's parser gives a name it does not know
+};
+const ModeList kAddressingList{kAddressingNames, std::size(kAddressingNames), texelcall_addressing_mode_name,
+                               texelcall_parse_addressing_mode, TEXELCALL_ERR_INVALID_ADDRESSING_MODE};
+const ModeList kFilterList{kFilterNames, std::size(kFilterNames), texelcall_filter_mode_name,
+                           texelcall_parse_filter_mode, TEXELCALL_ERR_INVALID_FILTER_MODE};
+
 TEST(SamplerNames, PrintAndParseInAnyCase) {
-  for (const ModeName& m : kAddressingNames) {
-    SCOPED_TRACE(m.name);
-    EXPECT_STREQ(texelcall_addressing_mode_name(m.value), m.name);
-    for (const std::string& text : {std::string(m.name), lower(m.name), mixed(m.name)}) {
-      uint32_t v = 0;
-      ASSERT_EQ(texelcall_parse_addressing_mode(text.c_str(), &v), TEXELCALL_OK) << text;
-      EXPECT_EQ(v, m.value);
-      EXPECT_EQ(texelcall_parse_filter_mode(text.c_str(), &v), TEXELCALL_ERR_INVALID_FILTER_MODE);
+  for (const auto& [list, other] : {std::pair(kAddressingList, kFilterList), std::pair(kFilterList, kAddressingList)})
+    for (size_t i = 0; i < list.count; ++i) {
+      const ModeName& m = list.names[i];
+      SCOPED_TRACE(m.name);
+      EXPECT_STREQ(list.name_of(m.value), m.name);
+      for (const std::string& text : {std::string(m.name), lower(m.name), mixed(m.name)}) {
+        uint32_t v = 0;
+        ASSERT_EQ(list.parse(text.c_str(), &v), TEXELCALL_OK) << text;
+        EXPECT_EQ(v, m.value);
+        EXPECT_EQ(other.parse(text.c_str(), &v), other.refused);
+      }
     }
-  }
-  for (const ModeName& m : kFilterNames) {
-    SCOPED_TRACE(m.name);
-    EXPECT_STREQ(texelcall_filter_mode_name(m.value), m.name);
-    for (const std::string& text : {std::string(m.name), lower(m.name), mixed(m.name)}) {
-      uint32_t v = 0;
-      ASSERT_EQ(texelcall_parse_filter_mode(text.c_str(), &v), TEXELCALL_OK) << text;
-      EXPECT_EQ(v, m.value);
-      EXPECT_EQ(texelcall_parse_addressing_mode(text.c_str(), &v), TEXELCALL_ERR_INVALID_ADDRESSING_MODE);
-    }
-  }
   // Values next to the modes have no name; prefixes, padding and the empty
   // text are no name; *out stays as it was.
   for (uint32_t v : {CL_ADDRESS_NONE - 1, CL_ADDRESS_MIRRORED_REPEAT + 1, 0, CL_FILTER_NEAREST})

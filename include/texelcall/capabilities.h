@@ -51,7 +51,8 @@ typedef struct texelcall_format_caps {
 // out->supported; returns 0 when out is NULL.
 int texelcall_format_caps_of(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out);
 // The same with a status: TEXELCALL_ERR_NULL_ARGUMENT, or
-// TEXELCALL_ERR_UNSUPPORTED_FORMAT (and *out all zero).
+// TEXELCALL_ERR_UNSUPPORTED_FORMAT, or TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR
+// for a value that is no OpenCL order or type at all (and *out all zero).
 texelcall_status texelcall_try_format_caps(uint32_t channel_order, uint32_t channel_type, texelcall_format_caps* out);
 
 // The supported formats, in the library's format-list order. format_at
@@ -73,7 +74,8 @@ const char* texelcall_format_name(uint32_t channel_order, uint32_t channel_type)
 
 // Whether images of the format and the image type (cl_mem_object_type) can
 // be accessed so by kernels: *supported = 1 and TEXELCALL_OK, or
-// *supported = 0 and the reason: TEXELCALL_ERR_UNSUPPORTED_FORMAT (not a
+// *supported = 0 and the reason: TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR
+// (a value that is no OpenCL order or type), TEXELCALL_ERR_UNSUPPORTED_FORMAT (not a
 // format of the library, or DEPTH in an image type other than 2D and 2D
 // array, the only depth image types OpenCL has), TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE,
 // TEXELCALL_ERR_INVALID_ACCESS (not READ, WRITE or READ_WRITE), and

@@ -57,6 +57,7 @@ typedef struct texelcall_image_desc {
 //   TEXELCALL_ERR_UNALIGNED_DESCRIPTOR image not 16-byte aligned
 //   TEXELCALL_ERR_UNDEFINED_FLAGS    desc->select_flags has undefined bits
 //   TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE
+//   TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR  no OpenCL order or type at all
 //   TEXELCALL_ERR_UNSUPPORTED_FORMAT (also DEPTH other than 2D, 2D array)
 //   TEXELCALL_ERR_ZERO_SIZE          a size the image type uses is 0
 //   TEXELCALL_ERR_SIZE_OUT_OF_RANGE  a size the image type uses is > 2^31 - 1

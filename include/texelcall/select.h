@@ -68,7 +68,8 @@ typedef struct texelcall_callbacks {
 int texelcall_select(uint32_t channel_order, uint32_t channel_type, uint32_t dimension, texelcall_sampler sampler,
                      uint32_t select_flags, texelcall_callbacks* out);
 // The same with a status: TEXELCALL_ERR_NULL_ARGUMENT (nothing written),
-// TEXELCALL_ERR_UNDEFINED_FLAGS, TEXELCALL_ERR_UNSUPPORTED_FORMAT,
+// TEXELCALL_ERR_UNDEFINED_FLAGS, TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR or
+// TEXELCALL_ERR_UNSUPPORTED_FORMAT,
 // TEXELCALL_ERR_INVALID_DIMENSION, TEXELCALL_ERR_INVALID_ADDRESSING_MODE,
 // TEXELCALL_ERR_INVALID_NORMALIZED_COORDS, TEXELCALL_ERR_INVALID_FILTER_MODE
 // (every slot trap_function), in this order of checking.
@@ -83,7 +84,8 @@ texelcall_status texelcall_try_select(uint32_t channel_order, uint32_t channel_t
 // what texelcall_select's default pair (select_flags 0) returns for the
 // coordinate (x[i], y[i], 0, 0). *out gets trap_function when refused.
 // Refuses, in this order: TEXELCALL_ERR_NULL_ARGUMENT (nothing written),
-// TEXELCALL_ERR_UNSUPPORTED_FORMAT, TEXELCALL_ERR_INVALID_LANES,
+// TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR or TEXELCALL_ERR_UNSUPPORTED_FORMAT,
+// TEXELCALL_ERR_INVALID_LANES,
 // TEXELCALL_ERR_INVALID_ADDRESSING_MODE, TEXELCALL_ERR_INVALID_NORMALIZED_COORDS,
 // TEXELCALL_ERR_INVALID_FILTER_MODE, TEXELCALL_ERR_SAMPLER_REPEAT_UNNORMALIZED
 // (the scalar selection's stubs have no vectorised twin),
