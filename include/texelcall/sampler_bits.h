@@ -29,7 +29,9 @@
 #define TEXELCALL_CLK_ADDRESS_MASK 0x0Eu
 #define TEXELCALL_CLK_FILTER_MASK 0x30u
 
-TEXELCALL_BEGIN_C
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // A sampler as clCreateSampler describes it.
 typedef struct texelcall_sampler {
@@ -104,7 +106,9 @@ static inline texelcall_status texelcall_clk_encode(texelcall_sampler s, uint32_
   return TEXELCALL_OK;
 }
 
-TEXELCALL_END_C
+#ifdef __cplusplus
+}  // extern "C"
+#endif
 
 // The addressing values and bits agree with the order the codec relies on.
 #define TEXELCALL_SAMPLER_BITS_AGREE(NAME) \

@@ -17,9 +17,8 @@
 #ifndef TEXELCALL_STATUS_H
 #define TEXELCALL_STATUS_H
 
+// Values and declarations only (launch.h includes it): no vector types.
 #include <stdint.h>
-
-#include "texelcall/types.h"
 
 // The OpenCL error codes the statuses map to, as OpenCL defines them.
 #define TEXELCALL_CL_SUCCESS 0
@@ -103,7 +102,9 @@
   X(LAUNCH_INVALID_ARGUMENT, -4, TEXELCALL_CL_INVALID_VALUE, "the range or the work-item function is NULL")         \
   X(LAUNCH_THREAD_FAILED, -5, TEXELCALL_CL_OUT_OF_RESOURCES, "a worker thread could not be started")
 
-TEXELCALL_BEGIN_C
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 #define TEXELCALL_STATUS_ENUMERATOR(NAME, CL, TEXT) TEXELCALL_##NAME,
 #define TEXELCALL_LAUNCH_STATUS_ENUMERATOR(NAME, VALUE, CL, TEXT) TEXELCALL_##NAME = VALUE,
@@ -127,6 +128,8 @@ const char* texelcall_status_name(int status);
 // TEXELCALL_OK, CL_INVALID_VALUE for a value that is no status.
 int32_t texelcall_status_cl_error(int status);
 
-TEXELCALL_END_C
+#ifdef __cplusplus
+}  // extern "C"
+#endif
 
 #endif
