@@ -125,6 +125,13 @@ texelcall_status expected(const texelcall_image_desc& x, Layout& l) {
     default: return TEXELCALL_ERR_UNKNOWN_IMAGE_TYPE;
   }
   l.format = format_of(x.channel_order, x.channel_type);
+  // OpenCL's orders are CL_R (0x10B0) to CL_ABGR (0x10C3), its types
+  // CL_SNORM_INT8 (0x10D0) to CL_UNORM_INT_101010_2 (0x10E0): a value outside
+  // is no format descriptor at all, one inside that is not served an
+  // unsupported format.
+  if (!l.format &&
+      (x.channel_order < 0x10B0 || x.channel_order > 0x10C3 || x.channel_type < 0x10D0 || x.channel_type > 0x10E0))
+    return TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR;
   if (!l.format) return TEXELCALL_ERR_UNSUPPORTED_FORMAT;
   if (x.channel_order == kDepth && x.image_type != kImage2D && x.image_type != kImage2DArray)
     return TEXELCALL_ERR_UNSUPPORTED_FORMAT;

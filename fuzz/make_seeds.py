@@ -132,9 +132,10 @@ def soa(rng):
 # fuzz_image_init: order and type indices (0x10B0 + i, 0x10D0 + i), the
 # image-type index (1D, 1D buffer, 1D array, 2D, 2D array, 3D), then size
 # and pitch records (see size_of and pitch_of in fuzz_image_init.cpp).
-IMAGE_INIT_ORDERS = {"R": 0, "RG": 2, "RGBA": 5, "BGRA": 6, "DEPTH": 13, "sRGBA": 17}
+IMAGE_INIT_ORDERS = {"R": 0, "RG": 2, "RGBA": 5, "BGRA": 6, "DEPTH": 13, "sRGBA": 17, "ABGR": 19,
+                     "one past ABGR": 20}
 IMAGE_INIT_TYPES = {"UNORM_INT8": 2, "UNORM_INT16": 3, "SIGNED_INT16": 8, "UNSIGNED_INT8": 10,
-                    "UNSIGNED_INT32": 12, "HALF_FLOAT": 13, "FLOAT": 14}
+                    "UNSIGNED_INT32": 12, "HALF_FLOAT": 13, "FLOAT": 14, "one past UNORM_INT_101010_2": 17}
 SIZE_EDGES = {0x7FFFFFFF: 0, 0x80000000: 1, 0xFFFFFFFF: 2, 0x100000000: 3, 65536: 4, 65537: 5, 1024: 6}
 
 
@@ -171,6 +172,10 @@ def image_init(rng):
         ("R", "UNORM_INT8", 0, (0x80000000, 1, 1, 1), 0, 0, 0),
         ("RGBA", "FLOAT", 3, (4, 4, 1, 1), 0, 0, 8),
         ("RGBA", "UNORM_INT8", 3, (0, 4, 1, 1), 0, 0, 0),
+        # a real order the library does not serve, and values that are no order or type at all
+        ("ABGR", "UNORM_INT8", 3, (4, 4, 1, 1), 0, 0, 0),
+        ("one past ABGR", "UNORM_INT8", 3, (4, 4, 1, 1), 0, 0, 0),
+        ("RGBA", "one past UNORM_INT_101010_2", 3, (4, 4, 1, 1), 0, 0, 0),
     ]
     for i, (order, ctype, itype, sizes, row_pad, slice_pad, offset) in enumerate(cases):
         data = [IMAGE_INIT_ORDERS[order], IMAGE_INIT_TYPES[ctype], itype, 0]
