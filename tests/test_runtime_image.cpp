@@ -583,4 +583,49 @@ TEST(ImageSupport, EveryFormatImageTypeAndAccess) {
   }
 }
 
+// Every value around OpenCL's channel orders (CL_R 0x10B0 to CL_ABGR 0x10C3)
+// and types (CL_SNORM_INT8 0x10D0 to CL_UNORM_INT_101010_2 0x10E0), and the
+// extremes: a served format is accepted, a real order and type the library
+// does not serve is an unsupported format, and anything else is no format
+// descriptor at all; every helper that takes a format says the same.
+TEST(ImageSupport, ValuesThatAreNoOrderOrTypeAreNoFormatDescriptor) {
+  std::vector<uint32_t> orders, types;
+  for (uint32_t v = 0x10A8; v < 0x10CC; ++v) orders.push_back(v);
+  for (uint32_t v = 0x10C8; v < 0x10E8; ++v) types.push_back(v);
+  for (uint32_t v : {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) orders.push_back(v), types.push_back(v);
+  const texelcall_sampler nearest{CL_ADDRESS_CLAMP_TO_EDGE, 1, CL_FILTER_NEAREST};
+  int served = 0, unsupported = 0, invalid = 0;
+  for (uint32_t o : orders)
+    for (uint32_t t : types) {
+      SCOPED_TRACE(testing::Message() << std::hex << "order " << o << " type " << t);
+      const bool real = o >= 0x10B0 && o <= 0x10C3 && t >= 0x10D0 && t <= 0x10E0;
+      texelcall_format_caps caps;
+      const texelcall_status caps_status = texelcall_try_format_caps(o, t, &caps);
+      const texelcall_status want = caps_status == TEXELCALL_OK ? TEXELCALL_OK
+                                    : real                      ? TEXELCALL_ERR_UNSUPPORTED_FORMAT
+                                                                : TEXELCALL_ERR_INVALID_FORMAT_DESCRIPTOR;
+      EXPECT_EQ(caps_status, want);
+      EXPECT_EQ(texelcall_format_name(o, t) != nullptr, want == TEXELCALL_OK);
+      (want == TEXELCALL_OK ? served : real ? unsupported : invalid)++;
+      int supported;
+      const uint32_t image_type = o == CL_DEPTH ? CL_MEM_OBJECT_IMAGE2D : CL_MEM_OBJECT_IMAGE3D;
+      EXPECT_EQ(texelcall_image_support(o, t, image_type, TEXELCALL_ACCESS_READ, &supported), want);
+      texelcall_callbacks cb;
+      EXPECT_EQ(texelcall_try_select(o, t, 2, nearest, 0, &cb), want);
+      texelcall_fn fn;
+      EXPECT_EQ(texelcall_try_select_sample(o, t, nearest, 8, &fn), want);
+      alignas(16) ImageDescriptor d;
+      texelcall_image_desc desc = desc_of(o, t, image_type, 2, 2, 2, 1);
+      EXPECT_EQ(texelcall_image_init(&d, &desc), want);
+      if (want != TEXELCALL_OK) {
+        EXPECT_EQ(texelcall_status_cl_error(want), want == TEXELCALL_ERR_UNSUPPORTED_FORMAT
+                                                       ? CL_IMAGE_FORMAT_NOT_SUPPORTED
+                                                       : CL_INVALID_IMAGE_FORMAT_DESCRIPTOR);
+      }
+    }
+  EXPECT_EQ(served, int(texelcall_format_count()));
+  EXPECT_GT(unsupported, 100);
+  EXPECT_GT(invalid, 1000);
+}
+
 }  // namespace
