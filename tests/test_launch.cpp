@@ -1,13 +1,20 @@
-// The launcher and the work-item functions, driven through a kernel compiled
-// by clang-14 (tests/kernels/launch.cl): every work-item runs exactly once and
-// sees the ids, sizes and offsets OpenCL C defines for it.
+// The launcher and the work-item functions, driven through kernels compiled
+// by clang-14 (tests/kernels/launch.cl, barrier.cl): every work-item runs
+// exactly once and sees the ids, sizes and offsets OpenCL C defines for it,
+// with and without barriers; work-groups wait for each other at barriers,
+// share their __local block, and stop when a barrier diverges.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
+#include <algorithm>
 #include <atomic>
-#include <mutex>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -29,6 +36,14 @@ extern "C" void record_items(ItemRecord* out);
 extern "C" void with_barrier(int* out);
 extern "C" void with_work_group_barrier(int* out);
 extern "C" void with_scoped_barrier(int* out);
+extern "C" void record_linear(uint64_t* out);
+extern "C" void reverse_groups(const int* in, int* out, int* tile);
+extern "C" void group_sums(const float* in, float* out, float* part);
+extern "C" void rotate_by_parity(const int* in, int* out, int* tile);
+extern "C" void returns_before_barrier(int* out);
+extern "C" void barrier_skipped_by_first(int* out);
+extern "C" void two_barriers(int* out);
+extern "C" void overflows_stack(int* out, int n);
 
 namespace {
 
@@ -49,7 +64,14 @@ struct Case {
   unsigned threads;
 };
 
-void check_range(const Case& c) {
+texelcall_launch_options with_barriers(unsigned threads) {
+  texelcall_launch_options o{};
+  o.threads = threads;
+  o.flags = TEXELCALL_LAUNCH_BARRIERS;
+  return o;
+}
+
+void check_range(const Case& c, unsigned flags) {
   texelcall_ndrange range{c.dims, {c.offset[0], c.offset[1], c.offset[2]},
                           {c.global[0], c.global[1], c.global[2]}, {c.local[0], c.local[1], c.local[2]}};
   size_t g[3] = {1, 1, 1}, off[3] = {0, 0, 0}, l[3] = {1, 1, 1};
@@ -67,7 +89,8 @@ void check_range(const Case& c) {
   std::memset(out.data(), 0xEE, items * sizeof(ItemRecord));
   std::atomic<int> calls{0};
   RecordArgs args{out.data(), &calls};
-  ASSERT_EQ(texelcall_launch(&range, record_items_item, &args, c.threads), TEXELCALL_LAUNCH_OK);
+  texelcall_launch_options options{c.threads, flags, 0, 0};
+  ASSERT_EQ(texelcall_launch_with(&range, record_items_item, &args, &options), TEXELCALL_LAUNCH_OK);
   EXPECT_EQ(size_t(calls.load()), items);
 
   for (size_t z = 0; z < g[2]; ++z)
@@ -108,12 +131,55 @@ TEST(Launch, EveryWorkItemRunsOnceWithItsIds) {
       {3, {1, 2, 3}, {5, 6, 7}, {2, 3, 4}, 8},
       {3, {0, 0, 0}, {9, 4, 3}, {0, 0, 0}, 0},     // 0 threads: one per hardware thread
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dims << "D range " << c.global[0] << " x " << c.global[1] << " x "
-                                    << c.global[2] << ", local " << c.local[0] << " x " << c.local[1] << " x "
-                                    << c.local[2] << ", " << c.threads << " threads");
-    check_range(c);
-  }
+  for (const Case& c : cases)
+    for (unsigned flags : {0u, TEXELCALL_LAUNCH_BARRIERS}) {
+      SCOPED_TRACE(testing::Message() << c.dims << "D range " << c.global[0] << " x " << c.global[1] << " x "
+                                      << c.global[2] << ", local " << c.local[0] << " x " << c.local[1] << " x "
+                                      << c.local[2] << ", " << c.threads << " threads, flags " << flags);
+      check_range(c, flags);
+    }
+}
+
+void record_linear_item(void* ctx) { record_linear(static_cast<uint64_t*>(ctx)); }
+
+// get_global_linear_id, get_local_linear_id and get_enqueued_local_size as
+// OpenCL C 2.0 defines them: the linear ids count from the global offset,
+// x fastest, and the local one uses the work-group's own (possibly smaller)
+// size.
+TEST(Launch, LinearIdsAndEnqueuedSizes) {
+  const Case cases[] = {
+      {1, {9, 0, 0}, {10, 1, 1}, {4, 1, 1}, 2},
+      {2, {3, 5, 0}, {7, 5, 1}, {3, 2, 1}, 4},
+      {3, {1, 2, 3}, {5, 4, 3}, {2, 3, 2}, 8},
+      {3, {0, 0, 0}, {4, 4, 4}, {4, 4, 4}, 1},
+  };
+  for (const Case& c : cases)
+    for (unsigned flags : {0u, TEXELCALL_LAUNCH_BARRIERS}) {
+      SCOPED_TRACE(testing::Message() << c.dims << "D range " << c.global[0] << " x " << c.global[1] << " x "
+                                      << c.global[2] << ", flags " << flags);
+      texelcall_ndrange range{c.dims,
+                              {c.offset[0], c.offset[1], c.offset[2]},
+                              {c.global[0], c.global[1], c.global[2]},
+                              {c.local[0], c.local[1], c.local[2]}};
+      const size_t* g = c.global;
+      const size_t* l = c.local;
+      std::vector<uint64_t> out(5 * g[0] * g[1] * g[2], ~uint64_t(0));
+      texelcall_launch_options options{c.threads, flags, 0, 0};
+      ASSERT_EQ(texelcall_launch_with(&range, record_linear_item, out.data(), &options), TEXELCALL_LAUNCH_OK);
+      for (size_t z = 0; z < g[2]; ++z)
+        for (size_t y = 0; y < g[1]; ++y)
+          for (size_t x = 0; x < g[0]; ++x) {
+            const size_t linear = (z * g[1] + y) * g[0] + x;
+            // This work-group's sizes: the last one in a dimension keeps what is left.
+            size_t ls[3];
+            const size_t pos[3] = {x, y, z};
+            for (int d = 0; d < 3; ++d) ls[d] = std::min(l[d], g[d] - pos[d] / l[d] * l[d]);
+            const size_t local_linear = ((z % l[2]) * ls[1] + y % l[1]) * ls[0] + x % l[0];
+            const uint64_t* r = &out[5 * linear];
+            const uint64_t expected[5] = {linear, local_linear, l[0], l[1], l[2]};
+            for (int k = 0; k < 5; ++k) ASSERT_EQ(r[k], expected[k]) << "(" << x << ", " << y << ", " << z << ") " << k;
+          }
+    }
 }
 
 TEST(Launch, DefaultWorkGroupsDivideTheRange) {
@@ -147,11 +213,25 @@ TEST(Launch, InvalidRangesRunNothing) {
   texelcall_ndrange ok{1, {0, 0, 0}, {4, 1, 1}, {0, 0, 0}};
   EXPECT_EQ(texelcall_launch(nullptr, never_called, &calls, 4), TEXELCALL_LAUNCH_INVALID_ARGUMENT);
   EXPECT_EQ(texelcall_launch(&ok, nullptr, &calls, 4), TEXELCALL_LAUNCH_INVALID_ARGUMENT);
+  // Options: unknown flags; with barriers, work-groups beyond the fibers' limit.
+  texelcall_launch_options unknown{4, 2u, 0, 0};
+  EXPECT_EQ(texelcall_launch_with(&ok, never_called, &calls, &unknown), TEXELCALL_LAUNCH_INVALID_OPTIONS);
+  const texelcall_launch_options fibers = with_barriers(4);
+  texelcall_ndrange wide{1, {0, 0, 0}, {2050, 1, 1}, {TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE + 1, 1, 1}};
+  EXPECT_EQ(texelcall_launch_with(&wide, never_called, &calls, &fibers), TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE);
+  texelcall_ndrange cube{3, {0, 0, 0}, {16, 16, 8}, {16, 16, 8}};  // 2048 work-items in one group
+  EXPECT_EQ(texelcall_launch_with(&cube, never_called, &calls, &fibers), TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE);
   EXPECT_EQ(calls.load(), 0);
+  // Without barriers a work-group may be as large as the range.
+  texelcall_ndrange one_group{1, {0, 0, 0}, {5000, 1, 1}, {5000, 1, 1}};
+  EXPECT_EQ(texelcall_launch(&one_group, never_called, &calls, 4), TEXELCALL_LAUNCH_OK);
+  EXPECT_EQ(calls.exchange(0), 5000);
   // Unused dimensions are ignored, whatever they hold.
   texelcall_ndrange loose{1, {0, 77, 77}, {4, 0, 0}, {2, 0, 0}};
   EXPECT_EQ(texelcall_launch(&loose, never_called, &calls, 2), TEXELCALL_LAUNCH_OK);
   EXPECT_EQ(calls.load(), 4);
+  EXPECT_EQ(texelcall_launch_with(&loose, never_called, &calls, nullptr), TEXELCALL_LAUNCH_OK);  // NULL: defaults
+  EXPECT_EQ(calls.load(), 8);
 }
 
 TEST(Launch, CppCallableAndStateOutsideALaunch) {
@@ -203,11 +283,378 @@ void run_barrier_kernel(BarrierKernel k) {
   texelcall_launch(&range, barrier_item, &args, 2);
 }
 
-TEST(LaunchDeathTest, BarriersStopTheKernel) {
+TEST(LaunchDeathTest, BarriersWithoutTheFlagStopTheKernel) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const BarrierKernel kernels[] = {with_barrier, with_work_group_barrier, with_scoped_barrier};
   for (BarrierKernel k : kernels) {
-    EXPECT_DEATH(run_barrier_kernel(k), "supports neither barriers nor __local memory");
+    EXPECT_DEATH(run_barrier_kernel(k), "launched without TEXELCALL_LAUNCH_BARRIERS");
+  }
+}
+
+// ---- Barriers and __local memory -------------------------------------------
+
+struct TileArgs {
+  const void* in;
+  void* out;
+};
+void reverse_groups_item(void* ctx) {
+  const TileArgs* a = static_cast<const TileArgs*>(ctx);
+  reverse_groups(static_cast<const int*>(a->in), static_cast<int*>(a->out),
+                 static_cast<int*>(texelcall_local_memory()));
+}
+void group_sums_item(void* ctx) {
+  const TileArgs* a = static_cast<const TileArgs*>(ctx);
+  group_sums(static_cast<const float*>(a->in), static_cast<float*>(a->out),
+             static_cast<float*>(texelcall_local_memory()));
+}
+void rotate_by_parity_item(void* ctx) {
+  const TileArgs* a = static_cast<const TileArgs*>(ctx);
+  rotate_by_parity(static_cast<const int*>(a->in), static_cast<int*>(a->out),
+                   static_cast<int*>(texelcall_local_memory()));
+}
+
+std::vector<int> counting(size_t n) {
+  std::vector<int> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = int(i * 7 + 3);
+  return v;
+}
+
+// Every work-group reads what its other work-items wrote to the tile before
+// the barrier: 1-3 dimensions, uniform and non-uniform, small and the
+// largest work-groups, one thread and all of them.
+TEST(LaunchBarriers, WorkItemsSeeEachOthersTileWrites) {
+  const Case cases[] = {
+      {1, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, 1},
+      {1, {0, 0, 0}, {1000, 1, 1}, {64, 1, 1}, 0},  // a last group of 40
+      {1, {4, 0, 0}, {4096, 1, 1}, {1024, 1, 1}, 0},
+      {2, {0, 0, 0}, {70, 45, 1}, {16, 16, 1}, 0},  // non-uniform in both
+      {2, {0, 0, 0}, {64, 64, 1}, {8, 8, 1}, 1},
+      {3, {1, 1, 1}, {9, 10, 11}, {4, 4, 4}, 0},
+      {2, {0, 0, 0}, {256, 256, 1}, {0, 0, 1}, 0},  // the launcher's choice: 16 x 16
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dims << "D " << c.global[0] << " x " << c.global[1] << " x " << c.global[2]
+                                    << ", local " << c.local[0] << " x " << c.local[1] << " x " << c.local[2]);
+    texelcall_ndrange range{c.dims,
+                            {c.offset[0], c.offset[1], c.offset[2]},
+                            {c.global[0], c.global[1], c.global[2]},
+                            {c.local[0], c.local[1], c.local[2]}};
+    size_t l[3] = {c.local[0], c.local[1], c.local[2]};
+    if (l[0] == 0) texelcall_default_local_size(&range, l);
+    const size_t* g = c.global;
+    const std::vector<int> in = counting(g[0] * g[1] * g[2]);
+    std::vector<int> out(in.size(), -1);
+    TileArgs args{in.data(), out.data()};
+    texelcall_launch_options options = with_barriers(c.threads);
+    options.local_memory = l[0] * l[1] * l[2] * sizeof(int);
+    ASSERT_EQ(texelcall_launch_with(&range, reverse_groups_item, &args, &options), TEXELCALL_LAUNCH_OK);
+    for (size_t z = 0; z < g[2]; ++z)
+      for (size_t y = 0; y < g[1]; ++y)
+        for (size_t x = 0; x < g[0]; ++x) {
+          // The work-item of the mirrored local position in the same work-group.
+          const size_t pos[3] = {x, y, z};
+          size_t ls[3], lid[3], base[3];
+          for (int d = 0; d < 3; ++d) {
+            base[d] = pos[d] / l[d] * l[d];
+            ls[d] = std::min(l[d], g[d] - base[d]);
+            lid[d] = pos[d] - base[d];
+          }
+          const size_t n = ls[0] * ls[1] * ls[2];
+          const size_t mirror = n - 1 - ((lid[2] * ls[1] + lid[1]) * ls[0] + lid[0]);
+          const size_t mx = base[0] + mirror % ls[0], my = base[1] + mirror / ls[0] % ls[1],
+                       mz = base[2] + mirror / (ls[0] * ls[1]);
+          const size_t self = (z * g[1] + y) * g[0] + x, other = (mz * g[1] + my) * g[0] + mx;
+          // Round two: v = in[other], and the mirror's v is in[self].
+          ASSERT_EQ(out[self], in[self] * 3 - in[other]) << "(" << x << ", " << y << ", " << z << ")";
+        }
+  }
+}
+
+// The tree sum of group_sums, on the host in the kernel's order.
+float tree_sum(std::vector<float> part) {
+  for (size_t n = part.size(); n > 1; n = (n + 1) / 2)
+    for (size_t i = 0; i < n / 2; ++i) part[i] += part[i + (n + 1) / 2];
+  return part[0];
+}
+
+// A barrier inside a loop: every work-group size up to the largest, the
+// sums bit for bit the host's at one thread and at all.
+TEST(LaunchBarriers, BarrierInALoopSumsEveryGroupSize) {
+  std::vector<float> in(3 * 1024 + 17);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = 1.0f / float(i + 1) + float(i % 13) * 0.37f;
+  for (size_t local : {size_t(1), size_t(2), size_t(3), size_t(31), size_t(100), size_t(256), size_t(1000),
+                       size_t(TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE)}) {
+    const size_t groups = (in.size() + local - 1) / local;
+    std::vector<uint32_t> expected(groups);
+    for (size_t gr = 0; gr < groups; ++gr) {
+      const size_t first = gr * local, n = std::min(local, in.size() - first);
+      const float sum = tree_sum(std::vector<float>(in.begin() + first, in.begin() + first + n));
+      std::memcpy(&expected[gr], &sum, 4);
+    }
+    for (unsigned threads : {1u, 0u}) {
+      SCOPED_TRACE(testing::Message() << "local " << local << ", threads " << threads);
+      std::vector<float> out(groups, -1.0f);
+      TileArgs args{in.data(), out.data()};
+      texelcall_ndrange range{1, {0, 0, 0}, {in.size(), 1, 1}, {local, 1, 1}};
+      texelcall_launch_options options = with_barriers(threads);
+      options.local_memory = local * sizeof(float);
+      ASSERT_EQ(texelcall_launch_with(&range, group_sums_item, &args, &options), TEXELCALL_LAUNCH_OK);
+      std::vector<uint32_t> bits(groups);
+      std::memcpy(bits.data(), out.data(), groups * 4);
+      EXPECT_EQ(bits, expected);
+    }
+  }
+}
+
+TEST(LaunchBarriers, BarriersInBranchesTheWholeGroupTakes) {
+  const size_t n = 1000, local = 24;  // a last group of 16
+  const std::vector<int> in = counting(n);
+  std::vector<int> out(n, -1);
+  TileArgs args{in.data(), out.data()};
+  texelcall_ndrange range{1, {0, 0, 0}, {n, 1, 1}, {local, 1, 1}};
+  texelcall_launch_options options = with_barriers(0);
+  options.local_memory = local * sizeof(int);
+  ASSERT_EQ(texelcall_launch_with(&range, rotate_by_parity_item, &args, &options), TEXELCALL_LAUNCH_OK);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t base = i / local * local, size = std::min(local, n - base), lid = i - base;
+    const size_t from = (i / local) & 1 ? (lid + 1) % size : (lid + size - 1) % size;
+    ASSERT_EQ(out[i], in[base + from]) << i;
+  }
+}
+
+using OutKernel = void (*)(int*);
+struct OutArgs {
+  OutKernel kernel;
+  int* out;
+};
+void out_kernel_item(void* ctx) {
+  const OutArgs* a = static_cast<const OutArgs*>(ctx);
+  a->kernel(a->out);
+}
+
+// A barrier that not every work-item of the work-group reaches stops the
+// launch with one line naming the work-item; later work-groups do not start.
+TEST(LaunchBarriers, DivergentBarriersStopTheLaunch) {
+  const std::pair<OutKernel, const char*> cases[] = {
+      {returns_before_barrier,
+       "texelcall: work-item (3, 0, 0) of work-group (0, 0, 0) returned while work-item 0 of its work-group waits "
+       "at a barrier"},
+      {barrier_skipped_by_first,
+       "texelcall: work-item (1, 0, 0) of work-group (0, 0, 0) waits at a barrier that work-item 0 of its "
+       "work-group returned without"},
+      {two_barriers,
+       "texelcall: work-item (2, 0, 0) of work-group (0, 0, 0) waits at another barrier than work-item 0 of its "
+       "work-group"},
+  };
+  for (const auto& [kernel, message] : cases) {
+    std::vector<int> out(64 * 8, 0);
+    OutArgs args{kernel, out.data()};
+    texelcall_ndrange range{1, {0, 0, 0}, {out.size(), 1, 1}, {8, 1, 1}};
+    const texelcall_launch_options options = with_barriers(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(texelcall_launch_with(&range, out_kernel_item, &args, &options), TEXELCALL_LAUNCH_DIVERGENT_BARRIER);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(message, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // The first work-group stopped; no later one ran.
+    EXPECT_EQ(std::count(out.begin() + 8, out.end(), 0), long(out.size() - 8));
+    // The thread's stacks serve the next launch.
+    std::vector<int> in = counting(256), back(256);
+    TileArgs tile{in.data(), back.data()};
+    texelcall_ndrange next{1, {0, 0, 0}, {256, 1, 1}, {32, 1, 1}};
+    texelcall_launch_options again = with_barriers(1);
+    again.local_memory = 32 * sizeof(int);
+    ASSERT_EQ(texelcall_launch_with(&next, reverse_groups_item, &tile, &again), TEXELCALL_LAUNCH_OK);
+    EXPECT_EQ(back[0], in[0] * 3 - in[31]);
+  }
+}
+
+struct StackArgs {
+  int* out;
+  int n;
+};
+void overflows_stack_item(void* ctx) {
+  const StackArgs* a = static_cast<const StackArgs*>(ctx);
+  overflows_stack(a->out, a->n);
+}
+
+int run_deep_kernel(int n, size_t stack_size) {
+  std::vector<int> out(16);
+  StackArgs args{out.data(), n};
+  texelcall_ndrange range{1, {0, 0, 0}, {16, 1, 1}, {16, 1, 1}};
+  texelcall_launch_options options = with_barriers(1);
+  options.stack_size = stack_size;
+  const int rc = texelcall_launch_with(&range, overflows_stack_item, &args, &options);
+  return rc == TEXELCALL_LAUNCH_OK && out[15] == n ? 0 : 1;
+}
+
+// A work-item that overflows its stack hits the guard page below it.
+TEST(LaunchBarriersDeathTest, StackOverflowFaults) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EQ(run_deep_kernel(12345, 1 << 20), 0);  // 256 KB in a stack of 1 MB
+  EXPECT_DEATH(run_deep_kernel(12345, 0), "");    // in the default 64 KB
+}
+
+// Each work-group in flight has its own __local block, 128-byte aligned,
+// reused by the next launch; none without the option.
+TEST(LaunchLocalMemory, OneAlignedBlockPerWorkGroupInFlight) {
+  for (size_t bytes : {size_t(1), size_t(100), size_t(4096), size_t(70000)}) {
+    for (unsigned flags : {0u, TEXELCALL_LAUNCH_BARRIERS}) {
+      SCOPED_TRACE(testing::Message() << bytes << " bytes, flags " << flags);
+      std::atomic<int> bad{0};
+      texelcall_ndrange range{1, {0, 0, 0}, {64 * 16, 1, 1}, {16, 1, 1}};
+      texelcall_launch_options options{0, flags, bytes, 0};
+      const int rc = texelcall::launch(
+          range,
+          [&] {
+            unsigned char* block = static_cast<unsigned char*>(texelcall_local_memory());
+            const unsigned char mark = static_cast<unsigned char>(get_group_id(0) * 3 + 1);
+            if (!block || reinterpret_cast<uintptr_t>(block) % 128 != 0) ++bad;
+            if (get_local_id(0) == 0) std::memset(block, mark, bytes);
+            // Every work-item of the work-group finds its own mark throughout.
+            for (size_t i = get_local_id(0); i < bytes; i += 16)
+              if (block[i] != mark) ++bad;
+          },
+          options);
+      EXPECT_EQ(rc, TEXELCALL_LAUNCH_OK);
+      EXPECT_EQ(bad.load(), 0);
+    }
+  }
+  EXPECT_EQ(texelcall_local_memory(), nullptr);  // outside a launch
+  void* seen = &seen;
+  texelcall::launch(
+      texelcall::ndrange(4), [&] { seen = texelcall_local_memory(); }, 1);
+  EXPECT_EQ(seen, nullptr);
+}
+
+// Every fiber keeps its own floating-point control word: a work-item's
+// rounding mode and flush-to-zero survive the other work-items' turns, and
+// the launching thread's come back.
+TEST(LaunchBarriers, FibersKeepTheirFloatingPointControl) {
+  const unsigned before = _mm_getcsr();
+  std::atomic<int> bad{0};
+  const unsigned modes[4] = {_MM_ROUND_NEAREST, _MM_ROUND_DOWN, _MM_ROUND_UP,
+                             _MM_ROUND_TOWARD_ZERO | _MM_FLUSH_ZERO_ON};
+  const int rc = texelcall::launch(
+      texelcall_ndrange{1, {0, 0, 0}, {64, 1, 1}, {16, 1, 1}},
+      [&] {
+        const unsigned mine = (_mm_getcsr() & ~(_MM_ROUND_MASK | _MM_FLUSH_ZERO_MASK)) | modes[get_local_id(0) % 4];
+        _mm_setcsr(mine);
+        barrier(0);
+        if (_mm_getcsr() != mine) ++bad;
+        barrier(0);
+        if (_mm_getcsr() != mine) ++bad;
+      },
+      with_barriers(1));
+  EXPECT_EQ(rc, TEXELCALL_LAUNCH_OK);
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(_mm_getcsr(), before);
+}
+
+// A launch from inside a work-item runs, and the work-item finds its own
+// ids again afterwards; a barrier launch from a barrier work-item, whose
+// thread's stacks are in use, is refused.
+TEST(LaunchBarriers, LaunchesFromInsideAWorkItem) {
+  std::atomic<int> bad{0}, inner{0};
+  const int rc = texelcall::launch(
+      texelcall_ndrange{1, {0, 0, 0}, {8, 1, 1}, {4, 1, 1}},
+      [&] {
+        const size_t id = get_global_id(0);
+        barrier(0);
+        texelcall::launch(
+            texelcall::ndrange(3), [&] { ++inner; }, 1);
+        auto refused = [] {};
+        if (texelcall::launch(texelcall::ndrange(2), refused, with_barriers(1)) != TEXELCALL_LAUNCH_INVALID_OPTIONS)
+          ++bad;
+        barrier(0);
+        if (get_global_id(0) != id || get_local_size(0) != 4) ++bad;
+      },
+      with_barriers(2));
+  EXPECT_EQ(rc, TEXELCALL_LAUNCH_OK);
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(inner.load(), 24);
+}
+
+// Tiny launches run on the launching thread alone; long ones spread.
+TEST(LaunchPool, SmallLaunchesStayOnTheCallingThread) {
+  std::set<std::thread::id> ids;
+  std::mutex m;
+  auto note = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    ids.insert(std::this_thread::get_id());
+  };
+  ASSERT_EQ(texelcall::launch(texelcall_ndrange{1, {0, 0, 0}, {16, 1, 1}, {1, 1, 1}}, note, 0), TEXELCALL_LAUNCH_OK);
+  EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
+  if (std::thread::hardware_concurrency() < 2) return;
+  ids.clear();
+  auto slow = [&] {
+    note();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  ASSERT_EQ(texelcall::launch(texelcall_ndrange{1, {0, 0, 0}, {64, 1, 1}, {1, 1, 1}}, slow, 0), TEXELCALL_LAUNCH_OK);
+  EXPECT_GT(ids.size(), 1u);
+}
+
+}  // namespace
+
+// ---- Under ThreadSanitizer (the tsan preset runs Concurrency.*) --------------
+
+namespace {
+
+// Several threads launch at once, with and without barriers, each into its
+// own output: every launch gives the single-thread result.
+TEST(Concurrency, LaunchesFromSeveralThreadsAtOnce) {
+  const size_t n = 4096, local = 64;
+  const std::vector<int> in = counting(n);
+  std::vector<int> expected(n, -1);
+  {
+    TileArgs args{in.data(), expected.data()};
+    texelcall_ndrange range{1, {0, 0, 0}, {n, 1, 1}, {local, 1, 1}};
+    texelcall_launch_options options = with_barriers(1);
+    options.local_memory = local * sizeof(int);
+    ASSERT_EQ(texelcall_launch_with(&range, reverse_groups_item, &args, &options), TEXELCALL_LAUNCH_OK);
+  }
+  std::atomic<int> failures{0};
+  std::vector<std::thread> launchers;
+  for (int t = 0; t < 4; ++t)
+    launchers.emplace_back([&, t] {
+      std::vector<int> out(n);
+      std::vector<std::atomic<int>> hits(n);
+      for (int round = 0; round < 20; ++round) {
+        std::fill(out.begin(), out.end(), -1);
+        TileArgs args{in.data(), out.data()};
+        texelcall_ndrange range{1, {0, 0, 0}, {n, 1, 1}, {local, 1, 1}};
+        texelcall_launch_options options = with_barriers(t % 2 ? 0 : 3);
+        options.local_memory = local * sizeof(int);
+        if (texelcall_launch_with(&range, reverse_groups_item, &args, &options) != TEXELCALL_LAUNCH_OK ||
+            out != expected)
+          ++failures;
+        const int rc =
+            texelcall::launch(range, [&] { hits[get_global_id(0)].fetch_add(1, std::memory_order_relaxed); });
+        if (rc != TEXELCALL_LAUNCH_OK) ++failures;
+      }
+      for (auto& h : hits)
+        if (h.load() != 20) ++failures;
+    });
+  for (std::thread& t : launchers) t.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+// A barrier kernel gives the same bits at every thread count.
+TEST(Concurrency, BarrierKernelsGiveTheSameBitsAtEveryThreadCount) {
+  std::vector<float> in(20000);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = std::ldexp(float(i % 97) + 0.125f, int(i % 11) - 5);
+  const size_t local = 200, groups = (in.size() + local - 1) / local;
+  std::vector<float> first;
+  for (unsigned threads : {1u, 2u, 5u, 0u}) {
+    std::vector<float> out(groups);
+    TileArgs args{in.data(), out.data()};
+    texelcall_ndrange range{1, {0, 0, 0}, {in.size(), 1, 1}, {local, 1, 1}};
+    texelcall_launch_options options = with_barriers(threads);
+    options.local_memory = local * sizeof(float);
+    ASSERT_EQ(texelcall_launch_with(&range, group_sums_item, &args, &options), TEXELCALL_LAUNCH_OK);
+    if (first.empty()) first = out;
+    EXPECT_EQ(std::memcmp(out.data(), first.data(), groups * 4), 0) << threads << " threads";
   }
 }
 

@@ -21,10 +21,22 @@
 // which the launcher sets before every call. Outside a launch they describe
 // a single work-item of a one-dimensional range of size 1.
 //
-// Barriers and __local memory are not supported: barrier() and
-// work_group_barrier() print a message naming the problem to standard error
-// and abort the process, so a kernel that needs them never gives a wrong
-// result.
+// Work-groups run on a pool of threads started once per process (one per
+// hardware thread, the launching thread among them), which hands out
+// work-groups in chunks; a launch too small to share runs on the calling
+// thread alone. Several threads may launch at once.
+//
+// __local memory: texelcall_launch_with's options give the bytes one
+// work-group needs; each work-group in flight has its own block (128-byte
+// aligned, not cleared), which texelcall_local_memory() returns to the
+// work-items running it.
+//
+// Barriers: a kernel that calls barrier() or work_group_barrier() (or a
+// work-group function) is launched with TEXELCALL_LAUNCH_BARRIERS. Its
+// work-items then run as fibers of the worker thread, one stack each: a
+// barrier switches to the next work-item of the work-group, and the last one
+// to arrive resumes the first. Without the flag such a kernel is stopped
+// with a message to standard error the first time it reaches a barrier.
 #ifndef TEXELCALL_LAUNCH_H
 #define TEXELCALL_LAUNCH_H
 
@@ -54,13 +66,41 @@ typedef void (*texelcall_work_item_fn)(void* ctx);
 // TEXELCALL_LAUNCH_* statuses of texelcall/status.h, whose texts
 // texelcall_status_string gives.
 
-// Runs every work-item of the range: work-groups are handed out to
+// Options of texelcall_launch_with; all zero is texelcall_launch's launch on
+// every hardware thread.
+#define TEXELCALL_LAUNCH_BARRIERS 1u  // the kernel reaches barriers: run each work-group's work-items as fibers
+#define TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE 1024  // work-items per work-group with barriers
+// Stack of each work-item with barriers, when the options leave it 0: room
+// for a few thousand private floats and the built-ins' frames; 1024
+// work-items take 64 MiB of address space per thread, committed only as
+// used. Sanitizer builds need about four times as much.
+#define TEXELCALL_LAUNCH_DEFAULT_STACK_SIZE (64u * 1024u)
+
+typedef struct texelcall_launch_options {
+  unsigned threads;     // as texelcall_launch's `threads`
+  unsigned flags;       // TEXELCALL_LAUNCH_BARRIERS or 0
+  size_t local_memory;  // bytes of __local memory per work-group (0: none)
+  size_t stack_size;    // bytes of stack per work-item with barriers (0: the default), rounded up to pages
+} texelcall_launch_options;
+
+// Runs every work-item of the range: work-groups are handed out to at most
 // `threads` threads (0: one per hardware thread; the calling thread is one
-// of them), each running its work-groups' work-items one after another in
-// order of local id (x fastest). Returns when every work-item has run:
-// TEXELCALL_LAUNCH_OK, or a negative TEXELCALL_LAUNCH_* value when nothing
-// was run. May be called from several threads at once.
+// of them, and the pool has no more than the hardware threads), each running
+// its work-groups' work-items one after another in order of local id (x
+// fastest). Returns when every work-item has run: TEXELCALL_LAUNCH_OK, or a
+// negative TEXELCALL_LAUNCH_* value when nothing was run. May be called from
+// several threads at once. texelcall_launch is texelcall_launch_with with
+// only `threads` set.
 int texelcall_launch(const texelcall_ndrange* range, texelcall_work_item_fn fn, void* ctx, unsigned threads);
+// With the options (NULL: all zero). TEXELCALL_LAUNCH_DIVERGENT_BARRIER is
+// the one result after which some work-items have run: the launch stops at
+// the first divergent work-group, with a line naming it on standard error.
+int texelcall_launch_with(const texelcall_ndrange* range, texelcall_work_item_fn fn, void* ctx,
+                          const texelcall_launch_options* options);
+
+// The running work-group's __local block (NULL outside a launch or when the
+// launch asked for none): kernel code adds its variables' offsets to it.
+void* texelcall_local_memory(void);
 
 // The work-group size the launcher takes in each used dimension when the
 // range leaves it open (local_size all 0): writes it to local_size[0..2].
@@ -80,6 +120,12 @@ int launch(const texelcall_ndrange& range, F&& f, unsigned threads = 0) {
   using Fn = typename std::remove_reference<F>::type;
   return texelcall_launch(&range, [](void* ctx) { (*static_cast<Fn*>(ctx))(); },
                           const_cast<void*>(static_cast<const void*>(&f)), threads);
+}
+template <class F>
+int launch(const texelcall_ndrange& range, F&& f, const texelcall_launch_options& options) {
+  using Fn = typename std::remove_reference<F>::type;
+  return texelcall_launch_with(
+      &range, [](void* ctx) { (*static_cast<Fn*>(ctx))(); }, const_cast<void*>(static_cast<const void*>(&f)), &options);
 }
 
 // Ranges of one, two and three dimensions (local sizes 0: the launcher's choice).
@@ -106,6 +152,8 @@ size_t get_num_groups(unsigned dim);
 size_t get_group_id(unsigned dim);
 size_t get_global_linear_id();
 size_t get_local_linear_id();
+// OpenCL C's barrier(flags): every fence flag orders all memory.
+void barrier(unsigned flags);
 #endif
 
 #endif

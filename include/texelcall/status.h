@@ -100,7 +100,15 @@
     "a used global size is 0, or the range's work-item count overflows size_t")                                     \
   X(LAUNCH_INVALID_LOCAL_SIZE, -3, TEXELCALL_CL_INVALID_WORK_GROUP_SIZE, "some but not all used local sizes are 0") \
   X(LAUNCH_INVALID_ARGUMENT, -4, TEXELCALL_CL_INVALID_VALUE, "the range or the work-item function is NULL")         \
-  X(LAUNCH_THREAD_FAILED, -5, TEXELCALL_CL_OUT_OF_RESOURCES, "a worker thread could not be started")
+  X(LAUNCH_THREAD_FAILED, -5, TEXELCALL_CL_OUT_OF_RESOURCES, "a worker thread could not be started")                \
+  X(LAUNCH_OUT_OF_MEMORY, -6, TEXELCALL_CL_OUT_OF_RESOURCES,                                                        \
+    "the launching thread got no __local memory block or no work-item stacks")                                      \
+  X(LAUNCH_INVALID_WORK_GROUP_SIZE, -7, TEXELCALL_CL_INVALID_WORK_GROUP_SIZE,                                       \
+    "a launch with barriers has more work-items per work-group than TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE")          \
+  X(LAUNCH_DIVERGENT_BARRIER, -8, TEXELCALL_CL_OUT_OF_RESOURCES,                                                    \
+    "a work-item returned, or waited at another barrier, while others of its work-group waited at a barrier")       \
+  X(LAUNCH_INVALID_OPTIONS, -9, TEXELCALL_CL_INVALID_VALUE,                                                         \
+    "the launch options hold unknown flags, or ask for barriers inside a work-item that runs with barriers")
 
 #ifdef __cplusplus
 extern "C" {

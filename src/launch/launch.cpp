@@ -3,60 +3,131 @@
 // Each thread keeps the work-item it is running in one thread-local record;
 // the launcher writes it before every call of the work-item function and the
 // work-item functions only read it, so they cost a thread-local load.
-#include "texelcall/launch.h"
+//
+// Work goes to a pool of threads started at the first launch that can share
+// its work (one fewer than the hardware threads: the launching thread works
+// too). A launch is a job of numbered work-groups that threads claim in
+// chunks from one counter. The launching thread starts at once; it opens the
+// job to the pool when the range is large, or when its first chunk shows
+// that the rest would take long enough to be worth waking threads for.
+// Woken threads wake the next one while seats are left, so a launch costs
+// its caller one wake-up at most; threads that finish spin a little before
+// they sleep, so back-to-back launches find them awake.
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "common/export.h"
+#include "launch/work_item.h"
 
-namespace {
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
-struct WorkItem {
-  unsigned work_dim;
-  // Per dimension; dimensions beyond work_dim hold size 1 and id 0, as
-  // OpenCL C defines the work-item functions there.
-  size_t global_size[3];
-  size_t global_offset[3];
-  size_t enqueued_local_size[3];
-  size_t local_size[3];  // of the current work-group (smaller at the end of a non-uniform range)
-  size_t num_groups[3];
-  size_t group_id[3];
-  size_t local_id[3];
-  size_t global_id[3];
-};
+namespace tc_launch {
 
-// Outside a launch: one work-item of a one-dimensional range of size 1.
-constexpr WorkItem kSingleItem = {1, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+__thread WorkItem current = kSingleItem;
+__thread void* local_block = nullptr;
 
-thread_local WorkItem current = kSingleItem;
-
-// Largest divisor of g that is at most cap, so the default work-groups are
-// uniform.
-size_t largest_divisor_up_to(size_t g, size_t cap) {
-  for (size_t d = g < cap ? g : cap; d > 1; --d)
-    if (g % d == 0) return d;
-  return 1;
-}
-
-// Runs every work-item of work-group `group` (linear index, x fastest).
-void run_group(const WorkItem& range, size_t group, texelcall_work_item_fn fn, void* ctx) {
+void enter_group(const WorkItem& range, size_t group) {
   WorkItem& w = current;
   w = range;
   w.group_id[0] = group % range.num_groups[0];
   group /= range.num_groups[0];
   w.group_id[1] = group % range.num_groups[1];
   w.group_id[2] = group / range.num_groups[1];
-  size_t base[3];
   for (int d = 0; d < 3; ++d) {
-    size_t first = w.group_id[d] * range.enqueued_local_size[d];
-    size_t left = range.global_size[d] - first;
+    const size_t first = w.group_id[d] * range.enqueued_local_size[d];
+    const size_t left = range.global_size[d] - first;
     w.local_size[d] = left < range.enqueued_local_size[d] ? left : range.enqueued_local_size[d];
-    base[d] = range.global_offset[d] + first;
+    w.local_id[d] = 0;
+    w.global_id[d] = range.global_offset[d] + first;
   }
+}
+
+}  // namespace tc_launch
+
+namespace {
+
+using namespace tc_launch;
+
+// Below this many work-items the launching thread first times one chunk
+// alone; from it on, the pool is woken at once.
+constexpr size_t kShareItems = 16384;
+// Wake the pool when the chunks left would take this long on one thread.
+constexpr std::chrono::nanoseconds kShareTime{30000};
+// Pauses a worker spins through after a job before it sleeps (~20-80 us).
+constexpr int kSpins = 2000;
+
+struct Job {
+  WorkItem range;
+  texelcall_work_item_fn fn;
+  void* ctx;
+  bool barriers;
+  size_t local_bytes;
+  size_t stack_size;
+  size_t group_items;  // work-items of a full work-group
+  size_t groups, chunk;
+  std::atomic<size_t> next{0};
+  std::atomic<int> status{TEXELCALL_LAUNCH_OK};
+  unsigned seats = 0;   // helpers that may still join (under the pool's lock)
+  unsigned active = 0;  // helpers taking part (under the pool's lock)
+};
+
+// This thread's __local block: reused from launch to launch, its end at an
+// inaccessible page so that a work-group writing past its memory faults.
+class LocalBlock {
+ public:
+  ~LocalBlock() {
+    if (map_) munmap(map_, map_bytes_);
+  }
+  void* get(size_t bytes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t rounded = (bytes + 127) / 128 * 128;  // the block's start stays 128-byte aligned
+    if (!map_ || rounded > map_bytes_ - page) {
+      if (map_) munmap(map_, map_bytes_);
+      map_ = nullptr;
+      const size_t size = (rounded + page - 1) / page * page + page;
+      void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (m == MAP_FAILED) return nullptr;
+      map_ = static_cast<char*>(m);
+      map_bytes_ = size;
+      mprotect(map_ + size - page, page, PROT_NONE);
+    }
+    return map_ + map_bytes_ - page - rounded;
+  }
+
+ private:
+  char* map_ = nullptr;
+  size_t map_bytes_ = 0;
+};
+
+thread_local LocalBlock local_blocks;
+
+// Makes this thread ready to run the job's work-groups; false when it cannot
+// (no memory for its __local block or its stacks).
+bool prepare(const Job& j) {
+  void* block = nullptr;
+  if (j.local_bytes && !(block = local_blocks.get(j.local_bytes))) return false;
+  if (j.barriers && !reserve_fibers(j.group_items, j.stack_size)) return false;
+  local_block = block;
+  return true;
+}
+
+// The work-items of the entered work-group one after another, local id x
+// fastest.
+void run_items(texelcall_work_item_fn fn, void* ctx) {
+  WorkItem& w = current;
+  const size_t base[3] = {w.global_id[0], w.global_id[1], w.global_id[2]};
   for (size_t z = 0; z < w.local_size[2]; ++z) {
     w.local_id[2] = z;
     w.global_id[2] = base[2] + z;
@@ -70,16 +141,126 @@ void run_group(const WorkItem& range, size_t group, texelcall_work_item_fn fn, v
       }
     }
   }
-  w = kSingleItem;
 }
 
-[[noreturn]] void barrier_unsupported(const char* name) {
-  std::fprintf(stderr,
-               "texelcall: the kernel called %s, but the texelcall launcher runs the work-items of a "
-               "work-group one after another and supports neither barriers nor __local memory; stopping\n",
-               name);
-  std::fflush(stderr);
-  std::abort();
+// Claims and runs one chunk; false when none was left.
+bool run_chunk(Job& j) {
+  size_t g = j.next.fetch_add(j.chunk, std::memory_order_relaxed);
+  if (g >= j.groups) return false;
+  const size_t end = std::min(j.groups - g, j.chunk) + g;
+  for (; g < end; ++g) {
+    enter_group(j.range, g);
+    if (!j.barriers) {
+      run_items(j.fn, j.ctx);
+    } else if (!run_group_as_fibers(j.fn, j.ctx)) {
+      j.status.store(TEXELCALL_LAUNCH_DIVERGENT_BARRIER, std::memory_order_relaxed);
+      j.next.store(j.groups, std::memory_order_relaxed);  // no further work-group starts
+      return false;
+    }
+  }
+  return true;
+}
+
+inline void pause() {
+#if defined(__x86_64__)
+  _mm_pause();
+#elif defined(__aarch64__)
+  __asm__ volatile("yield");
+#endif
+}
+
+class Pool {
+ public:
+  // The process's pool, started at the first call.
+  static Pool& get() {
+    static Pool* pool = new Pool;  // never destroyed: its threads outlive main's statics
+    return *pool;
+  }
+  unsigned workers() const { return workers_; }
+
+  // Lets up to `seats` workers join the job.
+  void open(Job& j, unsigned seats) {
+    std::lock_guard<std::mutex> lock(m_);
+    j.seats = seats;
+    open_.push_back(&j);
+    open_count_.fetch_add(1, std::memory_order_relaxed);
+    if (sleeping_) wake_.notify_one();
+  }
+
+  // No worker joins the job any more; returns when those inside have left.
+  void close(Job& j) {
+    std::unique_lock<std::mutex> lock(m_);
+    remove(j);
+    left_.wait(lock, [&] { return j.active == 0; });
+  }
+
+ private:
+  Pool() {
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned t = 1; t < hw; ++t) {
+      try {
+        std::thread(&Pool::work, this).detach();
+        ++workers_;
+      } catch (...) {
+        break;  // fewer threads: launches share among those started
+      }
+    }
+  }
+
+  void remove(Job& j) {
+    auto it = std::find(open_.begin(), open_.end(), &j);
+    if (it == open_.end()) return;
+    open_.erase(it);
+    open_count_.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+  Job* take() {
+    if (open_.empty()) return nullptr;
+    Job* j = open_.front();
+    ++j->active;
+    if (--j->seats == 0) remove(*j);
+    if (!open_.empty() && sleeping_) wake_.notify_one();  // the next seat's worker
+    return j;
+  }
+
+  void work() {
+    std::unique_lock<std::mutex> lock(m_, std::defer_lock);
+    for (;;) {
+      for (int i = 0; i < kSpins && open_count_.load(std::memory_order_relaxed) == 0; ++i) pause();
+      lock.lock();
+      Job* j;
+      while (!(j = take())) {
+        ++sleeping_;
+        wake_.wait(lock);
+        --sleeping_;
+      }
+      lock.unlock();
+      if (prepare(*j)) {
+        while (run_chunk(*j)) {
+        }
+      }
+      current = kSingleItem;
+      local_block = nullptr;
+      lock.lock();
+      if (--j->active == 0) left_.notify_all();
+      lock.unlock();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable wake_, left_;
+  std::vector<Job*> open_;  // jobs with seats left, oldest first
+  std::atomic<unsigned> open_count_{0};
+  unsigned sleeping_ = 0;
+  unsigned workers_ = 0;
+};
+
+// Largest divisor of g that is at most cap, so the default work-groups are
+// uniform.
+size_t largest_divisor_up_to(size_t g, size_t cap) {
+  for (size_t d = g < cap ? g : cap; d > 1; --d)
+    if (g % d == 0) return d;
+  return 1;
 }
 
 }  // namespace
@@ -92,7 +273,17 @@ TC_EXPORT void texelcall_default_local_size(const texelcall_ndrange* range, size
 }
 
 TC_EXPORT int texelcall_launch(const texelcall_ndrange* range, texelcall_work_item_fn fn, void* ctx, unsigned threads) {
+  texelcall_launch_options options{};
+  options.threads = threads;
+  return texelcall_launch_with(range, fn, ctx, &options);
+}
+
+TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_work_item_fn fn, void* ctx,
+                                    const texelcall_launch_options* options) {
+  static const texelcall_launch_options kNone{};
+  const texelcall_launch_options& o = options ? *options : kNone;
   if (!range || !fn) return TEXELCALL_LAUNCH_INVALID_ARGUMENT;
+  if (o.flags & ~TEXELCALL_LAUNCH_BARRIERS) return TEXELCALL_LAUNCH_INVALID_OPTIONS;
   const unsigned dims = range->work_dim;
   if (dims < 1 || dims > 3) return TEXELCALL_LAUNCH_INVALID_WORK_DIM;
 
@@ -102,9 +293,11 @@ TC_EXPORT int texelcall_launch(const texelcall_ndrange* range, texelcall_work_it
   size_t chosen[3];
   texelcall_default_local_size(range, chosen);
 
-  WorkItem r = kSingleItem;
+  Job j;
+  WorkItem& r = j.range;
+  r = kSingleItem;
   r.work_dim = dims;
-  size_t groups = 1, items = 1;
+  size_t groups = 1, items = 1, group_items = 1;
   for (unsigned d = 0; d < dims; ++d) {
     const size_t g = range->global_size[d];
     const size_t l = open ? chosen[d] : range->local_size[d];
@@ -116,33 +309,55 @@ TC_EXPORT int texelcall_launch(const texelcall_ndrange* range, texelcall_work_it
     r.global_offset[d] = range->global_offset[d];
     r.enqueued_local_size[d] = l < g ? l : g;
     r.num_groups[d] = g / r.enqueued_local_size[d] + (g % r.enqueued_local_size[d] != 0);
-    groups *= r.num_groups[d];  // at most items
+    groups *= r.num_groups[d];                // at most items
+    group_items *= r.enqueued_local_size[d];  // at most items
   }
+  const bool barriers = o.flags & TEXELCALL_LAUNCH_BARRIERS;
+  if (barriers && group_items > TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE) return TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE;
+  // This thread's stacks are in use by the work-group that launches.
+  if (barriers && in_fiber()) return TEXELCALL_LAUNCH_INVALID_OPTIONS;
+  j.fn = fn;
+  j.ctx = ctx;
+  j.barriers = barriers;
+  j.local_bytes = o.local_memory;
+  j.stack_size = o.stack_size;
+  j.group_items = group_items;
+  j.groups = groups;
 
-  if (threads == 0) threads = std::thread::hardware_concurrency();
-  if (threads == 0) threads = 1;
+  unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
   if (threads > groups) threads = unsigned(groups);
+  j.chunk = std::max<size_t>(1, groups / (size_t(threads) * 8));
+  const size_t chunks = (groups + j.chunk - 1) / j.chunk;
+  Pool* pool = threads > 1 && chunks > 1 ? &Pool::get() : nullptr;
+  const unsigned seats = pool ? unsigned(std::min<size_t>({threads - 1u, chunks - 1, pool->workers()})) : 0;
+  if (seats == 0) pool = nullptr;
 
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    for (size_t g; (g = next.fetch_add(1, std::memory_order_relaxed)) < groups;) run_group(r, g, fn, ctx);
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  bool failed = false;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(worker);
-    } catch (...) {
-      failed = true;
-      break;
-    }
+  // A launch from inside a work-item gives the launching work-item its state back.
+  const WorkItem saved = current;
+  void* const saved_block = local_block;
+  if (!prepare(j)) {
+    local_block = saved_block;
+    return TEXELCALL_LAUNCH_OUT_OF_MEMORY;
   }
-  if (failed && pool.empty()) return TEXELCALL_LAUNCH_THREAD_FAILED;  // nothing has run yet
-  worker();  // with fewer threads than asked for, the ones started do the work
-  for (std::thread& t : pool) t.join();
-  return TEXELCALL_LAUNCH_OK;
+  bool shared = false;
+  if (pool && items >= kShareItems) {
+    pool->open(j, seats);
+    shared = true;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (run_chunk(j) && pool && !shared && (std::chrono::steady_clock::now() - start) * (chunks - 1) > kShareTime) {
+    pool->open(j, seats);
+    shared = true;
+  }
+  while (run_chunk(j)) {
+  }
+  if (shared) pool->close(j);
+  current = saved;
+  local_block = saved_block;
+  return j.status.load(std::memory_order_relaxed);
 }
+
+TC_EXPORT void* texelcall_local_memory(void) { return local_block; }
 
 // ---- Work-item functions -----------------------------------------------------
 // Out-of-range dimensions give size 1 and id 0.
@@ -166,9 +381,3 @@ TC_EXPORT_CXX size_t get_local_linear_id() {
   const WorkItem& w = current;
   return (w.local_id[2] * w.local_size[1] + w.local_id[1]) * w.local_size[0] + w.local_id[0];
 }
-
-// barrier(cl_mem_fence_flags) and work_group_barrier(flags[, memory_scope]).
-enum memory_scope : int {};
-TC_EXPORT_CXX void barrier(unsigned) { barrier_unsupported("barrier()"); }
-TC_EXPORT_CXX void work_group_barrier(unsigned) { barrier_unsupported("work_group_barrier()"); }
-TC_EXPORT_CXX void work_group_barrier(unsigned, memory_scope) { barrier_unsupported("work_group_barrier()"); }

@@ -1,0 +1,67 @@
+// The launcher's per-thread state: the work-item a thread is running (what
+// the work-item functions read) and the __local block of its work-group.
+#ifndef TEXELCALL_LAUNCH_WORK_ITEM_H
+#define TEXELCALL_LAUNCH_WORK_ITEM_H
+
+#include <stddef.h>
+
+#include "texelcall/launch.h"
+
+namespace tc_launch {
+
+struct WorkItem {
+  unsigned work_dim;
+  // Per dimension; dimensions beyond work_dim hold size 1 and id 0, as
+  // OpenCL C defines the work-item functions there.
+  size_t global_size[3];
+  size_t global_offset[3];
+  size_t enqueued_local_size[3];
+  size_t local_size[3];  // of the current work-group (smaller at the end of a non-uniform range)
+  size_t num_groups[3];
+  size_t group_id[3];
+  size_t local_id[3];
+  size_t global_id[3];
+};
+
+// Outside a launch: one work-item of a one-dimensional range of size 1.
+constexpr WorkItem kSingleItem = {1,         {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1},
+                                  {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+
+// Plain data with constant initialisers, so that reading them is one
+// thread-local load (no wrapper call).
+extern __thread WorkItem current;
+extern __thread void* local_block;
+
+// Makes `current` the first work-item (local id 0) of work-group `group`
+// (linear index, x fastest) of `range`.
+void enter_group(const WorkItem& range, size_t group);
+
+// Steps `current` to the next work-item of its work-group in local linear id
+// order; from the last one back to the first.
+inline void next_work_item() {
+  WorkItem& w = current;
+  for (int d = 0; d < 3; ++d) {
+    if (++w.local_id[d] < w.local_size[d]) {
+      ++w.global_id[d];
+      return;
+    }
+    w.global_id[d] -= w.local_id[d] - 1;
+    w.local_id[d] = 0;
+  }
+}
+
+// Barriers (fibers.cpp). Stacks for work-groups of up to `items`
+// work-items of `stack_size` bytes each (a multiple of the page size), kept
+// by this thread for later launches; false when they cannot be mapped.
+bool reserve_fibers(size_t items, size_t stack_size);
+// Runs the work-items of the work-group `current` has entered as fibers of
+// this thread (reserve_fibers first), switching at every barrier. False when
+// a work-item left the work-group at a barrier that others did not reach (a
+// line on standard error says which): the launch must stop.
+bool run_group_as_fibers(texelcall_work_item_fn fn, void* ctx);
+// True while this thread runs a work-group as fibers.
+bool in_fiber();
+
+}  // namespace tc_launch
+
+#endif
