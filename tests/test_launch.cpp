@@ -492,7 +492,7 @@ int run_deep_kernel(int n, size_t stack_size) {
 TEST(LaunchBarriersDeathTest, StackOverflowFaults) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EQ(run_deep_kernel(12345, 1 << 20), 0);  // 256 KB in a stack of 1 MB
-  EXPECT_DEATH(run_deep_kernel(12345, 0), "");    // in the default 64 KB
+  EXPECT_DEATH(run_deep_kernel(12345, 65536), "");  // in 64 KB (the default, but in sanitizer builds)
 }
 
 // Each work-group in flight has its own __local block, 128-byte aligned,

@@ -58,9 +58,10 @@
 #ifdef TC_FIBERS_X86_64
 // tc_fiber_switch(&from_sp, to_sp): pushes the callee-saved registers and
 // the control words, stores the stack pointer, loads the other one and pops
-// its state. A new fiber's stack is laid out as if it had called the switch,
-// with tc_fiber_start as the return address and its entry in r12 (argument)
-// and r13 (function).
+// its state. The control words are loaded only when they differ (MXCSR's
+// exception flags aside): loading them is slow, and kernels rarely change them. A new fiber's stack is laid out as if
+// it had called the switch, with tc_fiber_start as the return address and its entry in r12 (argument) and r13
+// (function).
 asm(R"(
   .text
   .p2align 4
@@ -76,9 +77,18 @@ tc_fiber_switch:
   stmxcsr (%rsp)
   fnstcw 4(%rsp)
   movq %rsp, (%rdi)
+  movl (%rsp), %eax
+  movzwl 4(%rsp), %ecx
   movq %rsi, %rsp
+  xorl (%rsp), %eax
+  testl $-64, %eax
+  jz 1f
   ldmxcsr (%rsp)
+1:
+  cmpw 4(%rsp), %cx
+  je 2f
   fldcw 4(%rsp)
+2:
   addq $8, %rsp
   popq %r15
   popq %r14
@@ -110,8 +120,9 @@ struct Fiber {
 #else
   ucontext_t uc;
 #endif
-  char* stack = nullptr;  // lowest address of the stack (above its guard page)
+  char* stack = nullptr;  // lowest address of the stack (above its guard)
   size_t stack_bytes = 0;
+  char* top = nullptr;  // where the work-item's frames start
 #ifdef TC_FIBERS_TSAN
   void* tsan = nullptr;
 #endif
@@ -122,6 +133,10 @@ enum class Stop { kBarrier, kReturn };
 // Below each stack: a private array of up to 64 KB beyond the stack still
 // faults on it (a multiple of every page size in use).
 constexpr size_t kGuard = 64 * 1024;
+// The stacks' tops are 64 bytes apart modulo 4 KB, so that the work-items'
+// first frames do not all fall into the same cache sets; each stack is this
+// much longer for it.
+constexpr size_t kColours = 64, kColour = 64;
 
 [[noreturn]] void fiber_main(void* runner);
 
@@ -134,7 +149,7 @@ class Runner {
     if (items <= slots_ && stack_size == stack_size_) return true;
     if (items < slots_ && stack_size == stack_size_) items = slots_;
     release();
-    const size_t stride = kGuard + stack_size;
+    const size_t stride = kGuard + stack_size + kColours * kColour;
     void* region = mmap(nullptr, stride * items, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (region == MAP_FAILED) return false;
@@ -152,10 +167,8 @@ class Runner {
         return false;
       }
       fibers_[i].stack = guard + kGuard;
-      fibers_[i].stack_bytes = stack_size;
-#ifdef TC_FIBERS_TSAN
-      fibers_[i].tsan = __tsan_create_fiber(0);
-#endif
+      fibers_[i].stack_bytes = stride - kGuard;
+      fibers_[i].top = fibers_[i].stack + fibers_[i].stack_bytes - i % kColours * kColour;
     }
     slots_ = items;
     stack_size_ = stack_size;
@@ -164,7 +177,8 @@ class Runner {
 
   void release() {
 #ifdef TC_FIBERS_TSAN
-    for (size_t i = 0; i < slots_; ++i) __tsan_destroy_fiber(fibers_[i].tsan);
+    for (size_t i = 0; i < slots_; ++i)
+      if (fibers_[i].tsan) __tsan_destroy_fiber(fibers_[i].tsan);
 #endif
     delete[] fibers_;
     fibers_ = nullptr;
@@ -180,16 +194,15 @@ class Runner {
     fn_ = fn;
     ctx_ = ctx;
     diverged_ = false;
-    unsigned mxcsr = 0;
-    unsigned short fcw = 0;
+    phase_ = 0;
 #ifdef TC_FIBERS_X86_64
-    __asm__ volatile("stmxcsr %0\n\tfnstcw %1" : "=m"(mxcsr), "=m"(fcw));
+    __asm__ volatile("stmxcsr %0\n\tfnstcw %1" : "=m"(mxcsr_), "=m"(fcw_));
 #endif
-    for (size_t i = 0; i < count_; ++i) start(fibers_[i], mxcsr, fcw);
 #ifdef TC_FIBERS_TSAN
     home_.tsan = __tsan_get_current_fiber();
 #endif
     cur_ = 0;
+    start(fibers_[0]);
     switch_to(home_, fibers_[0], false);
     if (diverged_) {
 #ifdef TC_FIBERS_ASAN
@@ -200,27 +213,39 @@ class Runner {
     return !diverged_;
   }
 
-  // Work-item cur_ stops at a barrier (site: its call site) or returns.
-  void arrive(Stop stop, const void* site) {
+  // Work-item cur_ is at a barrier (site: its call site); returns when the
+  // whole work-group has arrived.
+  void wait(const void* site) {
     const size_t i = cur_;
-    if (i == 0) {
-      stop_ = stop;
-      site_ = site;
-    } else if (stop != stop_ || site != site_) {
-      report(stop);
-      diverged_ = true;
-      switch_to(fibers_[i], home_, true);
-    }
-    Fiber* to = &home_;
+    agree(Stop::kBarrier, site);
+    Fiber* to = &fibers_[0];
     if (i + 1 < count_) {
       to = &fibers_[i + 1];
-      cur_ = i + 1;
-    } else if (stop == Stop::kBarrier) {
-      to = &fibers_[0];
-      cur_ = 0;
+      if (phase_ == 0) start(*to);  // its first turn
+    } else {
+      ++phase_;
     }
+    cur_ = to - fibers_;
     next_work_item();
-    if (to != &fibers_[i]) switch_to(fibers_[i], *to, stop == Stop::kReturn);  // a work-group of one goes on
+    if (to != &fibers_[i]) switch_to(fibers_[i], *to, false);  // a work-group of one goes on
+  }
+
+  // Work-item cur_ has returned. Before any barrier of the work-group the
+  // work-items before it have all returned too, so the next one starts on
+  // this stack (true); else this fiber hands over and ends.
+  bool returned() {
+    const size_t i = cur_;
+    agree(Stop::kReturn, nullptr);
+    if (i + 1 < count_) {
+      cur_ = i + 1;
+      next_work_item();
+      if (phase_ == 0) return true;
+      switch_to(fibers_[i], fibers_[i + 1], true);
+    } else {
+      next_work_item();
+      switch_to(fibers_[i], home_, true);
+    }
+    __builtin_trap();  // a finished fiber is never resumed
   }
 
   void entered() {
@@ -238,7 +263,27 @@ class Runner {
   void call() { fn_(ctx_); }
 
  private:
-  void start(Fiber& f, unsigned mxcsr, unsigned short fcw) {
+  // Work-item 0 says what the work-group does next; the others must do the
+  // same, or the launch stops.
+  void agree(Stop stop, const void* site) {
+    if (cur_ == 0) {
+      stop_ = stop;
+      site_ = site;
+    } else if (stop != stop_ || site != site_) {
+      report(stop);
+      diverged_ = true;
+      switch_to(fibers_[cur_], home_, true);
+    }
+  }
+
+  void start(Fiber& f) {
+    const unsigned mxcsr = mxcsr_;
+    const unsigned short fcw = fcw_;
+#ifdef TC_FIBERS_TSAN
+    // ThreadSanitizer counts fibers among its threads (8128 at most): only
+    // the stacks in use get one.
+    if (!f.tsan) f.tsan = __tsan_create_fiber(0);
+#endif
 #ifdef TC_FIBERS_ASAN
     __asan_unpoison_memory_region(f.stack, f.stack_bytes);
 #endif
@@ -246,7 +291,7 @@ class Runner {
     // From the top: the return address (tc_fiber_start) at 8 below a 16-byte
     // boundary, so that its call leaves the entry's stack aligned; then rbp,
     // rbx, r12, r13, r14, r15 and the control words.
-    uintptr_t top = (reinterpret_cast<uintptr_t>(f.stack) + f.stack_bytes) & ~uintptr_t(15);
+    const uintptr_t top = reinterpret_cast<uintptr_t>(f.top) & ~uintptr_t(15);
     uint64_t* frame = reinterpret_cast<uint64_t*>(top - 8) - 7;
     frame[0] = uint64_t(mxcsr) | uint64_t(fcw) << 32;
     frame[1] = 0;                                             // r15
@@ -262,7 +307,7 @@ class Runner {
     (void)fcw;
     getcontext(&f.uc);
     f.uc.uc_stack.ss_sp = f.stack;
-    f.uc.uc_stack.ss_size = f.stack_bytes;
+    f.uc.uc_stack.ss_size = size_t(f.top - f.stack);
     f.uc.uc_link = nullptr;
     const uintptr_t self = reinterpret_cast<uintptr_t>(this);
     makecontext(&f.uc, reinterpret_cast<void (*)()>(&ucontext_main), 2, unsigned(self >> 32), unsigned(self));
@@ -312,6 +357,9 @@ class Runner {
   char* region_ = nullptr;
   size_t region_bytes_ = 0;
   size_t count_ = 0, cur_ = 0;
+  size_t phase_ = 0;    // barriers the work-group has passed
+  unsigned mxcsr_ = 0;  // the control words the work-items start with: the launching thread's
+  unsigned short fcw_ = 0;
   Stop stop_ = Stop::kReturn;
   const void* site_ = nullptr;
   bool diverged_ = false;
@@ -327,9 +375,9 @@ __thread Runner* running = nullptr;
 [[noreturn]] void fiber_main(void* r) {
   Runner* self = static_cast<Runner*>(r);
   self->entered();
-  self->call();
-  self->arrive(Stop::kReturn, nullptr);
-  __builtin_trap();  // a finished work-item is never resumed
+  do self->call();
+  while (self->returned());
+  __builtin_trap();
 }
 
 [[noreturn]] void no_barriers(const char* name) {
@@ -344,7 +392,7 @@ __thread Runner* running = nullptr;
 __attribute__((noinline)) void wait_at_barrier(const char* name, const void* site) {
   Runner* r = running;
   if (!r) no_barriers(name);
-  r->arrive(Stop::kBarrier, site);
+  r->wait(site);
 }
 
 }  // namespace
@@ -387,9 +435,24 @@ TC_EXPORT_CXX void work_group_barrier(unsigned, memory_scope) {
 
 // Memory fences: a work-item's own accesses are in order already; the fence
 // keeps the compiler and the processor from moving them across it.
-TC_EXPORT_CXX void mem_fence(unsigned) { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
-TC_EXPORT_CXX void read_mem_fence(unsigned) { __atomic_thread_fence(__ATOMIC_ACQUIRE); }
-TC_EXPORT_CXX void write_mem_fence(unsigned) { __atomic_thread_fence(__ATOMIC_RELEASE); }
-TC_EXPORT_CXX void atomic_work_item_fence(unsigned, memory_order, memory_scope) {
-  __atomic_thread_fence(__ATOMIC_SEQ_CST);
+namespace {
+template <int Order>
+inline void fence() {
+#ifdef TC_FIBERS_TSAN
+  // ThreadSanitizer models no fences (GCC refuses them under it).
+#if defined(__x86_64__)
+  if (Order == __ATOMIC_SEQ_CST) {
+    __asm__ volatile("mfence" ::: "memory");
+    return;
+  }
+#endif
+  __asm__ volatile("" ::: "memory");
+#else
+  __atomic_thread_fence(Order);
+#endif
 }
+}  // namespace
+TC_EXPORT_CXX void mem_fence(unsigned) { fence<__ATOMIC_SEQ_CST>(); }
+TC_EXPORT_CXX void read_mem_fence(unsigned) { fence<__ATOMIC_ACQUIRE>(); }
+TC_EXPORT_CXX void write_mem_fence(unsigned) { fence<__ATOMIC_RELEASE>(); }
+TC_EXPORT_CXX void atomic_work_item_fence(unsigned, memory_order, memory_scope) { fence<__ATOMIC_SEQ_CST>(); }

@@ -68,6 +68,17 @@ constexpr std::chrono::nanoseconds kShareTime{30000};
 // Pauses a worker spins through after a job before it sleeps (~20-80 us).
 constexpr int kSpins = 2000;
 
+struct Job;
+
+// A published job. A worker counts itself in `users` before it looks at
+// `job`, and the launching thread clears `job` before it waits for `users`
+// to drop to 0, so no worker touches a job after its launch has returned.
+// Slots live as long as the pool.
+struct alignas(64) Slot {
+  std::atomic<Job*> job{nullptr};
+  std::atomic<unsigned> users{0};
+};
+
 struct Job {
   WorkItem range;
   texelcall_work_item_fn fn;
@@ -79,8 +90,8 @@ struct Job {
   size_t groups, chunk;
   std::atomic<size_t> next{0};
   std::atomic<int> status{TEXELCALL_LAUNCH_OK};
-  unsigned seats = 0;   // helpers that may still join (under the pool's lock)
-  unsigned active = 0;  // helpers taking part (under the pool's lock)
+  std::atomic<int> seats{0};  // workers that may still join
+  Slot* slot = nullptr;       // where the pool published it
 };
 
 // This thread's __local block: reused from launch to launch, its end at an
@@ -169,6 +180,11 @@ inline void pause() {
 #endif
 }
 
+unsigned hardware_threads() {
+  static const unsigned n = std::max(1u, std::thread::hardware_concurrency());  // a system call each time
+  return n;
+}
+
 class Pool {
  public:
   // The process's pool, started at the first call.
@@ -178,26 +194,38 @@ class Pool {
   }
   unsigned workers() const { return workers_; }
 
-  // Lets up to `seats` workers join the job.
-  void open(Job& j, unsigned seats) {
-    std::lock_guard<std::mutex> lock(m_);
-    j.seats = seats;
-    open_.push_back(&j);
-    open_count_.fetch_add(1, std::memory_order_relaxed);
-    if (sleeping_) wake_.notify_one();
+  // Lets up to `seats` workers join the job; false when every slot is taken
+  // (the caller then runs the job alone).
+  bool open(Job& j, unsigned seats) {
+    j.seats.store(int(seats), std::memory_order_relaxed);
+    for (Slot& s : slots_) {
+      Job* none = nullptr;
+      if (!s.job.compare_exchange_strong(none, &j, std::memory_order_seq_cst)) continue;
+      j.slot = &s;
+      if (sleeping_.load(std::memory_order_seq_cst)) wake();
+      return true;
+    }
+    return false;
   }
 
   // No worker joins the job any more; returns when those inside have left.
   void close(Job& j) {
-    std::unique_lock<std::mutex> lock(m_);
-    remove(j);
-    left_.wait(lock, [&] { return j.active == 0; });
+    Slot& s = *j.slot;
+    s.job.store(nullptr, std::memory_order_seq_cst);
+    for (unsigned spins = 0; s.users.load(std::memory_order_seq_cst) != 0; ++spins) {
+      if (spins < 4096) {
+        pause();
+      } else {
+        std::this_thread::yield();  // a worker still runs its last chunk
+      }
+    }
   }
 
  private:
+  static constexpr int kSlots = 8;  // launches open at once; more run alone
+
   Pool() {
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned t = 1; t < hw; ++t) {
+    for (unsigned t = 1; t < hardware_threads(); ++t) {
       try {
         std::thread(&Pool::work, this).detach();
         ++workers_;
@@ -207,51 +235,63 @@ class Pool {
     }
   }
 
-  void remove(Job& j) {
-    auto it = std::find(open_.begin(), open_.end(), &j);
-    if (it == open_.end()) return;
-    open_.erase(it);
-    open_count_.fetch_sub(1, std::memory_order_relaxed);
+  void wake() {
+    std::lock_guard<std::mutex> lock(m_);
+    wake_.notify_one();
   }
 
-  Job* take() {
-    if (open_.empty()) return nullptr;
-    Job* j = open_.front();
-    ++j->active;
-    if (--j->seats == 0) remove(*j);
-    if (!open_.empty() && sleeping_) wake_.notify_one();  // the next seat's worker
-    return j;
+  // Joins some open job with a seat left and runs its chunks; false when
+  // there was none.
+  bool help() {
+    for (Slot& s : slots_) {
+      if (!s.job.load(std::memory_order_relaxed)) continue;
+      s.users.fetch_add(1, std::memory_order_seq_cst);
+      Job* j = s.job.load(std::memory_order_seq_cst);
+      const bool seated = j && j->next.load(std::memory_order_relaxed) < j->groups &&
+                          j->seats.fetch_sub(1, std::memory_order_relaxed) > 0;
+      if (seated) {
+        // The next seat's worker, if it sleeps.
+        if (j->seats.load(std::memory_order_relaxed) > 0 && sleeping_.load(std::memory_order_seq_cst)) wake();
+        if (prepare(*j)) {
+          while (run_chunk(*j)) {
+          }
+        }
+        current = kSingleItem;
+        local_block = nullptr;
+      }
+      s.users.fetch_sub(1, std::memory_order_seq_cst);
+      if (seated) return true;
+    }
+    return false;
+  }
+
+  bool any_open() const {
+    for (const Slot& s : slots_)
+      if (s.job.load(std::memory_order_seq_cst)) return true;
+    return false;
   }
 
   void work() {
-    std::unique_lock<std::mutex> lock(m_, std::defer_lock);
     for (;;) {
-      for (int i = 0; i < kSpins && open_count_.load(std::memory_order_relaxed) == 0; ++i) pause();
-      lock.lock();
-      Job* j;
-      while (!(j = take())) {
-        ++sleeping_;
-        wake_.wait(lock);
-        --sleeping_;
+      if (help()) continue;
+      int spins = 0;
+      while (spins < kSpins && !any_open()) {
+        pause();
+        ++spins;
       }
-      lock.unlock();
-      if (prepare(*j)) {
-        while (run_chunk(*j)) {
-        }
-      }
-      current = kSingleItem;
-      local_block = nullptr;
-      lock.lock();
-      if (--j->active == 0) left_.notify_all();
-      lock.unlock();
+      if (spins < kSpins) continue;
+      std::unique_lock<std::mutex> lock(m_);
+      sleeping_.fetch_add(1, std::memory_order_seq_cst);
+      // open() publishes, then looks for sleepers: one of the two sees the other.
+      if (!any_open()) wake_.wait(lock);
+      sleeping_.fetch_sub(1, std::memory_order_seq_cst);
     }
   }
 
-  std::mutex m_;
-  std::condition_variable wake_, left_;
-  std::vector<Job*> open_;  // jobs with seats left, oldest first
-  std::atomic<unsigned> open_count_{0};
-  unsigned sleeping_ = 0;
+  Slot slots_[kSlots];
+  std::mutex m_;  // only for sleeping and waking
+  std::condition_variable wake_;
+  std::atomic<unsigned> sleeping_{0};
   unsigned workers_ = 0;
 };
 
@@ -324,7 +364,7 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
   j.group_items = group_items;
   j.groups = groups;
 
-  unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = o.threads ? o.threads : hardware_threads();
   if (threads > groups) threads = unsigned(groups);
   j.chunk = std::max<size_t>(1, groups / (size_t(threads) * 8));
   const size_t chunks = (groups + j.chunk - 1) / j.chunk;
@@ -341,13 +381,11 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
   }
   bool shared = false;
   if (pool && items >= kShareItems) {
-    pool->open(j, seats);
-    shared = true;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  if (run_chunk(j) && pool && !shared && (std::chrono::steady_clock::now() - start) * (chunks - 1) > kShareTime) {
-    pool->open(j, seats);
-    shared = true;
+    shared = pool->open(j, seats);
+  } else if (pool) {
+    const auto start = std::chrono::steady_clock::now();
+    if (run_chunk(j) && (std::chrono::steady_clock::now() - start) * (chunks - 1) > kShareTime)
+      shared = pool->open(j, seats);
   }
   while (run_chunk(j)) {
   }
