@@ -12,11 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "texelcall/launch.h"
@@ -44,6 +46,14 @@ extern "C" void returns_before_barrier(int* out);
 extern "C" void barrier_skipped_by_first(int* out);
 extern "C" void two_barriers(int* out);
 extern "C" void overflows_stack(int* out, int n);
+extern "C" void work_group_int(const int32_t* in, int32_t* out);
+extern "C" void work_group_uint(const uint32_t* in, uint32_t* out);
+extern "C" void work_group_long(const int64_t* in, int64_t* out);
+extern "C" void work_group_ulong(const uint64_t* in, uint64_t* out);
+extern "C" void work_group_float(const float* in, float* out);
+extern "C" void work_group_double(const double* in, double* out);
+extern "C" void work_group_votes(const int* in, int* out);
+extern "C" void broadcast_outside(int* out);
 
 namespace {
 
@@ -593,6 +603,191 @@ TEST(LaunchPool, SmallLaunchesStayOnTheCallingThread) {
   };
   ASSERT_EQ(texelcall::launch(texelcall_ndrange{1, {0, 0, 0}, {64, 1, 1}, {1, 1, 1}}, slow, 0), TEXELCALL_LAUNCH_OK);
   EXPECT_GT(ids.size(), 1u);
+}
+
+// ---- Work-group functions ---------------------------------------------------
+
+template <class T>
+struct WorkGroupArgs {
+  void (*kernel)(const T*, T*);
+  const T* in;
+  T* out;
+};
+template <class T>
+void work_group_item(void* ctx) {
+  const WorkGroupArgs<T>* a = static_cast<const WorkGroupArgs<T>*>(ctx);
+  a->kernel(a->in, a->out);
+}
+
+// Integers wrap, floats add in local linear id order; min and max of floats
+// are fmin and fmax.
+template <class T>
+T add(T a, T b) {
+  if constexpr (std::is_integral<T>::value) {
+    return T(typename std::make_unsigned<T>::type(a) + typename std::make_unsigned<T>::type(b));
+  } else {
+    return a + b;
+  }
+}
+template <class T>
+T lesser(T a, T b) {
+  if constexpr (std::is_integral<T>::value)
+    return std::min(a, b);
+  else
+    return std::fmin(a, b);
+}
+template <class T>
+T greater(T a, T b) {
+  if constexpr (std::is_integral<T>::value)
+    return std::max(a, b);
+  else
+    return std::fmax(a, b);
+}
+
+// What each work-item of a work-group of `in` must write: reduce add, min,
+// max, the inclusive and exclusive scans, the broadcast of the last value.
+template <class T>
+std::vector<T> work_group_results(const T* in, size_t n) {
+  const T lowest =
+      std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::lowest();
+  const T highest =
+      std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity() : std::numeric_limits<T>::max();
+  std::vector<T> out(10 * n);
+  T sum = T(0), lo = highest, hi = lowest;
+  for (size_t i = 0; i < n; ++i) {
+    T* o = &out[10 * i];
+    o[6] = sum;  // the exclusive scans: what came before
+    o[7] = lo;
+    o[8] = hi;
+    sum = i ? add(sum, in[i]) : in[i];
+    lo = i ? lesser(lo, in[i]) : in[i];
+    hi = i ? greater(hi, in[i]) : in[i];
+    o[3] = sum;
+    o[4] = lo;
+    o[5] = hi;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    out[10 * i] = sum;
+    out[10 * i + 1] = lo;
+    out[10 * i + 2] = hi;
+    out[10 * i + 9] = in[n - 1];
+  }
+  return out;
+}
+
+template <class T>
+void check_work_group_functions(void (*kernel)(const T*, T*), const std::vector<T>& in) {
+  for (size_t local : {size_t(1), size_t(7), size_t(96), size_t(TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE)})
+    for (unsigned threads : {1u, 0u}) {
+      SCOPED_TRACE(testing::Message() << "local " << local << ", threads " << threads);
+      std::vector<T> out(10 * in.size());
+      WorkGroupArgs<T> args{kernel, in.data(), out.data()};
+      texelcall_ndrange range{1, {0, 0, 0}, {in.size(), 1, 1}, {local, 1, 1}};
+      const texelcall_launch_options options = with_barriers(threads);
+      ASSERT_EQ(texelcall_launch_with(&range, work_group_item<T>, &args, &options), TEXELCALL_LAUNCH_OK);
+      for (size_t first = 0; first < in.size(); first += local) {
+        const size_t n = std::min(local, in.size() - first);
+        const std::vector<T> expected = work_group_results(&in[first], n);
+        ASSERT_EQ(std::memcmp(&out[10 * first], expected.data(), expected.size() * sizeof(T)), 0)
+            << "work-group at " << first;
+      }
+    }
+}
+
+// Every reduction, scan and broadcast of the six types, over every kind of
+// work-group; integers that overflow, floats of mixed magnitudes with a
+// signed zero and a NaN (the float sums are bit for bit the linear order's).
+TEST(LaunchWorkGroupFunctions, ReductionsScansAndBroadcasts) {
+  const size_t n = 2500;
+  std::vector<int32_t> i32(n);
+  std::vector<uint32_t> u32(n);
+  std::vector<int64_t> i64(n);
+  std::vector<uint64_t> u64(n);
+  std::vector<float> f32(n);
+  std::vector<double> f64(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t r = (i + 1) * 0x9E3779B97F4A7C15ull;
+    i32[i] = int32_t(uint32_t(r >> 32));
+    u32[i] = uint32_t(r >> 16);
+    i64[i] = int64_t(r);
+    u64[i] = r * 3;
+    f32[i] = std::ldexp(float(int32_t(r >> 40)), int(i % 40) - 20);
+    f64[i] = std::ldexp(double(int64_t(r) >> 11), int(i % 80) - 40);
+  }
+  f32[5] = -0.0f;
+  f32[9] = std::numeric_limits<float>::quiet_NaN();
+  f64[100] = -std::numeric_limits<double>::infinity();
+  check_work_group_functions(work_group_int, i32);
+  check_work_group_functions(work_group_uint, u32);
+  check_work_group_functions(work_group_long, i64);
+  check_work_group_functions(work_group_ulong, u64);
+  check_work_group_functions(work_group_float, f32);
+  check_work_group_functions(work_group_double, f64);
+}
+
+void votes_item(void* ctx) {
+  const TileArgs* a = static_cast<const TileArgs*>(ctx);
+  work_group_votes(static_cast<const int*>(a->in), static_cast<int*>(a->out));
+}
+
+// all, any and the 2- and 3-D broadcasts; functions inside a loop.
+TEST(LaunchWorkGroupFunctions, VotesAndBroadcastsInTwoAndThreeDimensions) {
+  const Case cases[] = {
+      {2, {0, 0, 0}, {12, 6, 1}, {4, 3, 1}, 0},
+      {3, {0, 0, 0}, {6, 4, 4}, {3, 2, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    const size_t* g = c.global;
+    const size_t* l = c.local;
+    const size_t items = g[0] * g[1] * g[2];
+    std::vector<int> in(items);
+    // Work-groups by id: group 0 all 1, group 1 all 0, the rest mixed.
+    auto group_of = [&](size_t x, size_t y, size_t z) {
+      return (z / l[2] * (g[1] / l[1]) + y / l[1]) * (g[0] / l[0]) + x / l[0];
+    };
+    for (size_t z = 0; z < g[2]; ++z)
+      for (size_t y = 0; y < g[1]; ++y)
+        for (size_t x = 0; x < g[0]; ++x) {
+          const size_t gr = group_of(x, y, z), i = (z * g[1] + y) * g[0] + x;
+          in[i] = gr == 0 ? 1 : gr == 1 ? 0 : int((x + 2 * y + 3 * z) % 2) * int(i);
+        }
+    std::vector<int> out(4 * items, -7);
+    TileArgs args{in.data(), out.data()};
+    texelcall_ndrange range{c.dims, {0, 0, 0}, {g[0], g[1], g[2]}, {l[0], l[1], l[2]}};
+    const texelcall_launch_options options = with_barriers(c.threads);
+    ASSERT_EQ(texelcall_launch_with(&range, votes_item, &args, &options), TEXELCALL_LAUNCH_OK);
+    for (size_t z = 0; z < g[2]; ++z)
+      for (size_t y = 0; y < g[1]; ++y)
+        for (size_t x = 0; x < g[0]; ++x) {
+          const size_t bx = x / l[0] * l[0], by = y / l[1] * l[1], bz = z / l[2] * l[2];
+          int all = 1, any = 0, sum = 0;
+          for (size_t zz = bz; zz < bz + l[2]; ++zz)
+            for (size_t yy = by; yy < by + l[1]; ++yy)
+              for (size_t xx = bx; xx < bx + l[0]; ++xx) {
+                const int v = in[(zz * g[1] + yy) * g[0] + xx];
+                all &= v != 0;
+                any |= v != 0;
+                sum += 3 * v + 3;  // v + 0, v + 1, v + 2
+              }
+          const size_t from = ((bz + (c.dims == 3)) * g[1] + by) * g[0] + bx + 1;
+          const int* o = &out[4 * ((z * g[1] + y) * g[0] + x)];
+          const int expected[4] = {all, any, in[from], sum};
+          for (int k = 0; k < 4; ++k) ASSERT_EQ(o[k], expected[k]) << "(" << x << ", " << y << ", " << z << ") " << k;
+        }
+  }
+}
+
+// A broadcast from outside the work-group stops the launch with a line.
+TEST(LaunchWorkGroupFunctions, BroadcastFromOutsideStopsTheLaunch) {
+  std::vector<int> out(32, 0);
+  OutArgs args{broadcast_outside, out.data()};
+  texelcall_ndrange range{1, {0, 0, 0}, {32, 1, 1}, {8, 1, 1}};
+  const texelcall_launch_options options = with_barriers(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(texelcall_launch_with(&range, out_kernel_item, &args, &options), TEXELCALL_LAUNCH_DIVERGENT_BARRIER);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "texelcall: work-group (0, 0, 0): work_group_broadcast from a local id outside the work-group; the launch "
+            "stops\n");
 }
 
 }  // namespace

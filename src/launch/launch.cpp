@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "common/export.h"
+#include "launch/fibers.h"
+#include "launch/work_group.h"
 #include "launch/work_item.h"
 
 #if defined(__x86_64__)
@@ -34,9 +36,7 @@
 #endif
 
 namespace tc_launch {
-
-__thread WorkItem current = kSingleItem;
-__thread void* local_block = nullptr;
+namespace {
 
 void enter_group(const WorkItem& range, size_t group) {
   WorkItem& w = current;
@@ -54,6 +54,7 @@ void enter_group(const WorkItem& range, size_t group) {
   }
 }
 
+}  // namespace
 }  // namespace tc_launch
 
 namespace {

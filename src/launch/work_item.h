@@ -1,13 +1,19 @@
 // The launcher's per-thread state: the work-item a thread is running (what
 // the work-item functions read) and the __local block of its work-group.
+//
+// The launcher is one translation unit (launch.cpp includes fibers.h and
+// work_group.h), so that its parts share this state and these functions with
+// internal linkage: the archive defines no name but its interface.
 #ifndef TEXELCALL_LAUNCH_WORK_ITEM_H
 #define TEXELCALL_LAUNCH_WORK_ITEM_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "texelcall/launch.h"
 
 namespace tc_launch {
+namespace {
 
 struct WorkItem {
   unsigned work_dim;
@@ -29,8 +35,8 @@ constexpr WorkItem kSingleItem = {1,         {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1
 
 // Plain data with constant initialisers, so that reading them is one
 // thread-local load (no wrapper call).
-extern __thread WorkItem current;
-extern __thread void* local_block;
+__thread WorkItem current = kSingleItem;
+__thread void* local_block = nullptr;
 
 // Makes `current` the first work-item (local id 0) of work-group `group`
 // (linear index, x fastest) of `range`.
@@ -62,6 +68,21 @@ bool run_group_as_fibers(texelcall_work_item_fn fn, void* ctx);
 // True while this thread runs a work-group as fibers.
 bool in_fiber();
 
+// The work-group functions' exchange: one value per work-item (by local
+// linear id), then a result and a parameter.
+constexpr size_t kExchangeResult = TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE, kExchangeParam = kExchangeResult + 1;
+// Combines the n values in place or into the result; a message when the
+// arguments make no sense, which stops the launch.
+using Combine = const char* (*)(uint64_t* exchange, size_t n);
+// A barrier at `site` that also hands over `value` (and `param`, the same in
+// every work-item): the last work-item to arrive runs `combine` before the
+// first goes on. Returns the exchange, and the caller's local linear id in
+// *lid. `name`: the caller's, for the message when the launch has no
+// barriers.
+const uint64_t* exchange(const char* name, const void* site, uint64_t value, uint64_t param, Combine combine,
+                         size_t* lid);
+
+}  // namespace
 }  // namespace tc_launch
 
 #endif

@@ -16,6 +16,9 @@
 // work-item that overflows its stack faults instead of writing into its
 // neighbour's. A frame larger than the guard could step over it unless the
 // kernel's code touches its pages in order (the compiler's stack probes).
+#ifndef TEXELCALL_LAUNCH_FIBERS_H
+#define TEXELCALL_LAUNCH_FIBERS_H
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -230,6 +233,28 @@ class Runner {
     if (to != &fibers_[i]) switch_to(fibers_[i], *to, false);  // a work-group of one goes on
   }
 
+  // A work-group function: work-item cur_'s value goes to the exchange and
+  // the work-item waits; the last to arrive first runs `combine` over all of
+  // them, in local linear id order.
+  const uint64_t* exchange(const void* site, uint64_t value, uint64_t param, Combine combine, size_t* lid) {
+    const size_t i = cur_;
+    exchange_[i] = value;
+    exchange_[kExchangeParam] = param;
+    if (i + 1 == count_) {
+      if (const char* error = combine(exchange_, count_)) {
+        const WorkItem& w = current;
+        std::fprintf(stderr, "texelcall: work-group (%zu, %zu, %zu): %s; the launch stops\n", w.group_id[0],
+                     w.group_id[1], w.group_id[2], error);
+        std::fflush(stderr);
+        diverged_ = true;
+        switch_to(fibers_[i], home_, true);
+      }
+    }
+    wait(site);
+    *lid = i;
+    return exchange_;
+  }
+
   // Work-item cur_ has returned. Before any barrier of the work-group the
   // work-items before it have all returned too, so the next one starts on
   // this stack (true); else this fiber hands over and ends.
@@ -352,6 +377,7 @@ class Runner {
   }
 
   Fiber home_;
+  uint64_t exchange_[kExchangeParam + 1];
   Fiber* fibers_ = nullptr;
   size_t slots_ = 0, stack_size_ = 0;
   char* region_ = nullptr;
@@ -395,8 +421,6 @@ __attribute__((noinline)) void wait_at_barrier(const char* name, const void* sit
   r->wait(site);
 }
 
-}  // namespace
-
 bool reserve_fibers(size_t items, size_t stack_size) {
 #if defined(TC_FIBERS_ASAN) || defined(TC_FIBERS_TSAN)
   constexpr size_t kDefault = 4 * TEXELCALL_LAUNCH_DEFAULT_STACK_SIZE;  // instrumented frames are larger
@@ -418,6 +442,14 @@ bool run_group_as_fibers(texelcall_work_item_fn fn, void* ctx) {
 
 bool in_fiber() { return running != nullptr; }
 
+const uint64_t* exchange(const char* name, const void* site, uint64_t value, uint64_t param, Combine combine,
+                         size_t* lid) {
+  Runner* r = running;
+  if (!r) no_barriers(name);
+  return r->exchange(site, value, param, combine, lid);
+}
+
+}  // namespace
 }  // namespace tc_launch
 
 // barrier(cl_mem_fence_flags) and work_group_barrier(flags[, memory_scope]):
@@ -456,3 +488,5 @@ TC_EXPORT_CXX void mem_fence(unsigned) { fence<__ATOMIC_SEQ_CST>(); }
 TC_EXPORT_CXX void read_mem_fence(unsigned) { fence<__ATOMIC_ACQUIRE>(); }
 TC_EXPORT_CXX void write_mem_fence(unsigned) { fence<__ATOMIC_RELEASE>(); }
 TC_EXPORT_CXX void atomic_work_item_fence(unsigned, memory_order, memory_scope) { fence<__ATOMIC_SEQ_CST>(); }
+
+#endif
