@@ -585,7 +585,9 @@ TEST(LaunchBarriers, LaunchesFromInsideAWorkItem) {
   EXPECT_EQ(inner.load(), 24);
 }
 
-// Tiny launches run on the launching thread alone; long ones spread.
+// Tiny launches run on the launching thread alone (4 work-groups of 4: the
+// first one's time says the other three are not worth waking a thread
+// for); long ones spread.
 TEST(LaunchPool, SmallLaunchesStayOnTheCallingThread) {
   std::set<std::thread::id> ids;
   std::mutex m;
@@ -593,7 +595,7 @@ TEST(LaunchPool, SmallLaunchesStayOnTheCallingThread) {
     std::lock_guard<std::mutex> lock(m);
     ids.insert(std::this_thread::get_id());
   };
-  ASSERT_EQ(texelcall::launch(texelcall_ndrange{1, {0, 0, 0}, {16, 1, 1}, {1, 1, 1}}, note, 0), TEXELCALL_LAUNCH_OK);
+  ASSERT_EQ(texelcall::launch(texelcall_ndrange{1, {0, 0, 0}, {16, 1, 1}, {4, 1, 1}}, note, 0), TEXELCALL_LAUNCH_OK);
   EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
   if (std::thread::hardware_concurrency() < 2) return;
   ids.clear();
