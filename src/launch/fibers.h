@@ -145,10 +145,14 @@ constexpr size_t kColours = 64, kColour = 64;
 
 class Runner {
  public:
-  ~Runner() { release(); }
+  ~Runner() {
+    release();
+    delete[] exchange_;
+  }
 
   // Room for `items` fibers of `stack_size` bytes each.
   bool reserve(size_t items, size_t stack_size) {
+    if (!exchange_ && !(exchange_ = new (std::nothrow) uint64_t[kExchangeParam + 1])) return false;
     if (items <= slots_ && stack_size == stack_size_) return true;
     if (items < slots_ && stack_size == stack_size_) items = slots_;
     release();
@@ -377,7 +381,8 @@ class Runner {
   }
 
   Fiber home_;
-  uint64_t exchange_[kExchangeParam + 1];
+  uint64_t* exchange_ = nullptr;  // kExchangeParam + 1 values, on the heap: a large thread-local block slows
+                                  // the plain work-item loop (its record's placement)
   Fiber* fibers_ = nullptr;
   size_t slots_ = 0, stack_size_ = 0;
   char* region_ = nullptr;

@@ -34,8 +34,9 @@ constexpr WorkItem kSingleItem = {1,         {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1
                                   {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
 
 // Plain data with constant initialisers, so that reading them is one
-// thread-local load (no wrapper call).
-__thread WorkItem current = kSingleItem;
+// thread-local load (no wrapper call). The record on a cache line of its own
+// keeps the plain loop at one call and three accesses per work-item.
+alignas(64) __thread WorkItem current = kSingleItem;
 __thread void* local_block = nullptr;
 
 // Makes `current` the first work-item (local id 0) of work-group `group`
