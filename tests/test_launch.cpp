@@ -501,7 +501,7 @@ int run_deep_kernel(int n, size_t stack_size) {
 // A work-item that overflows its stack hits the guard page below it.
 TEST(LaunchBarriersDeathTest, StackOverflowFaults) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EQ(run_deep_kernel(12345, 1 << 20), 0);  // 256 KB in a stack of 1 MB
+  EXPECT_EQ(run_deep_kernel(12345, 1 << 20), 0);    // 256 KB in a stack of 1 MB
   EXPECT_DEATH(run_deep_kernel(12345, 65536), "");  // in 64 KB (the default, but in sanitizer builds)
 }
 
@@ -589,18 +589,21 @@ TEST(LaunchBarriers, LaunchesFromInsideAWorkItem) {
 // first one's time says the other three are not worth waking a thread
 // for); long ones spread.
 TEST(LaunchPool, SmallLaunchesStayOnTheCallingThread) {
+  // Each work-item notes its thread in its own slot: cheap enough for any build.
+  std::vector<std::thread::id> seen(16);
+  ASSERT_EQ(texelcall::launch(
+                texelcall_ndrange{1, {0, 0, 0}, {16, 1, 1}, {4, 1, 1}},
+                [&] { seen[get_global_id(0)] = std::this_thread::get_id(); }, 0),
+            TEXELCALL_LAUNCH_OK);
+  EXPECT_EQ(seen, std::vector<std::thread::id>(16, std::this_thread::get_id()));
+  if (std::thread::hardware_concurrency() < 2) return;
   std::set<std::thread::id> ids;
   std::mutex m;
-  auto note = [&] {
-    std::lock_guard<std::mutex> lock(m);
-    ids.insert(std::this_thread::get_id());
-  };
-  ASSERT_EQ(texelcall::launch(texelcall_ndrange{1, {0, 0, 0}, {16, 1, 1}, {4, 1, 1}}, note, 0), TEXELCALL_LAUNCH_OK);
-  EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
-  if (std::thread::hardware_concurrency() < 2) return;
-  ids.clear();
   auto slow = [&] {
-    note();
+    {
+      std::lock_guard<std::mutex> lock(m);
+      ids.insert(std::this_thread::get_id());
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
   ASSERT_EQ(texelcall::launch(texelcall_ndrange{1, {0, 0, 0}, {64, 1, 1}, {1, 1, 1}}, slow, 0), TEXELCALL_LAUNCH_OK);

@@ -189,6 +189,11 @@ class Runner {
 #endif
     delete[] fibers_;
     fibers_ = nullptr;
+#ifdef TC_FIBERS_ASAN
+    // Frames that never returned (every fiber's first) leave their shadow
+    // poisoned, which the next mapping at these addresses would inherit.
+    if (region_) __asan_unpoison_memory_region(region_, region_bytes_);
+#endif
     if (region_) munmap(region_, region_bytes_);
     region_ = nullptr;
     slots_ = stack_size_ = 0;

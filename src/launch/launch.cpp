@@ -22,9 +22,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <new>
 #include <thread>
-#include <vector>
 
 #include "common/export.h"
 #include "launch/fibers.h"
