@@ -816,11 +816,12 @@ TEST(Concurrency, LaunchesFromSeveralThreadsAtOnce) {
   }
   std::atomic<int> failures{0};
   std::vector<std::thread> launchers;
-  for (int t = 0; t < 4; ++t)
+  constexpr int kRounds = 10;
+  for (int t = 0; t < 12; ++t)  // more than the pool has open slots: the rest run alone
     launchers.emplace_back([&, t] {
       std::vector<int> out(n);
       std::vector<std::atomic<int>> hits(n);
-      for (int round = 0; round < 20; ++round) {
+      for (int round = 0; round < kRounds; ++round) {
         std::fill(out.begin(), out.end(), -1);
         TileArgs args{in.data(), out.data()};
         texelcall_ndrange range{1, {0, 0, 0}, {n, 1, 1}, {local, 1, 1}};
@@ -834,7 +835,7 @@ TEST(Concurrency, LaunchesFromSeveralThreadsAtOnce) {
         if (rc != TEXELCALL_LAUNCH_OK) ++failures;
       }
       for (auto& h : hits)
-        if (h.load() != 20) ++failures;
+        if (h.load() != kRounds) ++failures;
     });
   for (std::thread& t : launchers) t.join();
   EXPECT_EQ(failures.load(), 0);
