@@ -64,7 +64,8 @@ typedef void (*texelcall_work_item_fn)(void* ctx);
 
 // Results of texelcall_launch: TEXELCALL_LAUNCH_OK (0) and the negative
 // TEXELCALL_LAUNCH_* statuses of texelcall/status.h, whose texts
-// texelcall_status_string gives.
+// texelcall_status_string gives. TEXELCALL_LAUNCH_THREAD_FAILED is no longer
+// returned: when the pool starts fewer threads, launches share among those.
 
 // Options of texelcall_launch_with; all zero is texelcall_launch's launch on
 // every hardware thread.
