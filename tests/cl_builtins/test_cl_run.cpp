@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/demo/png_io.h"
+#include "../../tools/common/png_io.h"
 #include "../../tools/run/images.h"
 #include "cl_builtins/cl_lists.h"
 
@@ -303,9 +303,9 @@ void run_image_case(const ImageCase& c) {
   if (*c.format_option) cmd += std::string(" --format ") + c.format_option;
   for (float f : c.floats) cmd += " --arg " + std::to_string(f);
   ASSERT_EQ(run(cmd), 0) << cmd;
-  demo::Rgba16Image ours;
+  common::Rgba16Image ours;
   std::string error;
-  ASSERT_TRUE(demo::read_png16(dir / "out.png", &ours, &error)) << error;
+  ASSERT_TRUE(common::read_png16(dir / "out.png", &ours, &error)) << error;
   ASSERT_EQ(ours.width, c.out_w);
 
   cl_kernel k = p.build(file, c.kernel, "");

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/demo/png_io.h"
+#include "../../tools/common/png_io.h"
 #include "../../tools/run/images.h"
 #include "pocl_cases.h"
 
@@ -50,9 +50,9 @@ TEST_F(Pocl, EveryExampleMatchesTexelcallRun) {
     const std::string png = dir + "/" + c.name + ".png";
     const std::string cmd = kRun + " " + c.run_command(kExamples) + " --quiet --out " + png;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    demo::Rgba16Image ours;
+    common::Rgba16Image ours;
     std::string error;
-    ASSERT_TRUE(demo::read_png16(png, &ours, &error)) << error;
+    ASSERT_TRUE(common::read_png16(png, &ours, &error)) << error;
     ASSERT_EQ(ours.width, c.out_w);
     ASSERT_EQ(ours.height, c.out_h);
     std::vector<unsigned char> theirs;

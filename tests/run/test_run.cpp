@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/demo/png_io.h"
+#include "../../tools/common/png_io.h"
 #include "../../tools/run/images.h"
 #include "texelcall/runtime.h"
 
@@ -66,10 +66,10 @@ Result run(const Dir& dir, const std::string& args) {
 
 std::string example(const std::string& name) { return kExamples + "/" + name; }
 
-demo::Rgba16Image read(const std::string& path) {
-  demo::Rgba16Image img;
+common::Rgba16Image read(const std::string& path) {
+  common::Rgba16Image img;
   std::string error;
-  EXPECT_TRUE(demo::read_png16(path, &img, &error)) << error;
+  EXPECT_TRUE(common::read_png16(path, &img, &error)) << error;
   return img;
 }
 
@@ -80,7 +80,7 @@ TEST(RunReadme, RotationOfTheTestPictureIsTheLibrarysBilinearRead) {
                                 " --arg 0.8660254,0.5");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Mpixel/s"), std::string::npos) << r.out;
-  const demo::Rgba16Image got = read(dir / "rotated.png");
+  const common::Rgba16Image got = read(dir / "rotated.png");
   ASSERT_EQ(got.width, 256u);
   ASSERT_EQ(got.height, 256u);
 
@@ -195,7 +195,7 @@ TEST(RunInlining, NearestClampToEdgeReadOfTheFirstExampleInlines) {
   EXPECT_EQ(linked.find("call <4 x float> %"), std::string::npos);
   EXPECT_NE(archives.find("call <4 x float> @_Z11read_imagef"), std::string::npos) << archives;
   // The nearest CLAMP_TO_EDGE read of an unrotated picture is the picture.
-  const demo::Rgba16Image got = read(dir / "o.png");
+  const common::Rgba16Image got = read(dir / "o.png");
   const run::Picture want = run::test_picture(32);
   ASSERT_EQ(got.rgba.size(), want.rgba.size());
   EXPECT_TRUE(std::equal(got.rgba.begin(), got.rgba.end(), want.rgba.begin()));
@@ -315,7 +315,7 @@ TEST(RunOutputs, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
   struct stat st;
   ASSERT_EQ(stat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  const demo::Rgba16Image got = read(dir / "copy.png");
+  const common::Rgba16Image got = read(dir / "copy.png");
   EXPECT_EQ(got.width, 16u);
   EXPECT_EQ(got.height, 8u);
 }
@@ -394,7 +394,7 @@ TEST(RunPng, ChannelsFollowTheOrderOrTheOption) {
     ASSERT_GT(png.size(), 26u);
     EXPECT_EQ(int(png[24]), c.depth);
     EXPECT_EQ(int(png[25]), c.colour_type);
-    const demo::Rgba16Image img = read(dir / "o.png");
+    const common::Rgba16Image img = read(dir / "o.png");
     EXPECT_EQ(img.width, 8u);
     // Pixel (3, 2): the generator's red is (3 ^ 2) / 255, green 3 / 255.
     const uint16_t* px = &img.rgba[(2 * 8 + 3) * 4];
@@ -439,14 +439,14 @@ TEST(RunPng, SixteenBitAndGreyPicturesKeepTheirSamples) {
   std::vector<uint16_t> grey(8 * 4);
   for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint16_t(i * 2000 + 7);
   std::string error;
-  ASSERT_TRUE(demo::write_png(dir / "grey16.png", grey.data(), 8, 4, 1, 16, &error)) << error;
+  ASSERT_TRUE(common::write_png(dir / "grey16.png", grey.data(), 8, 4, 1, 16, &error)) << error;
   std::ofstream(dir / "copy.cl") << "__kernel void copy(__read_only image2d_t s, __write_only image2d_t d) {\n"
                                     "  int2 p = (int2)(get_global_id(0), get_global_id(1)); write_imagef(d, p, read_imagef(s, p)); }\n";
   for (const char* format : {"RGBA_UNORM_INT16", "R_UNORM_INT16", "LUMINANCE_UNORM_INT16"}) {
     SCOPED_TRACE(format);
     ASSERT_EQ(run(dir, (dir / "copy.cl") + " --input " + (dir / "grey16.png") + " --format " + format + " --out " +
                            (dir / "out.png")).status, 0);
-    const demo::Rgba16Image got = read(dir / "out.png");
+    const common::Rgba16Image got = read(dir / "out.png");
     ASSERT_EQ(got.bits, 16);
     ASSERT_EQ(got.width, 8u);
     for (size_t i = 0; i < grey.size(); ++i) EXPECT_EQ(got.rgba[i * 4], grey[i]) << i;
@@ -454,7 +454,7 @@ TEST(RunPng, SixteenBitAndGreyPicturesKeepTheirSamples) {
   // An 8-bit RGBA format writes 8-bit samples, rounded from the 16-bit ones.
   ASSERT_EQ(run(dir, (dir / "copy.cl") + " --input " + (dir / "grey16.png") + " --out " + (dir / "out8.png")).status,
             0);
-  const demo::Rgba16Image got = read(dir / "out8.png");
+  const common::Rgba16Image got = read(dir / "out8.png");
   ASSERT_EQ(got.bits, 8);
   for (size_t i = 0; i < grey.size(); ++i) EXPECT_EQ(got.rgba[i * 4], (grey[i] * 255 + 32767) / 65535) << i;
 }

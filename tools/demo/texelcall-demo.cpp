@@ -25,8 +25,8 @@
 
 #include "contact_sheet.h"
 #include "font.h"
-#include "output_file.h"
-#include "png_io.h"
+#include "common/output_file.h"
+#include "common/png_io.h"
 #include "test_picture.h"
 #include "texelcall/contract.h"
 #include "texelcall/cxx.h"
@@ -53,7 +53,7 @@ Picture builtin_picture() {
   return p;
 }
 
-Picture picture_from(const demo::Rgba8Image& img) {
+Picture picture_from(const common::Rgba8Image& img) {
   Picture p{int(img.width), int(img.height), std::vector<float4>(size_t(img.width) * img.height)};
   for (size_t i = 0; i < p.colours.size(); ++i) {
     const uint8_t* q = &img.rgba[i * 4];
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
 
   // The output is checked before any work: its temporary file is made now
   // and renamed over it once the sheet is written.
-  demo::OutputFile out;
+  common::OutputFile out;
   std::string error;
   if (!out.open(output, &error)) {
     std::fprintf(stderr, "texelcall-demo: %s\n", error.c_str());
@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
   if (!have_input) {
     picture = builtin_picture();
   } else {
-    demo::Rgba8Image png;
-    if (!demo::read_png(input, &png, &error)) {
+    common::Rgba8Image png;
+    if (!common::read_png(input, &png, &error)) {
       std::fprintf(stderr, "texelcall-demo: %s\n", error.c_str());
       return 1;
     }
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
       }
   }
 
-  if (!demo::write_png_rgb(out.target(), sheet.data(), demo::kSheetWidth, demo::kSheetHeight, &error) ||
+  if (!common::write_png_rgb(out.target(), sheet.data(), demo::kSheetWidth, demo::kSheetHeight, &error) ||
       !out.commit(&error)) {
     std::fprintf(stderr, "texelcall-demo: %s\n", out.named(error).c_str());
     return 1;

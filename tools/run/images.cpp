@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "../demo/png_io.h"
+#include "../common/png_io.h"
 #include "../demo/test_picture.h"
 #include "texelcall/contract.h"
 #include "texelcall/image.h"
@@ -135,8 +135,8 @@ Picture test_picture(uint32_t n) {
 }
 
 bool read_png(const std::string& path, Picture* out, std::string* error) {
-  demo::Rgba16Image img;
-  if (!demo::read_png16(path, &img, error)) return false;
+  common::Rgba16Image img;
+  if (!common::read_png16(path, &img, error)) return false;
   *out = Picture{img.width, img.height, img.bits, std::move(img.rgba)};
   return true;
 }
@@ -241,9 +241,9 @@ bool write_png(const std::string& path, const Image& im, int channels, std::stri
         for (int k = 0; k < channels; ++k) wide_samples[i++] = uint16_t(v[lanes[k]]);
       }
   }
-  if (bits == 16) return demo::write_png(path, wide_samples.data(), im.width, rows, channels, 16, error);
+  if (bits == 16) return common::write_png(path, wide_samples.data(), im.width, rows, channels, 16, error);
   std::vector<uint8_t> narrow(wide_samples.begin(), wide_samples.end());
-  return demo::write_png(path, narrow.data(), im.width, rows, channels, 8, error);
+  return common::write_png(path, narrow.data(), im.width, rows, channels, 8, error);
 }
 
 }  // namespace run

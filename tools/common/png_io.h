@@ -1,14 +1,14 @@
-// PNG reading and writing for texelcall-demo (libpng), in the safe form: every
+// PNG reading and writing for the tools (libpng), in the safe form: every
 // libpng error comes back as a message, never as a crash, and images larger
 // than the limits below are turned down before any pixel memory is taken.
-#ifndef TEXELCALL_DEMO_PNG_IO_H
-#define TEXELCALL_DEMO_PNG_IO_H
+#ifndef TEXELCALL_TOOLS_COMMON_PNG_IO_H
+#define TEXELCALL_TOOLS_COMMON_PNG_IO_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace demo {
+namespace common {
 
 constexpr uint32_t kMaxInputSide = 4096;
 constexpr uint64_t kMaxInputPixels = 4u << 20;  // 4 Mpixels
@@ -43,6 +43,6 @@ bool write_png(const std::string& path, const void* samples, uint32_t width, uin
 // Writes 8-bit RGB rows. On failure returns false with a reason in *error.
 bool write_png_rgb(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height, std::string* error);
 
-}  // namespace demo
+}  // namespace common
 
 #endif

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace demo {
+namespace common {
 
 OutputFile::~OutputFile() {
   if (!temp_.empty()) unlink(temp_.c_str());
@@ -70,4 +70,4 @@ std::string OutputFile::named(std::string message) const {
   return message;
 }
 
-}  // namespace demo
+}  // namespace common

@@ -4,12 +4,12 @@
 // anything fails, so that a failed write never leaves a truncated file. An
 // existing output that is no regular file (/dev/null, a pipe) is written in
 // place: renaming over it would replace the device.
-#ifndef TEXELCALL_DEMO_OUTPUT_FILE_H
-#define TEXELCALL_DEMO_OUTPUT_FILE_H
+#ifndef TEXELCALL_TOOLS_COMMON_OUTPUT_FILE_H
+#define TEXELCALL_TOOLS_COMMON_OUTPUT_FILE_H
 
 #include <string>
 
-namespace demo {
+namespace common {
 
 class OutputFile {
  public:
@@ -34,6 +34,6 @@ class OutputFile {
   bool in_place_ = false;
 };
 
-}  // namespace demo
+}  // namespace common
 
 #endif

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace demo {
+namespace common {
 namespace {
 
 struct ErrorSink {
@@ -225,4 +225,4 @@ bool write_png_rgb(const std::string& path, const uint8_t* rgb, uint32_t width, 
   return write_png(path, rgb, width, height, 3, 8, error);
 }
 
-}  // namespace demo
+}  // namespace common

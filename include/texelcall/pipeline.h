@@ -1,0 +1,189 @@
+// The kernel pipeline: OpenCL C source to work-item functions the launcher
+// runs (texelcall/launch.h).
+//
+//   Program: clang-14 compiles the source once (-D, -I, -cl-std and further
+//   options passed as they are) to LLVM bitcode; its kernels and their
+//   parameters are read from the argument metadata; clang's diagnostics are
+//   the build log.
+//   Kernel: one kernel of a program, made by name. Only the code that kernel
+//   reaches is kept, the bitcode modules (the user's, then the library's) are
+//   linked in, and what it asks for that is not served is refused here,
+//   naming the kernel: work-group barriers, kernel-scope __local variables,
+//   __local parameters, built-ins nothing provides.
+//   Kernel::build: the kernel specialised to the values bound to its
+//   parameters (image descriptors folded in where they stay unchanged),
+//   optimised at O3 and compiled by the JIT into one work-item function.
+//
+// Every step that can fail returns a Status or a Result<T>: the value, or a
+// one-line message. A built Program is read-only: several threads may make
+// and build different kernels of it at once; one Kernel is used by one
+// thread at a time. A Built function stays valid while its Built lives.
+#ifndef TEXELCALL_PIPELINE_H
+#define TEXELCALL_PIPELINE_H
+
+#ifdef __cplusplus  // a C++ interface; nothing for C
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace texelcall::pipeline {
+
+// Success, or a one-line message saying what was refused and why.
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  static Status failure(std::string message) { return Status(std::move(message)); }
+  bool ok() const { return !message_; }
+  explicit operator bool() const { return ok(); }
+  const std::string& message() const { return *message_; }
+
+ private:
+  explicit Status(std::string message) : message_(std::move(message)) {}
+  std::optional<std::string> message_;
+};
+
+// A value, or the Status that stopped it.
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}
+  Result(Status failed) : status_(std::move(failed)) {}
+  bool ok() const { return value_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const std::string& message() const { return status_.message(); }
+  const Status& status() const { return status_; }
+  T& operator*() { return *value_; }
+  T* operator->() { return &*value_; }
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return &*value_; }
+
+ private:
+  std::optional<T> value_;
+  Status status_;
+};
+
+// What a parameter is, from the argument metadata.
+enum class ParamKind { image, sampler, scalar, buffer };
+
+struct Param {
+  std::string name;       // kernel_arg_name
+  std::string type;       // kernel_arg_type, e.g. "float4", "image2d_t", "uchar*"
+  std::string base_type;  // kernel_arg_base_type
+  std::string access;     // kernel_arg_access_qual: read_only, write_only, read_write, none
+  std::string type_qual;  // kernel_arg_type_qual: const, restrict, volatile, ...
+  int address_space = 0;  // kernel_arg_addr_space: 0 private, 1 global, 2 constant, 3 local
+  ParamKind kind = ParamKind::scalar;
+  // Scalars and vectors: element kind and lanes, from the base type's name.
+  bool is_float = false, is_signed = false;
+  int element_bits = 0, lanes = 1;
+};
+
+// A value bound to a parameter: raw bytes, little-endian, of the element
+// type times lanes (scalars and vectors; 3 lanes take the room of 4), or a
+// pointer-sized value (images: the descriptor's address; buffers: the
+// pointer; samplers: the sampler value).
+struct Binding {
+  std::vector<unsigned char> bytes;
+  uint64_t pointer = 0;
+};
+
+struct BuildOptions {
+  std::string clang;  // the clang-14 executable (defaults() finds the build's)
+  std::string arch;   // -march of the kernel and of the JIT
+  std::string cl_std = "CL2.0";
+  std::vector<std::string> defines;        // -D NAME[=VALUE]
+  std::vector<std::string> include_dirs;   // -I DIR
+  std::vector<std::string> clang_options;  // passed to clang as they are, after the others
+  std::vector<std::string> link;           // the user's bitcode libraries, linked first
+  std::vector<std::string> library;        // the library's bitcode modules (empty: the process provides them)
+
+  // The build's clang-14 and level, and the library's bitcode modules found
+  // in `bitcode_dir` in link order (the built-ins, the leaf functions they
+  // reach, the routines those call).
+  static BuildOptions defaults(const std::string& bitcode_dir);
+  // The bitcode modules' file names, in link order.
+  static std::vector<std::string> library_modules();
+};
+
+// How a kernel is specialised and run.
+struct Specialisation {
+  // Address ranges (start, bytes) that stay unchanged while the kernel runs
+  // (image descriptors): loads from them become constants.
+  std::vector<std::pair<uint64_t, uint64_t>> constant_ranges;
+  bool fold_ranges = true;  // false: only the arguments' values are folded in
+  uint64_t global_size[3] = {1, 1, 1};
+  unsigned work_dim = 1;
+  // A kernel that asks for no work-item value but its global id and size
+  // (and the work dimension) runs Built::coarsening work-items along x per
+  // call of its work-item function.
+  bool coarsen = false;
+  std::string emit_llvm;  // non-empty: the optimised module is written here
+};
+
+// A kernel compiled for one set of bindings.
+class Built {
+ public:
+  Built(Built&&) noexcept;
+  Built& operator=(Built&&) noexcept;
+  ~Built();
+  // The work-item function for texelcall_launch (its context is unused).
+  void (*work_item() const)(void*);
+  // Work-items per call along x: launch a range this many times narrower
+  // (rounded up).
+  unsigned coarsening() const;
+
+ private:
+  friend class Kernel;
+  struct State;
+  explicit Built(std::unique_ptr<State> s);
+  std::unique_ptr<State> s_;
+};
+
+class Kernel {
+ public:
+  Kernel(Kernel&&) noexcept;
+  Kernel& operator=(Kernel&&) noexcept;
+  ~Kernel();
+  const std::string& name() const;
+  const std::vector<Param>& params() const;
+  // One binding per parameter, in order.
+  Result<Built> build(const std::vector<Binding>& bindings, const Specialisation& specialisation);
+
+ private:
+  friend class Program;
+  struct State;
+  explicit Kernel(std::unique_ptr<State> s);
+  std::unique_ptr<State> s_;
+};
+
+class Program {
+ public:
+  Program();
+  Program(Program&&) noexcept;
+  Program& operator=(Program&&) noexcept;
+  ~Program();
+  // Compiles the file at `path` (named by it in messages and diagnostics),
+  // or source text (named `name`). Once per Program.
+  Status build_file(const std::string& path, const BuildOptions& options);
+  Status build_source(const std::string& source, const std::string& name, const BuildOptions& options);
+  // clang's diagnostics, warnings included, of the last build.
+  const std::string& log() const;
+  // The kernels the source defines, in source order.
+  std::vector<std::string> kernel_names() const;
+  // The kernel of that name, ready to build; refused when it asks for
+  // something that is not served.
+  Result<Kernel> kernel(const std::string& name) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace texelcall::pipeline
+
+#endif  // __cplusplus
+#endif

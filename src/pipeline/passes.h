@@ -1,0 +1,88 @@
+// The kernel pipeline's steps over one llvm::Module, each a free function
+// (texelcall/pipeline.h composes them; tests/pipeline runs them on small
+// hand-written modules).
+#ifndef TEXELCALL_PIPELINE_PASSES_H
+#define TEXELCALL_PIPELINE_PASSES_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/StringRef.h"
+#include "texelcall/pipeline.h"
+
+namespace llvm {
+class Function;
+class Module;
+class TargetMachine;
+}  // namespace llvm
+
+namespace texelcall::pipeline {
+
+// The work-item function the launcher calls, void (void* ctx), and the
+// kernel at one work-item, void (i64 x, i64 y, i64 z), x, y, z its global id.
+inline constexpr char kEntryName[] = "__texelcall_work_item";
+inline constexpr char kItemName[] = "__texelcall_item";
+// Work-items per call of a coarsened work-item function.
+inline constexpr unsigned kCoarsening = 16;
+
+// The kernels of a module: definitions with argument metadata, in order.
+std::vector<llvm::Function*> kernels_of(llvm::Module& m);
+
+// A kernel's parameters from its argument metadata; refuses (naming the
+// kernel and the parameter) __local pointers and kinds nothing binds.
+Result<std::vector<Param>> read_params(const llvm::Function& kernel);
+
+// Calls of __translate_sampler_initializer(i32 v) become v as the sampler
+// pointer (the library's definition returns its argument, which no optimiser
+// folds through clang's sampler type). Returns the calls replaced.
+unsigned fold_sampler_initialisers(llvm::Module& m);
+
+// Keeps only `kernel` and what it reaches: every other definition becomes
+// internal and the unused ones are dropped.
+void keep_only(llvm::Module& m, llvm::StringRef kernel);
+
+// What `kernel` (alone in `m`, after keep_only and linking) asks for that is
+// not served, in this order: a kernel-scope __local variable, a work-group
+// barrier, functions neither defined in `m` nor `provided` (listed together).
+// The message names the kernel.
+Status check_served(const llvm::Module& m, llvm::StringRef kernel,
+                    const std::function<bool(llvm::StringRef)>& provided);
+
+// Adds the entry and item functions: the item calls `kernel` with the bound
+// values as constants (scalars and vectors from their bytes, the others as
+// pointer-sized values), the entry calls the item with the global id.
+Status bind_arguments(llvm::Module& m, llvm::StringRef kernel, const std::vector<Param>& params,
+                      const std::vector<Binding>& bindings);
+
+// Loads at constant addresses inside `ranges` (start, bytes), which stay
+// unchanged, become the bytes stored there. A loaded pointer that is the
+// address of a function in `functions` becomes that function of `m`; where
+// `m` lacks it, it is declared with the type of its definition in one of
+// `library` and `declared` is set (the caller links the library again).
+struct Folded {
+  unsigned loads = 0;
+  bool declared = false;
+};
+Folded fold_descriptor_loads(llvm::Module& m, llvm::ArrayRef<std::pair<uint64_t, uint64_t>> ranges,
+                             const std::map<uint64_t, std::string>& functions,
+                             llvm::ArrayRef<const llvm::Module*> library);
+
+// Where no function but the item asks for a work-item value, and the item
+// asks only for get_global_id and get_global_size with constant dimensions
+// and get_work_dim, those become the item's arguments and the range's
+// constants, and the entry runs `factor` work-items along x, one after
+// another (ids x = gx * factor ... up to global[0]). Returns `factor`, or 1
+// where the module is left as it was.
+unsigned coarsen(llvm::Module& m, const uint64_t global[3], unsigned work_dim, unsigned factor);
+
+// LLVM's O3 pipeline for `tm`.
+void optimise(llvm::Module& m, llvm::TargetMachine* tm);
+
+}  // namespace texelcall::pipeline
+
+#endif

@@ -1,0 +1,365 @@
+#include "texelcall/pipeline.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "llvm/Bitcode/BitcodeReader.h"
+#include "llvm/Bitcode/BitcodeWriter.h"
+#include "llvm/ExecutionEngine/Orc/ExecutionUtils.h"
+#include "llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h"
+#include "llvm/ExecutionEngine/Orc/LLJIT.h"
+#include "llvm/ExecutionEngine/Orc/ThreadSafeModule.h"
+#include "llvm/IR/LLVMContext.h"
+#include "llvm/IR/Module.h"
+#include "llvm/IR/Verifier.h"
+#include "llvm/IRReader/IRReader.h"
+#include "llvm/Linker/Linker.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/SourceMgr.h"
+#include "llvm/Support/TargetSelect.h"
+#include "llvm/Support/raw_ostream.h"
+#include "llvm/Target/TargetMachine.h"
+#include "llvm/Transforms/IPO/Internalize.h"
+#include "llvm/Transforms/Utils/Cloning.h"
+#include "passes.h"
+#include "texelcall/runtime.h"
+#include "texelcall_kernel_flags.h"
+
+extern char** environ;
+
+namespace texelcall::pipeline {
+
+namespace {
+
+// The kernel compile line, then the pipeline's own: argument metadata,
+// optimisation attributes (-O2) but no passes, which run once the library is
+// linked in, and bitcode.
+const char* const kKernelFlags[] = {TEXELCALL_KERNEL_COMPILE_FLAGS};
+const char* const kPipelineFlags[] = {"-cl-kernel-arg-info", "-O2", "-Xclang", "-disable-llvm-passes", "-emit-llvm"};
+
+// Runs a program, waiting for it, its standard error into `log`.
+int run_program(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+Result<std::string> read_file(const std::string& path, const char* what) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  if (!in) return Status::failure("cannot read " + std::string(what) + " '" + path + "'");
+  return s.str();
+}
+
+// A module of the bitcode (or LLVM IR text) `bytes`, read into `context`.
+Result<std::unique_ptr<llvm::Module>> parse(const std::string& bytes, const std::string& path,
+                                            llvm::LLVMContext& context) {
+  llvm::SMDiagnostic diag;
+  std::unique_ptr<llvm::Module> m = llvm::parseIR(llvm::MemoryBufferRef(bytes, path), diag, context);
+  if (!m) return Status::failure("cannot read bitcode '" + path + "': " + diag.getMessage().str());
+  return m;
+}
+
+// Links each module's definitions that `into` needs, in order.
+Status link(llvm::Module& into, const std::vector<std::pair<std::string, std::string>>& modules) {
+  for (const auto& [path, bytes] : modules) {
+    Result<std::unique_ptr<llvm::Module>> m = parse(bytes, path, into.getContext());
+    if (!m) return m.status();
+    (*m)->setDataLayout(into.getDataLayout());
+    (*m)->setTargetTriple(into.getTargetTriple());
+    if (llvm::Linker::linkModules(into, std::move(*m), llvm::Linker::Flags::LinkOnlyNeeded))
+      return Status::failure("cannot link '" + path + "' into the kernel");
+  }
+  return Status();
+}
+
+// Names of the leaf library by address, for turning a callback value read
+// from a descriptor back into the function of the bitcode module.
+const std::map<uint64_t, std::string>& library_names() {
+  static const std::map<uint64_t, std::string> names = [] {
+    std::map<uint64_t, std::string> m;
+    for (size_t i = 0; i < texelcall_symbol_count(); ++i) {
+      texelcall_symbol s;
+      if (texelcall_symbol_at(i, &s) && s.kind == TEXELCALL_KIND_FUNCTION)
+        m.emplace(reinterpret_cast<uint64_t>(s.address), s.name);
+    }
+    return m;
+  }();
+  return names;
+}
+
+void initialise_llvm() {
+  static const bool initialised = [] {
+    llvm::InitializeNativeTarget();
+    llvm::InitializeNativeTargetAsmPrinter();
+    llvm::InitializeNativeTargetAsmParser();  // the library pins some operations with inline assembly
+    return true;
+  }();
+  (void)initialised;
+}
+
+}  // namespace
+
+BuildOptions BuildOptions::defaults(const std::string& bitcode_dir) {
+  BuildOptions o;
+  o.clang = TEXELCALL_PIPELINE_CLANG;
+  o.arch = TEXELCALL_PIPELINE_ARCH;
+  for (const std::string& m : library_modules()) o.library.push_back(bitcode_dir + "/" + m);
+  return o;
+}
+
+std::vector<std::string> BuildOptions::library_modules() {
+  return {"texelcall_cl_images.bc", "texelcall_cl_builtins.bc", "texelcall.bc", "texelcall_vmath.bc"};
+}
+
+// ---- Program ------------------------------------------------------------------
+
+using Modules = std::vector<std::pair<std::string, std::string>>;
+
+struct KernelInfo {
+  std::string name;
+  Result<std::vector<Param>> params = std::vector<Param>();
+};
+
+struct Program::State {
+  BuildOptions options;
+  std::string name;  // the file, for messages
+  std::string log;
+  std::string bitcode;  // the compiled module, sampler initialisers folded
+  std::vector<KernelInfo> kernels;
+  // (path, bytes) of the user's modules, then the library's; shared with
+  // the kernels.
+  std::shared_ptr<const Modules> modules;
+  bool built = false;
+};
+
+Program::Program() : s_(new State) {}
+Program::Program(Program&&) noexcept = default;
+Program& Program::operator=(Program&&) noexcept = default;
+Program::~Program() = default;
+const std::string& Program::log() const { return s_->log; }
+
+std::vector<std::string> Program::kernel_names() const {
+  std::vector<std::string> names;
+  for (const KernelInfo& k : s_->kernels) names.push_back(k.name);
+  return names;
+}
+
+Status Program::build_source(const std::string& source, const std::string& name, const BuildOptions& options) {
+  llvm::SmallString<128> dir;
+  if (llvm::sys::fs::createUniqueDirectory("texelcall-program", dir))
+    return Status::failure("cannot create a temporary directory");
+  const std::string path = dir.str().str() + "/" + (name.empty() ? std::string("program.cl") : name);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << source;
+    if (!out) {
+      llvm::sys::fs::remove_directories(dir);
+      return Status::failure("cannot write '" + path + "'");
+    }
+  }
+  Status s = build_file(path, options);
+  s_->name = name;
+  llvm::sys::fs::remove_directories(dir);
+  return s;
+}
+
+Status Program::build_file(const std::string& path, const BuildOptions& options) {
+  State& s = *s_;
+  if (s.built) return Status::failure("the program is built already");
+  s.built = true;
+  s.options = options;
+  s.name = path;
+  Modules modules;
+  for (const std::vector<std::string>* list : {&options.link, &options.library})
+    for (const std::string& m : *list) {
+      Result<std::string> bytes = read_file(m, "bitcode");
+      if (!bytes) return bytes.status();
+      modules.emplace_back(m, std::move(*bytes));
+    }
+  s.modules = std::make_shared<const Modules>(std::move(modules));
+
+  llvm::SmallString<128> dir;
+  if (llvm::sys::fs::createUniqueDirectory("texelcall-program", dir))
+    return Status::failure("cannot create a temporary directory");
+  const std::string bc = dir.str().str() + "/kernel.bc", log = dir.str().str() + "/log";
+  std::vector<std::string> args(std::begin(kKernelFlags), std::end(kKernelFlags));
+  args.insert(args.begin(), options.clang);
+  args.insert(args.end(), {"-cl-std=" + options.cl_std, "-march=" + options.arch});
+  args.insert(args.end(), std::begin(kPipelineFlags), std::end(kPipelineFlags));
+  args.insert(args.end(), {"-c", path, "-o", bc});
+  for (const std::string& d : options.defines) args.push_back("-D" + d);
+  for (const std::string& i : options.include_dirs) args.push_back("-I" + i);
+  args.insert(args.end(), options.clang_options.begin(), options.clang_options.end());
+  const int status = run_program(args, log);
+  Result<std::string> diagnostics = read_file(log, "clang's diagnostics");
+  if (diagnostics) s.log = *diagnostics;
+  Result<std::string> bitcode = status == 0 ? read_file(bc, "bitcode") : Status::failure("");
+  llvm::sys::fs::remove_directories(dir);
+  if (status != 0)
+    return Status::failure(status < 0
+                               ? "cannot run " + options.clang
+                               : "cannot compile '" + path + "' (clang-14 exit status " + std::to_string(status) + ")");
+  if (!bitcode) return bitcode.status();
+
+  llvm::LLVMContext context;
+  Result<std::unique_ptr<llvm::Module>> m = parse(*bitcode, path, context);
+  if (!m) return m.status();
+  fold_sampler_initialisers(**m);
+  for (llvm::Function* f : kernels_of(**m)) s.kernels.push_back(KernelInfo{f->getName().str(), read_params(*f)});
+  llvm::raw_string_ostream out(s.bitcode);
+  llvm::WriteBitcodeToFile(**m, out);
+  out.flush();
+  return Status();
+}
+
+// ---- Kernel -------------------------------------------------------------------
+
+struct Kernel::State {
+  llvm::orc::ThreadSafeContext context{std::make_unique<llvm::LLVMContext>()};
+  std::unique_ptr<llvm::Module> module;  // the kernel alone, the modules linked in
+  std::string name;
+  std::vector<Param> params;
+  std::string arch;
+  std::shared_ptr<const Modules> modules;  // the program's
+  size_t library_from = 0;                 // where the library's modules start in *modules
+};
+
+struct Built::State {
+  std::unique_ptr<llvm::orc::LLJIT> jit;
+  void (*item)(void*) = nullptr;
+  unsigned coarsening = 1;
+};
+
+Result<Kernel> Program::kernel(const std::string& name) const {
+  const State& s = *s_;
+  const KernelInfo* info = nullptr;
+  std::string list;
+  for (const KernelInfo& k : s.kernels) {
+    list += (list.empty() ? "" : ", ") + k.name;
+    if (k.name == name) info = &k;
+  }
+  if (!info)
+    return Status::failure("no kernel '" + name + "' in '" + s.name + "' (kernels: " + (list.empty() ? "none" : list) +
+                           ")");
+  if (!info->params) return info->params.status();
+  auto k = std::make_unique<Kernel::State>();
+  k->name = name;
+  k->params = *info->params;
+  k->arch = s.options.arch;
+  k->modules = s.modules;
+  k->library_from = s.options.link.size();
+  Result<std::unique_ptr<llvm::Module>> m = parse(s.bitcode, s.name, *k->context.getContext());
+  if (!m) return m.status();
+  k->module = std::move(*m);
+  keep_only(*k->module, name);
+  if (Status linked = link(*k->module, *s.modules); !linked) return linked;
+  // What the kernel still declares must come from the process: the
+  // launcher's work-item functions, and without the bitcode the built-ins
+  // of the archives.
+  const auto provided = [](llvm::StringRef f) { return dlsym(RTLD_DEFAULT, f.str().c_str()) != nullptr; };
+  if (Status served = check_served(*k->module, name, provided); !served) return served;
+  return Kernel(std::move(k));
+}
+
+Kernel::Kernel(std::unique_ptr<State> s) : s_(std::move(s)) {}
+Kernel::Kernel(Kernel&&) noexcept = default;
+Kernel& Kernel::operator=(Kernel&&) noexcept = default;
+Kernel::~Kernel() = default;
+const std::string& Kernel::name() const { return s_->name; }
+const std::vector<Param>& Kernel::params() const { return s_->params; }
+
+Built::Built(std::unique_ptr<State> s) : s_(std::move(s)) {}
+Built::Built(Built&&) noexcept = default;
+Built& Built::operator=(Built&&) noexcept = default;
+Built::~Built() = default;
+void (*Built::work_item() const)(void*) { return s_->item; }
+unsigned Built::coarsening() const { return s_->coarsening; }
+
+Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Specialisation& spec) {
+  State& s = *s_;
+  initialise_llvm();
+  std::unique_ptr<llvm::Module> module = llvm::CloneModule(*s.module);
+  if (Status bound = bind_arguments(*module, s.name, s.params, bindings); !bound) return bound;
+  const auto keep = [](const llvm::GlobalValue& g) { return g.getName() == kEntryName || g.getName() == kItemName; };
+  llvm::internalizeModule(*module, keep);
+
+  llvm::orc::JITTargetMachineBuilder jtmb(llvm::Triple(module->getTargetTriple()));
+  jtmb.setCPU(s.arch);
+  jtmb.setCodeGenOptLevel(llvm::CodeGenOpt::Aggressive);
+  auto tm = jtmb.createTargetMachine();
+  if (!tm) return Status::failure("no target machine for " + s.arch + ": " + llvm::toString(tm.takeError()));
+  module->setDataLayout((*tm)->createDataLayout());
+  optimise(*module, tm->get());
+  // Folding the descriptors makes calls direct; inlining them brings new
+  // loads of the descriptors; a few rounds reach the fixed point.
+  // The library's modules, where callbacks found in the descriptors are
+  // declared from.
+  const Modules library_modules(s.modules->begin() + long(s.library_from), s.modules->end());
+  std::vector<std::unique_ptr<llvm::Module>> library;
+  std::vector<const llvm::Module*> library_view;
+  if (spec.fold_ranges)
+    for (const auto& [path, bytes] : library_modules) {
+      Result<std::unique_ptr<llvm::Module>> m = parse(bytes, path, module->getContext());
+      if (!m) return m.status();
+      library_view.push_back(m->get());
+      library.push_back(std::move(*m));
+    }
+  for (int round = 0; spec.fold_ranges && round < 4; ++round) {
+    const Folded folded = fold_descriptor_loads(*module, spec.constant_ranges, library_names(), library_view);
+    if (folded.declared)
+      if (Status linked = link(*module, library_modules); !linked) return linked;
+    if (folded.loads == 0) break;
+    llvm::internalizeModule(*module, keep);
+    optimise(*module, tm->get());
+  }
+  auto built = std::make_unique<Built::State>();
+  module->getFunction(kItemName)->removeFnAttr(llvm::Attribute::NoInline);
+  if (spec.coarsen) built->coarsening = coarsen(*module, spec.global_size, spec.work_dim, kCoarsening);
+  module->getFunction(kItemName)->setLinkage(llvm::GlobalValue::InternalLinkage);
+  optimise(*module, tm->get());
+  if (llvm::verifyModule(*module, &llvm::errs()))
+    return Status::failure("kernel '" + s.name + "': the optimised kernel does not verify");
+  if (!spec.emit_llvm.empty()) {
+    std::error_code ec;
+    llvm::raw_fd_ostream out(spec.emit_llvm, ec);
+    if (ec) return Status::failure("cannot write '" + spec.emit_llvm + "': " + ec.message());
+    module->print(out, nullptr);
+  }
+
+  auto jit = llvm::orc::LLJITBuilder().setJITTargetMachineBuilder(std::move(jtmb)).create();
+  if (!jit) return Status::failure("cannot start the JIT: " + llvm::toString(jit.takeError()));
+  built->jit = std::move(*jit);
+  auto generator =
+      llvm::orc::DynamicLibrarySearchGenerator::GetForCurrentProcess(built->jit->getDataLayout().getGlobalPrefix());
+  if (!generator) return Status::failure("cannot start the JIT: " + llvm::toString(generator.takeError()));
+  built->jit->getMainJITDylib().addGenerator(std::move(*generator));
+  module->setDataLayout(built->jit->getDataLayout());
+  if (auto e = built->jit->addIRModule(llvm::orc::ThreadSafeModule(std::move(module), s.context)))
+    return Status::failure("kernel '" + s.name + "': cannot compile: " + llvm::toString(std::move(e)));
+  auto symbol = built->jit->lookup(kEntryName);
+  if (!symbol) return Status::failure("kernel '" + s.name + "': cannot compile: " + llvm::toString(symbol.takeError()));
+  built->item = reinterpret_cast<void (*)(void*)>(symbol->getAddress());
+  return Built(std::move(built));
+}
+
+}  // namespace texelcall::pipeline

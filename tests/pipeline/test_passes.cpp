@@ -1,0 +1,415 @@
+// The kernel pipeline's passes on small hand-written modules: what each
+// folds, keeps or refuses, and what it leaves alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "llvm/Analysis/ConstantFolding.h"
+#include "llvm/AsmParser/Parser.h"
+#include "llvm/IR/Constants.h"
+#include "llvm/IR/Instructions.h"
+#include "llvm/IR/LLVMContext.h"
+#include "llvm/IR/Module.h"
+#include "llvm/IR/Verifier.h"
+#include "llvm/Support/SourceMgr.h"
+#include "llvm/Support/raw_ostream.h"
+#include "pipeline/passes.h"
+
+namespace tp = texelcall::pipeline;
+
+namespace {
+
+class Passes : public ::testing::Test {
+ protected:
+  std::unique_ptr<llvm::Module> parse(const std::string& ir) {
+    llvm::SMDiagnostic diag;
+    std::unique_ptr<llvm::Module> m = llvm::parseAssemblyString(ir, diag, context_);
+    if (!m) ADD_FAILURE() << diag.getMessage().str() << " at line " << diag.getLineNo() << ":\n" << ir;
+    return m;
+  }
+  static std::string text(const llvm::Module& m) {
+    std::string s;
+    llvm::raw_string_ostream out(s);
+    m.print(out, nullptr);
+    return out.str();
+  }
+  static std::string address(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
+  // The calls in `f`, by callee name (an indirect call as "").
+  static std::vector<const llvm::CallInst*> calls(const llvm::Function& f) {
+    std::vector<const llvm::CallInst*> out;
+    for (const llvm::BasicBlock& bb : f)
+      for (const llvm::Instruction& i : bb)
+        if (auto* c = llvm::dyn_cast<llvm::CallInst>(&i)) out.push_back(c);
+    return out;
+  }
+  static std::string callee(const llvm::CallInst* c) {
+    const llvm::Function* f = c->getCalledFunction();
+    return f ? f->getName().str() : "";
+  }
+  llvm::LLVMContext context_;
+};
+
+TEST_F(Passes, SamplerInitialisersBecomeTheirValue) {
+  auto m = parse(R"(
+%opencl.sampler_t = type opaque
+declare %opencl.sampler_t addrspace(2)* @__translate_sampler_initializer(i32)
+declare void @use(%opencl.sampler_t addrspace(2)*)
+define void @k(i32 %v) {
+  %a = call %opencl.sampler_t addrspace(2)* @__translate_sampler_initializer(i32 18)
+  call void @use(%opencl.sampler_t addrspace(2)* %a)
+  %b = call %opencl.sampler_t addrspace(2)* @__translate_sampler_initializer(i32 %v)
+  call void @use(%opencl.sampler_t addrspace(2)* %b)
+  ret void
+})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(tp::fold_sampler_initialisers(*m), 2u);
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  std::vector<const llvm::CallInst*> c = calls(*m->getFunction("k"));
+  ASSERT_EQ(c.size(), 2u);
+  // A constant initialiser is the constant sampler pointer; a variable one
+  // its zero-extended value.
+  auto* folded = llvm::dyn_cast<llvm::ConstantExpr>(c[0]->getArgOperand(0));
+  ASSERT_NE(folded, nullptr);
+  EXPECT_EQ(folded->getOpcode(), llvm::Instruction::IntToPtr);
+  EXPECT_EQ(llvm::cast<llvm::ConstantInt>(folded->getOperand(0))->getZExtValue(), 18u);
+  auto* cast = llvm::dyn_cast<llvm::IntToPtrInst>(c[1]->getArgOperand(0));
+  ASSERT_NE(cast, nullptr);
+  EXPECT_TRUE(llvm::isa<llvm::ZExtInst>(cast->getOperand(0)));
+  EXPECT_EQ(tp::fold_sampler_initialisers(*m), 0u);
+}
+
+// One program, four kernels: each is judged by what it reaches alone.
+const char kProgram[] = R"(
+@c.tile = internal addrspace(3) global [64 x float] undef, align 4
+@table = internal constant [2 x i32] [i32 1, i32 2]
+declare void @_Z7barrierj(i32)
+declare i32 @_Z3fooi(i32)
+declare float @_Z3barf(float)
+declare i32 @provided(i32)
+define internal i32 @helper(i32 %x) {
+  %r = call i32 @_Z3fooi(i32 %x)
+  ret i32 %r
+}
+define void @a(i32 addrspace(1)* %p) {
+  store i32 1, i32 addrspace(1)* %p
+  call void @_Z7barrierj(i32 1)
+  ret void
+}
+define void @b(i32 addrspace(1)* %p) {
+  %t = load i32, i32* getelementptr ([2 x i32], [2 x i32]* @table, i64 0, i64 1)
+  %v = call i32 @provided(i32 %t)
+  store i32 %v, i32 addrspace(1)* %p
+  ret void
+}
+define void @c(float addrspace(1)* %p) {
+  store float 1.0, float addrspace(3)* getelementptr ([64 x float], [64 x float] addrspace(3)* @c.tile, i64 0, i64 3)
+  %v = load float, float addrspace(3)* getelementptr ([64 x float], [64 x float] addrspace(3)* @c.tile, i64 0, i64 5)
+  store float %v, float addrspace(1)* %p
+  ret void
+}
+define void @d(i32 addrspace(1)* %p) {
+  %v = call i32 @helper(i32 3)
+  %f = call float @_Z3barf(float 1.0)
+  store i32 %v, i32 addrspace(1)* %p
+  ret void
+}
+)";
+
+TEST_F(Passes, EachKernelIsCheckedForWhatItReachesAlone) {
+  const auto provided = [](llvm::StringRef name) { return name == "provided"; };
+  const struct {
+    const char* kernel;
+    const char* message;  // empty: served
+  } kCases[] = {
+      {"a", "kernel 'a' calls barrier(unsigned int) (_Z7barrierj): work-group barriers are not served"},
+      {"b", ""},
+      {"c", "kernel 'c' uses the kernel-scope __local variable 'tile', which is not served until work-groups exist"},
+      {"d",
+       "kernel 'd' calls built-ins that neither texelcall nor the launcher provides: foo(int) (_Z3fooi), "
+       "bar(float) (_Z3barf)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kernel);
+    auto m = parse(kProgram);
+    ASSERT_TRUE(m);
+    tp::keep_only(*m, c.kernel);
+    EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+    // The kernel stays external; the other kernels are gone.
+    ASSERT_NE(m->getFunction(c.kernel), nullptr);
+    EXPECT_TRUE(m->getFunction(c.kernel)->hasExternalLinkage());
+    for (const char* other : {"a", "b", "c", "d"})
+      if (std::string(other) != c.kernel) {
+        EXPECT_EQ(m->getFunction(other), nullptr) << other;
+      }
+    const tp::Status s = tp::check_served(*m, c.kernel, provided);
+    if (*c.message == 0) {
+      EXPECT_TRUE(s.ok()) << s.message();
+    } else {
+      ASSERT_FALSE(s.ok());
+      EXPECT_EQ(s.message().rfind(c.message, 0), 0u) << s.message();
+      EXPECT_EQ(s.message().find('\n'), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Passes, ParametersComeFromTheArgumentMetadata) {
+  auto m = parse(R"IR(
+%opencl.image2d_ro_t = type opaque
+%opencl.sampler_t = type opaque
+define void @k(i32 %n, <4 x float> %v, float addrspace(1)* %p, %opencl.image2d_ro_t addrspace(1)* %i,
+               %opencl.sampler_t addrspace(2)* %s, i16 %h)
+    !kernel_arg_addr_space !0 !kernel_arg_access_qual !1 !kernel_arg_type !2 !kernel_arg_base_type !3
+    !kernel_arg_type_qual !4 !kernel_arg_name !5 {
+  ret void
+}
+define void @l(i32 addrspace(1)* %p, i32 addrspace(3)* %t)
+    !kernel_arg_addr_space !6 !kernel_arg_access_qual !7 !kernel_arg_type !8 !kernel_arg_base_type !8
+    !kernel_arg_type_qual !9 !kernel_arg_name !10 {
+  ret void
+}
+define void @helper() {
+  ret void
+}
+!0 = !{i32 0, i32 0, i32 1, i32 1, i32 0, i32 0}
+!1 = !{!"none", !"none", !"none", !"read_only", !"none", !"none"}
+!2 = !{!"uint", !"float4", !"float*", !"image2d_t", !"sampler_t", !"my_short"}
+!3 = !{!"uint", !"float __attribute__((ext_vector_type(4)))", !"float*", !"image2d_t", !"sampler_t", !"short"}
+!4 = !{!"", !"", !"const", !"", !"", !""}
+!5 = !{!"n", !"v", !"p", !"i", !"s", !"h"}
+!6 = !{i32 1, i32 3}
+!7 = !{!"none", !"none"}
+!8 = !{!"int*", !"int*"}
+!9 = !{!"", !""}
+!10 = !{!"p", !"t"}
+)IR");
+  ASSERT_TRUE(m);
+  std::vector<llvm::Function*> kernels = tp::kernels_of(*m);
+  ASSERT_EQ(kernels.size(), 2u);
+  EXPECT_EQ(kernels[0]->getName(), "k");
+  EXPECT_EQ(kernels[1]->getName(), "l");
+  tp::Result<std::vector<tp::Param>> k = tp::read_params(*kernels[0]);
+  ASSERT_TRUE(k.ok()) << k.message();
+  ASSERT_EQ(k->size(), 6u);
+  const struct {
+    const char* name;
+    tp::ParamKind kind;
+    int bits, lanes;
+    bool is_float, is_signed;
+  } kWant[] = {{"n", tp::ParamKind::scalar, 32, 1, false, false}, {"v", tp::ParamKind::scalar, 32, 4, true, true},
+               {"p", tp::ParamKind::buffer, 0, 1, false, false},  {"i", tp::ParamKind::image, 0, 1, false, false},
+               {"s", tp::ParamKind::sampler, 0, 1, false, false}, {"h", tp::ParamKind::scalar, 16, 1, false, true}};
+  for (size_t i = 0; i < 6; ++i) {
+    const tp::Param& p = (*k)[i];
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.name, kWant[i].name);
+    EXPECT_EQ(p.kind, kWant[i].kind);
+    EXPECT_EQ(p.element_bits, kWant[i].bits);
+    EXPECT_EQ(p.lanes, kWant[i].lanes);
+    EXPECT_EQ(p.is_float, kWant[i].is_float);
+    EXPECT_EQ(p.is_signed, kWant[i].is_signed);
+  }
+  EXPECT_EQ((*k)[2].type_qual, "const");
+  EXPECT_EQ((*k)[3].access, "read_only");
+  tp::Result<std::vector<tp::Param>> l = tp::read_params(*kernels[1]);
+  ASSERT_FALSE(l.ok());
+  EXPECT_EQ(l.message(),
+            "kernel 'l': parameter 't' (int*) is __local memory, which is not served until work-groups exist");
+}
+
+TEST_F(Passes, DescriptorLoadsInsideTheRangesBecomeTheirBytes) {
+  alignas(16) static uint32_t descriptor[4] = {7, 0x11223344u, 9, 10};
+  alignas(16) static uint64_t slots[2] = {0xC0FFEE, 0xBAD};
+  const std::string d = address(descriptor), s = address(slots),
+                    end = std::to_string(reinterpret_cast<uintptr_t>(descriptor) + 12);
+  auto m = parse(R"(
+declare void @sink(i32, i32, i32, i64)
+define void @f() {
+  %a = load i32, i32* inttoptr (i64 )" +
+                 d + R"( to i32*)
+  %b = load i32, i32* getelementptr (i32, i32* inttoptr (i64 )" +
+                 d + R"( to i32*), i64 1)
+  %v = load volatile i32, i32* inttoptr (i64 )" +
+                 d + R"( to i32*)
+  %w = load i64, i64* inttoptr (i64 )" +
+                 end + R"( to i64*)
+  call void @sink(i32 %a, i32 %b, i32 %v, i64 %w)
+  %fp = load void ()*, void ()** inttoptr (i64 )" +
+                 s + R"( to void ()**)
+  call void %fp()
+  %gp = load void ()*, void ()** getelementptr (void ()*, void ()** inttoptr (i64 )" +
+                 s + R"( to void ()**), i64 1)
+  call void %gp()
+  ret void
+})");
+  auto library = parse("define void @callee() {\n  ret void\n}\n");
+  ASSERT_TRUE(m && library);
+  const std::map<uint64_t, std::string> functions = {{0xC0FFEE, "callee"}};
+  const std::vector<std::pair<uint64_t, uint64_t>> ranges = {{reinterpret_cast<uint64_t>(descriptor), 16},
+                                                             {reinterpret_cast<uint64_t>(slots), 16}};
+  const tp::Folded folded = tp::fold_descriptor_loads(*m, ranges, functions, {library.get()});
+  // Two words and two pointers; the volatile load and the load that runs
+  // past the range's end stay.
+  EXPECT_EQ(folded.loads, 4u);
+  EXPECT_TRUE(folded.declared);
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  ASSERT_NE(m->getFunction("callee"), nullptr);
+  EXPECT_TRUE(m->getFunction("callee")->isDeclaration());
+  std::vector<const llvm::CallInst*> c = calls(*m->getFunction("f"));
+  ASSERT_EQ(c.size(), 3u);
+  auto value = [](const llvm::Value* v) -> int64_t {
+    auto* ci = llvm::dyn_cast<llvm::ConstantInt>(v);
+    return ci ? int64_t(ci->getZExtValue()) : -1;
+  };
+  EXPECT_EQ(value(c[0]->getArgOperand(0)), 7);
+  EXPECT_EQ(value(c[0]->getArgOperand(1)), 0x11223344);
+  EXPECT_TRUE(llvm::isa<llvm::LoadInst>(c[0]->getArgOperand(2)));
+  EXPECT_TRUE(llvm::isa<llvm::LoadInst>(c[0]->getArgOperand(3)));
+  // A library function's address becomes a direct call; any other pointer
+  // its constant value.
+  EXPECT_EQ(callee(c[1]), "callee");
+  auto* other = llvm::dyn_cast<llvm::ConstantExpr>(c[2]->getCalledOperand());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(value(other->getOperand(0)), 0xBAD);
+
+  // Outside every range nothing is folded.
+  auto again = parse(text(*m));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(tp::fold_descriptor_loads(*again, {}, functions, {library.get()}).loads, 0u);
+}
+
+// The entry and item of bind_arguments, around a kernel that asks for its
+// global id and size.
+const char kWorkItems[] = R"(
+declare i64 @_Z13get_global_idj(i32)
+declare i64 @_Z15get_global_sizej(i32)
+declare i64 @_Z12get_local_idj(i32)
+declare i32 @_Z12get_work_dimv()
+declare void @sink(i64, i64, i32)
+define void @k(i32 %n, float addrspace(1)* %out) {
+  ret void
+}
+define void @__texelcall_work_item(i8* %ctx) {
+  %x = call i64 @_Z13get_global_idj(i32 0)
+  %y = call i64 @_Z13get_global_idj(i32 1)
+  %z = call i64 @_Z13get_global_idj(i32 2)
+  call void @__texelcall_item(i64 %x, i64 %y, i64 %z)
+  ret void
+}
+define void @__texelcall_item(i64 %x, i64 %y, i64 %z) {
+  %g = call i64 @_Z13get_global_idj(i32 0)
+  %s = call i64 @_Z15get_global_sizej(i32 1)
+  %d = call i32 @_Z12get_work_dimv()
+  call void @sink(i64 %g, i64 %s, i32 %d)
+  EXTRA
+  ret void
+}
+)";
+
+std::string work_items(const std::string& extra) {
+  std::string ir = kWorkItems;
+  ir.replace(ir.find("EXTRA"), 5, extra);
+  return ir;
+}
+
+TEST_F(Passes, CoarseningTakesTheIdsFromTheItemsArguments) {
+  auto m = parse(work_items(""));
+  ASSERT_TRUE(m);
+  const uint64_t global[3] = {100, 7, 1};
+  EXPECT_EQ(tp::coarsen(*m, global, 2, 16), 16u);
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  const llvm::Function* item = m->getFunction(tp::kItemName);
+  std::vector<const llvm::CallInst*> c = calls(*item);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0]->getArgOperand(0), item->getArg(0));
+  EXPECT_EQ(llvm::cast<llvm::ConstantInt>(c[0]->getArgOperand(1))->getZExtValue(), 7u);
+  EXPECT_EQ(llvm::cast<llvm::ConstantInt>(c[0]->getArgOperand(2))->getZExtValue(), 2u);
+  // The entry: x = gx * 16 up to min(gx * 16 + 16, 100), a loop around the item.
+  const llvm::Function* entry = m->getFunction(tp::kEntryName);
+  int item_calls = 0, id_calls = 0;
+  for (const llvm::CallInst* call : calls(*entry)) {
+    item_calls += callee(call) == tp::kItemName;
+    id_calls += callee(call) == "_Z13get_global_idj";
+  }
+  EXPECT_EQ(item_calls, 1);
+  EXPECT_EQ(id_calls, 3);
+  const std::string ir = text(*m);
+  EXPECT_NE(ir.find("mul i64 %0, 16"), std::string::npos) << ir;
+  EXPECT_NE(ir.find("icmp ult i64 %4, 100"), std::string::npos) << ir;
+}
+
+TEST_F(Passes, CoarseningLeavesKernelsThatAskForMore) {
+  const char* const kCases[] = {
+      "%l = call i64 @_Z12get_local_idj(i32 0)\n  call void @sink(i64 %l, i64 0, i32 0)",
+      "%t = trunc i64 %x to i32\n  %v = call i64 @_Z13get_global_idj(i32 %t)\n  call void @sink(i64 %v, i64 0, i32 0)",
+  };
+  const uint64_t global[3] = {100, 7, 1};
+  for (const char* extra : kCases) {
+    SCOPED_TRACE(extra);
+    auto m = parse(work_items(extra));
+    ASSERT_TRUE(m);
+    const std::string before = text(*m);
+    EXPECT_EQ(tp::coarsen(*m, global, 2, 16), 1u);
+    EXPECT_EQ(text(*m), before);
+  }
+  // A work-item value asked for outside the item.
+  std::string ir = work_items("");
+  ir += "define i64 @elsewhere() {\n  %g = call i64 @_Z13get_global_idj(i32 0)\n  ret i64 %g\n}\n";
+  auto m = parse(ir);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(tp::coarsen(*m, global, 2, 16), 1u);
+}
+
+TEST_F(Passes, ArgumentsAreBoundAsConstants) {
+  auto m = parse(R"(
+define void @k(i32 %n, <3 x float> %v, double %d, float addrspace(1)* %out, i8 addrspace(2)* %s) {
+  ret void
+}
+)");
+  ASSERT_TRUE(m);
+  std::vector<tp::Param> params(5);
+  params[0].name = "n", params[1].name = "v", params[2].name = "d";
+  params[3].kind = params[4].kind = tp::ParamKind::buffer;
+  std::vector<tp::Binding> bindings(5);
+  bindings[0].bytes = {5, 0, 0, 0};
+  const float v[4] = {1.0f, -2.0f, 0.5f, 0.0f};
+  bindings[1].bytes.resize(16);
+  std::memcpy(bindings[1].bytes.data(), v, 16);
+  const double d = -0.0;
+  bindings[2].bytes.resize(8);
+  std::memcpy(bindings[2].bytes.data(), &d, 8);
+  bindings[3].pointer = 0x1000;
+  bindings[4].pointer = 0x20;
+  ASSERT_TRUE(tp::bind_arguments(*m, "k", params, bindings).ok());
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  std::vector<const llvm::CallInst*> c = calls(*m->getFunction(tp::kItemName));
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(callee(c[0]), "k");
+  EXPECT_EQ(llvm::cast<llvm::ConstantInt>(c[0]->getArgOperand(0))->getZExtValue(), 5u);
+  // The vector's bytes as a constant of its type (folded by the optimiser).
+  auto* vec = llvm::dyn_cast<llvm::Constant>(c[0]->getArgOperand(1));
+  ASSERT_NE(vec, nullptr);
+  vec = llvm::ConstantFoldConstant(vec, m->getDataLayout());
+  for (unsigned i = 0; i < 3; ++i) {
+    auto* lane = llvm::dyn_cast_or_null<llvm::ConstantFP>(vec->getAggregateElement(i));
+    ASSERT_NE(lane, nullptr) << i;
+    EXPECT_EQ(lane->getValueAPF().bitcastToAPInt().getZExtValue(), llvm::APFloat(v[i]).bitcastToAPInt().getZExtValue());
+  }
+  auto* dv = llvm::dyn_cast<llvm::ConstantFP>(c[0]->getArgOperand(2));
+  ASSERT_NE(dv, nullptr);
+  EXPECT_TRUE(dv->isNegative() && dv->isZero());
+  for (unsigned i : {3u, 4u}) {
+    auto* p = llvm::dyn_cast<llvm::ConstantExpr>(c[0]->getArgOperand(i));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(llvm::cast<llvm::ConstantInt>(p->getOperand(0))->getZExtValue(), bindings[i].pointer);
+  }
+  // Too few bytes for a value, and a wrong number of bindings, are refused.
+  auto again = parse("define void @k(i64 %n) {\n  ret void\n}\n");
+  std::vector<tp::Binding> short_value(1);
+  short_value[0].bytes = {1};
+  const tp::Status s = tp::bind_arguments(*again, "k", std::vector<tp::Param>(1), short_value);
+  EXPECT_FALSE(s.ok());
+  EXPECT_FALSE(tp::bind_arguments(*again, "k", std::vector<tp::Param>(1), {}).ok());
+}
+
+}  // namespace

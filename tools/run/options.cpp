@@ -1,0 +1,245 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "images.h"
+#include "texelcall/runtime.h"
+#include "texelcall/status.h"
+
+namespace run {
+
+void fail(const std::string& message, int status) { throw Failure{message, status}; }
+
+bool parse_u64(const std::string& s, uint64_t* out) {
+  if (s.empty() || s[0] == '-' || s[0] == '+' || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0') return false;
+  *out = v;
+  return true;
+}
+
+namespace {
+
+uint64_t number(const std::string& option, const std::string& v, uint64_t lo, uint64_t hi, const char* range) {
+  uint64_t n;
+  if (!parse_u64(v, &n)) fail(option + " '" + v + "' is not a number", 2);
+  if (n < lo || n > hi) fail(option + " takes " + range, 2);
+  return n;
+}
+
+// "W", "WxH" or "WxHxD", each at least 1.
+std::vector<uint64_t> size(const std::string& option, const std::string& s) {
+  std::vector<uint64_t> out;
+  size_t start = 0;
+  while (true) {
+    const size_t x = s.find('x', start);
+    uint64_t v;
+    if (!parse_u64(s.substr(start, x == std::string::npos ? std::string::npos : x - start), &v) || v == 0 ||
+        out.size() == 3)
+      fail(option + " '" + s + "' is not a size WxH[xD] of positive numbers", 2);
+    out.push_back(v);
+    if (x == std::string::npos) break;
+    start = x + 1;
+  }
+  return out;
+}
+
+// MODE,NORMALISED,FILTER to the sampler value, through the runtime's
+// encoder, which refuses what OpenCL does not define.
+uint64_t sampler(const std::string& option, const std::string& text) {
+  const std::string what = option + " '" + text + "' is not MODE,NORMALISED,FILTER";
+  const size_t a = text.find(','), b = a == std::string::npos ? a : text.find(',', a + 1);
+  if (b == std::string::npos) fail(what, 2);
+  const std::string mode = text.substr(0, a), norm = text.substr(a + 1, b - a - 1), filter = text.substr(b + 1);
+  // TODO(lead): the runtime's addressing and filter name tables replace these at merge.
+  static const struct {
+    const char* name;
+    uint32_t value;
+  } kModes[] = {{"NONE", TEXELCALL_CL_ADDRESS_NONE},
+                {"CLAMP_TO_EDGE", TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE},
+                {"CLAMP", TEXELCALL_CL_ADDRESS_CLAMP},
+                {"REPEAT", TEXELCALL_CL_ADDRESS_REPEAT},
+                {"MIRRORED_REPEAT", TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT}},
+    kFilters[] = {{"NEAREST", TEXELCALL_CL_FILTER_NEAREST}, {"LINEAR", TEXELCALL_CL_FILTER_LINEAR}};
+  texelcall_sampler s{~0u, ~0u, ~0u};
+  for (const auto& m : kModes)
+    if (mode == m.name) s.addressing_mode = m.value;
+  if (s.addressing_mode == ~0u) fail(what + " (unknown addressing mode '" + mode + "')", 2);
+  if (norm == "true" || norm == "1")
+    s.normalized_coords = 1;
+  else if (norm == "false" || norm == "0")
+    s.normalized_coords = 0;
+  else
+    fail(what + " (NORMALISED is true or false)", 2);
+  for (const auto& f : kFilters)
+    if (filter == f.name) s.filter_mode = f.value;
+  if (s.filter_mode == ~0u) fail(what + " (FILTER is NEAREST or LINEAR)", 2);
+  uint32_t value = 0;
+  const texelcall_status status = texelcall_encode_sampler(s, &value);
+  if (status != TEXELCALL_OK) fail(option + " '" + text + "': " + texelcall_status_string(status), 2);
+  return value;
+}
+
+BufferOption out_buffer(const std::string& option, const std::string& v) {
+  const size_t colon = v.rfind(':');
+  BufferOption b;
+  b.output = true;
+  if (colon == std::string::npos || colon == 0 || !parse_u64(v.substr(colon + 1), &b.bytes) || b.bytes == 0 ||
+      b.bytes > (uint64_t(1) << 32))
+    fail(option + " '" + v + "' is not OUT.bin:BYTES", 2);
+  b.path = v.substr(0, colon);
+  return b;
+}
+
+void one_of(const std::string& option, const std::string& v, std::initializer_list<const char*> values,
+            const char* list) {
+  for (const char* x : values)
+    if (v == x) return;
+  fail(option + " takes " + list, 2);
+}
+
+using S = Settings;
+using V = const std::string&;
+
+// One row per option: its name, its value's form (nullptr: a flag), its
+// help, and what it does. -D and -I also take their value attached
+// (-DNAME=1).
+const struct Option {
+  const char* name;
+  const char* value;
+  const char* help;
+  void (*apply)(S& s, V option, V value);
+} kOptions[] = {
+    {"--kernel", "NAME", "the kernel to run (needed when the file defines several)",
+     [](S& s, V, V v) { s.kernel_name = v; }},
+    {"--input", "IN.png", "a read_only image from a PNG file (repeatable)",
+     [](S& s, V, V v) {
+       s.inputs.push_back(Input{v, 0});
+     }},
+    {"--test-picture", "N", "a read_only image of the built-in test picture, N x N, N from 8 to 4096 (repeatable)",
+     [](S& s, V o, V v) {
+       s.inputs.push_back(Input{"", uint32_t(number(o, v, 8, 4096, "a side from 8 to 4096"))});
+     }},
+    {"--out", "OUT.png", "a write_only image, written as PNG (repeatable)", [](S& s, V, V v) { s.outs.push_back(v); }},
+    {"--arg", "VALUE", "a scalar or vector value, lanes separated by commas; one value fills every lane (repeatable)",
+     [](S& s, V, V v) { s.args.push_back(v); }},
+    {"--sampler", "MODE,NORMALISED,FILTER",
+     "a sampler_t: MODE NONE, CLAMP_TO_EDGE, CLAMP, REPEAT, MIRRORED_REPEAT; NORMALISED true, false; FILTER "
+     "NEAREST, LINEAR (repeatable)",
+     [](S& s, V o, V v) { s.samplers.push_back(sampler(o, v)); }},
+    {"--buffer", "IN.bin", "a __global or __constant buffer holding the file's bytes (repeatable)",
+     [](S& s, V, V v) {
+       s.buffers.push_back(BufferOption{v, false, 0});
+     }},
+    {"--out-buffer", "OUT.bin:BYTES", "a __global buffer of BYTES zero bytes, written to the file (repeatable)",
+     [](S& s, V o, V v) { s.buffers.push_back(out_buffer(o, v)); }},
+    {"--global", "WxH[xD]", "the NDRange (default: the first output image's size)",
+     [](S& s, V o, V v) { s.global = size(o, v); }},
+    {"--local", "WxH[xD]", "the work-group size (default: the launcher's choice)",
+     [](S& s, V o, V v) { s.local = size(o, v); }},
+    {"--threads", "N", "threads, 0 (default) every core, up to 1024",
+     [](S& s, V o, V v) { s.threads = number(o, v, 0, 1024, "0 (every core) to 1024"); }},
+    {"--repeat", "K", "run the kernel K times, 1 to 100000, timing each",
+     [](S& s, V o, V v) { s.repeat = number(o, v, 1, 100000, "1 to 100000"); }},
+    {"--link", "LIB.bc", "a bitcode library of your own, linked before the library's (repeatable)",
+     [](S& s, V, V v) { s.build.link.push_back(v); }},
+    {"--format", "FMT", "the input images' format (default RGBA_UNORM_INT8; the formats are listed below)",
+     [](S& s, V, V v) { s.format = v; }},
+    {"--out-format", "FMT", "the output images' format (default: the first input's)",
+     [](S& s, V, V v) { s.out_format = v; }},
+    {"--size", "WxH[xD]", "the output images' size (default: the first input's)",
+     [](S& s, V o, V v) { s.size = size(o, v); }},
+    {"--depth", "N", "slices or layers (1 to 2048) the pictures of 3D and array images are cut into, top to bottom",
+     [](S& s, V o, V v) { s.depth = number(o, v, 1, 2048, "1 to 2048"); }},
+    {"--png", "grey|grey-alpha|rgb|rgba", "the output PNGs' channels (default: from the channel order)",
+     [](S& s, V o, V v) {
+       one_of(o, v, {"grey", "grey-alpha", "rgb", "rgba"}, "grey, grey-alpha, rgb or rgba");
+       s.png = v;
+     }},
+    {"--archives", nullptr, "call the archives' built-ins in the process instead of linking the bitcode modules",
+     [](S& s, V, V) { s.archives = true; }},
+    {"--no-specialise", nullptr, "keep the image descriptors' contents out of the optimised kernel",
+     [](S& s, V, V) { s.specialise = false; }},
+    {"--no-coarsen", nullptr, "one work-item per call of the work-item function (default: 16 along x where it can)",
+     [](S& s, V, V) { s.coarsen = false; }},
+    {"--emit-llvm", "OUT.ll", "write the optimised module", [](S& s, V, V v) { s.emit_llvm = v; }},
+    {"--cl-std", "CL1.1|CL1.2|CL2.0", "the OpenCL C version (default CL2.0)",
+     [](S& s, V o, V v) {
+       one_of(o, v, {"CL1.1", "CL1.2", "CL2.0"}, "CL1.1, CL1.2 or CL2.0");
+       s.build.cl_std = v;
+     }},
+    {"-D", "NAME[=VALUE]", "a macro for the kernel (repeatable)", [](S& s, V, V v) { s.build.defines.push_back(v); }},
+    {"-I", "DIR", "an include directory for the kernel (repeatable)",
+     [](S& s, V, V v) { s.build.include_dirs.push_back(v); }},
+    {"--quiet", nullptr, "print no timings", [](S& s, V, V) { s.quiet = true; }},
+    {"--help", nullptr, "print this text", [](S& s, V, V) { s.help = true; }},
+};
+
+}  // namespace
+
+std::string usage() {
+  std::string text = "usage: texelcall-run KERNEL.cl [OPTION ...]\n\n";
+  for (const Option& o : kOptions) {
+    std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+    if (left.size() < 28)
+      left.resize(28, ' ');
+    else
+      left += "\n" + std::string(28, ' ');
+    text += left + o.help + "\n";
+  }
+  text +=
+      "\nParameters are bound in order: read_only images from --input / --test-picture, write_only\n"
+      "images to --out, sampler_t from --sampler, scalars and vectors from --arg, __global and\n"
+      "__constant pointers from --buffer and --out-buffer in the order given. Output PNGs hold the\n"
+      "slices or layers of 3D and array images one below the other.\n\nImage formats:";
+  size_t column = 80;
+  const std::string names = format_names();
+  for (size_t start = 0; start < names.size();) {
+    const size_t end = std::min(names.find(' ', start), names.size());
+    const std::string name = names.substr(start, end - start);
+    if (column + 1 + name.size() > 100) text += "\n ", column = 1;
+    text += " " + name, column += 1 + name.size();
+    start = end + 1;
+  }
+  return text + "\n";
+}
+
+Settings parse_command_line(int argc, char** argv) {
+  Settings s;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const Option* option = nullptr;
+    std::string value;
+    for (const Option& o : kOptions) {
+      if (a == o.name) {
+        option = &o;
+        if (o.value) {
+          if (i + 1 >= argc) fail(a + " needs a value (texelcall-run --help lists the options)", 2);
+          value = argv[++i];
+        }
+      } else if (o.name[1] != '-' && o.value && a.size() > 2 && a.compare(0, 2, o.name) == 0) {
+        option = &o, value = a.substr(2);  // -DNAME, -IDIR
+      }
+      if (option) break;
+    }
+    if (a == "-h") option = &kOptions[sizeof kOptions / sizeof kOptions[0] - 1];
+    if (option) {
+      option->apply(s, option->name, value);
+      if (s.help) return s;
+    } else if (!a.empty() && a[0] == '-') {
+      fail("unknown option '" + a + "' (texelcall-run --help lists the options)", 2);
+    } else if (s.kernel_path.empty()) {
+      s.kernel_path = a;
+    } else {
+      fail("more than one kernel file ('" + s.kernel_path + "', '" + a + "')", 2);
+    }
+  }
+  return s;
+}
+
+}  // namespace run

@@ -1,0 +1,56 @@
+// texelcall-run's command line: one table of options, from which both the
+// parser and --help come.
+#ifndef TEXELCALL_RUN_OPTIONS_H
+#define TEXELCALL_RUN_OPTIONS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "texelcall/pipeline.h"
+
+namespace run {
+
+// A refusal: the one-line message texelcall-run prints and its exit status
+// (2: the command line, 1: anything else).
+struct Failure {
+  std::string message;
+  int status;
+};
+[[noreturn]] void fail(const std::string& message, int status = 1);
+
+struct Input {
+  std::string path;   // empty: the test picture
+  uint32_t side = 0;  // of the test picture
+};
+
+struct BufferOption {
+  std::string path;
+  bool output = false;
+  uint64_t bytes = 0;  // of an output buffer
+};
+
+struct Settings {
+  std::string kernel_path, kernel_name, format = "RGBA_UNORM_INT8", out_format, png;
+  std::vector<Input> inputs;
+  std::vector<std::string> outs, args;
+  std::vector<uint64_t> samplers;  // sampler values, checked by the runtime
+  std::vector<BufferOption> buffers;
+  std::vector<uint64_t> global, local, size;
+  uint64_t depth = 1, threads = 0, repeat = 1;
+  bool quiet = false, coarsen = true, specialise = true, archives = false, help = false;
+  std::string emit_llvm;
+  texelcall::pipeline::BuildOptions build;  // -D, -I, --cl-std, --link
+};
+
+// Parses the command line; refuses what it cannot take (status 2).
+Settings parse_command_line(int argc, char** argv);
+// The --help text.
+std::string usage();
+
+// Helpers the binding of arguments shares with the parser.
+bool parse_u64(const std::string& s, uint64_t* out);
+
+}  // namespace run
+
+#endif
