@@ -188,18 +188,27 @@ void keep_only(llvm::Module& m, llvm::StringRef kernel) {
   });
 }
 
+Status check_local_variables(const llvm::Module& m, llvm::StringRef kernel) {
+  // clang gives a kernel-scope __local variable internal linkage and an
+  // undefined initialiser (any other variable is initialised, to zero if
+  // nothing else), in address space 3 on targets that have one. Unserved, it
+  // would be one object for every work-item of every thread: wrong as soon
+  // as two work-groups run at once.
+  for (const llvm::GlobalVariable& g : m.globals()) {
+    const bool local = g.getAddressSpace() == 3 ||
+                       (g.hasLocalLinkage() && g.hasInitializer() && llvm::isa<llvm::UndefValue>(g.getInitializer()));
+    if (!local || g.use_empty()) continue;
+    llvm::StringRef name = g.getName();
+    name.consume_front((kernel + ".").str());
+    return Status::failure("kernel '" + kernel.str() + "' uses the kernel-scope __local variable '" + name.str() +
+                           "', which is not served until work-groups exist");
+  }
+  return Status();
+}
+
 Status check_served(const llvm::Module& m, llvm::StringRef kernel,
                     const std::function<bool(llvm::StringRef)>& provided) {
   const std::string who = "kernel '" + kernel.str() + "'";
-  // One object for every work-item of every thread: wrong as soon as two
-  // work-groups run at once.
-  for (const llvm::GlobalVariable& g : m.globals())
-    if (g.getAddressSpace() == 3 && !g.use_empty()) {
-      llvm::StringRef name = g.getName();
-      name.consume_front((kernel + ".").str());
-      return Status::failure(who + " uses the kernel-scope __local variable '" + name.str() +
-                             "', which is not served until work-groups exist");
-    }
   std::vector<std::string> missing;
   for (const llvm::Function& f : m) {
     if (!f.isDeclaration() || f.isIntrinsic() || f.use_empty()) continue;

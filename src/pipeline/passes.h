@@ -46,10 +46,14 @@ unsigned fold_sampler_initialisers(llvm::Module& m);
 // internal and the unused ones are dropped.
 void keep_only(llvm::Module& m, llvm::StringRef kernel);
 
-// What `kernel` (alone in `m`, after keep_only and linking) asks for that is
-// not served, in this order: a kernel-scope __local variable, a work-group
-// barrier, functions neither defined in `m` nor `provided` (listed together).
-// The message names the kernel.
+// A kernel-scope __local variable that `kernel` (alone in `m`, after
+// keep_only, before the library is linked in) uses, refused by name until
+// work-groups exist.
+Status check_local_variables(const llvm::Module& m, llvm::StringRef kernel);
+
+// What `kernel` (alone in `m`, after keep_only and linking) calls that is not
+// served: a work-group barrier, else the functions neither defined in `m` nor
+// `provided` (listed together). The message names the kernel.
 Status check_served(const llvm::Module& m, llvm::StringRef kernel,
                     const std::function<bool(llvm::StringRef)>& provided);
 

@@ -272,6 +272,7 @@ Result<Kernel> Program::kernel(const std::string& name) const {
   if (!m) return m.status();
   k->module = std::move(*m);
   keep_only(*k->module, name);
+  if (Status local = check_local_variables(*k->module, name); !local) return local;
   if (Status linked = link(*k->module, *s.modules); !linked) return linked;
   // What the kernel still declares must come from the process: the
   // launcher's work-item functions, and without the bitcode the built-ins

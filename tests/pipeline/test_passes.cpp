@@ -79,10 +79,15 @@ define void @k(i32 %v) {
   EXPECT_EQ(tp::fold_sampler_initialisers(*m), 0u);
 }
 
-// One program, four kernels: each is judged by what it reaches alone.
+// One program, five kernels: each is judged by what it reaches alone. A
+// kernel-scope __local variable is internal and uninitialised (@c.tile, as
+// clang-14 gives it for x86-64), or in address space 3 (@e.tile, targets
+// with address spaces); every other variable has an initialiser.
 const char kProgram[] = R"(
-@c.tile = internal addrspace(3) global [64 x float] undef, align 4
+@c.tile = internal global [64 x float] undef, align 16
+@e.tile = internal addrspace(3) global [64 x float] undef, align 4
 @table = internal constant [2 x i32] [i32 1, i32 2]
+@b.count = internal global i32 0, align 4
 declare void @_Z7barrierj(i32)
 declare i32 @_Z3fooi(i32)
 declare float @_Z3barf(float)
@@ -99,12 +104,18 @@ define void @a(i32 addrspace(1)* %p) {
 define void @b(i32 addrspace(1)* %p) {
   %t = load i32, i32* getelementptr ([2 x i32], [2 x i32]* @table, i64 0, i64 1)
   %v = call i32 @provided(i32 %t)
+  store i32 %v, i32* @b.count
   store i32 %v, i32 addrspace(1)* %p
   ret void
 }
 define void @c(float addrspace(1)* %p) {
-  store float 1.0, float addrspace(3)* getelementptr ([64 x float], [64 x float] addrspace(3)* @c.tile, i64 0, i64 3)
-  %v = load float, float addrspace(3)* getelementptr ([64 x float], [64 x float] addrspace(3)* @c.tile, i64 0, i64 5)
+  store float 1.0, float* getelementptr ([64 x float], [64 x float]* @c.tile, i64 0, i64 3)
+  %v = load float, float* getelementptr ([64 x float], [64 x float]* @c.tile, i64 0, i64 5)
+  store float %v, float addrspace(1)* %p
+  ret void
+}
+define void @e(float addrspace(1)* %p) {
+  %v = load float, float addrspace(3)* getelementptr ([64 x float], [64 x float] addrspace(3)* @e.tile, i64 0, i64 5)
   store float %v, float addrspace(1)* %p
   ret void
 }
@@ -125,6 +136,7 @@ TEST_F(Passes, EachKernelIsCheckedForWhatItReachesAlone) {
       {"a", "kernel 'a' calls barrier(unsigned int) (_Z7barrierj): work-group barriers are not served"},
       {"b", ""},
       {"c", "kernel 'c' uses the kernel-scope __local variable 'tile', which is not served until work-groups exist"},
+      {"e", "kernel 'e' uses the kernel-scope __local variable 'tile'"},
       {"d",
        "kernel 'd' calls built-ins that neither texelcall nor the launcher provides: foo(int) (_Z3fooi), "
        "bar(float) (_Z3barf)"},
@@ -138,11 +150,12 @@ TEST_F(Passes, EachKernelIsCheckedForWhatItReachesAlone) {
     // The kernel stays external; the other kernels are gone.
     ASSERT_NE(m->getFunction(c.kernel), nullptr);
     EXPECT_TRUE(m->getFunction(c.kernel)->hasExternalLinkage());
-    for (const char* other : {"a", "b", "c", "d"})
+    for (const char* other : {"a", "b", "c", "d", "e"})
       if (std::string(other) != c.kernel) {
         EXPECT_EQ(m->getFunction(other), nullptr) << other;
       }
-    const tp::Status s = tp::check_served(*m, c.kernel, provided);
+    tp::Status s = tp::check_local_variables(*m, c.kernel);
+    if (s.ok()) s = tp::check_served(*m, c.kernel, provided);
     if (*c.message == 0) {
       EXPECT_TRUE(s.ok()) << s.message();
     } else {

@@ -222,6 +222,12 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       "__kernel void k(__global int* p) { atomic_inc(p); p[1] = (int)vload_half(0, (__global half*)p); }\n");
   const std::string rw = write("rw.cl",
       "__kernel void k(__read_write image2d_t i) { write_imagef(i, (int2)(0, 0), (float4)(0)); }\n");
+  // A kernel-scope __local variable: one object for every thread, so refused
+  // at one thread as at every core.
+  const std::string tiled =
+      write("tiled.cl",
+            "__kernel void k(__global float* p) { __local float tile[16];\n"
+            "  tile[get_local_id(0)] = get_global_id(0); p[get_global_id(0)] = tile[15 - get_local_id(0)]; }\n");
   const std::string text = write("text.png", "not a picture");
   const std::string out = dir / "never.png";
   const std::string ok = " --test-picture 16 --out " + out;
@@ -241,6 +247,9 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {local + " --out-buffer " + out + ":4", "parameter 't' (int*) is __local memory"},
       {rw + " --test-picture 8", "read_write image"},
       {barrier + " --out-buffer " + out + ":4", "calls barrier(unsigned int)"},
+      {tiled + " --out-buffer " + out + ":256 --global 64 --local 16 --threads 1",
+       "kernel 'k' uses the kernel-scope __local variable 'tile', which is not served until work-groups exist"},
+      {tiled + " --out-buffer " + out + ":256 --global 64 --local 16", "uses the kernel-scope __local variable 'tile'"},
       {missing + " --out-buffer " + out + ":16 --global 1",
        "neither texelcall nor the launcher provides: atomic_inc(int volatile CLglobal*) (_Z10atomic_incPU8CLglobalVi), "
        "vload_half("},
@@ -252,6 +261,11 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {copy + ok + " --arg 1 --bogus", "unknown option '--bogus'"},
       {example("tile.cl") + ok + " --arg 1 --sampler CLAMP", "is not MODE,NORMALISED,FILTER"},
       {example("tile.cl") + ok + " --arg 1 --sampler CLAMP,true,CUBIC", "FILTER is NEAREST or LINEAR"},
+      // What the library's sampler encoder refuses, with its message.
+      {example("tile.cl") + ok + " --arg 1 --sampler REPEAT,false,NEAREST",
+       "--sampler 'REPEAT,false,NEAREST': repeat and mirrored-repeat addressing need normalised coordinates"},
+      {example("tile.cl") + ok + " --arg 1 --sampler MIRRORED_REPEAT,0,LINEAR",
+       "repeat and mirrored-repeat addressing need normalised coordinates"},
       {two + " --kernel a --out-buffer " + out + ":0", "is not OUT.bin:BYTES"},
       {two + " --kernel a --buffer " + (dir / "absent.bin"), "cannot open"},
   };
@@ -271,6 +285,65 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
     EXPECT_FALSE(exists(out));
     // No temporary file left behind.
     EXPECT_EQ(std::system(("ls '" + dir.path() + "' | grep -q tmp-").c_str()) == 0, false);
+  }
+}
+
+// Each kernel of a file is judged by what it reaches alone: a kernel that
+// uses nothing unserved runs beside kernels that do, and each refusal names
+// its kernel.
+TEST(RunKernels, EachKernelOfAFileIsJudgedAlone) {
+  Dir dir;
+  std::ofstream(dir / "k.cl")
+      << "int twice(int x) { return 2 * x; }\n"
+         "__kernel void halves(__global float* p) { p[0] = vload_half(0, (__global half*)p); }\n"
+         "__kernel void waits(__global int* p) { p[0] = 1; barrier(CLK_GLOBAL_MEM_FENCE); }\n"
+         "__kernel void plain(__global int* p) { p[get_global_id(0)] = twice(get_global_id(0)); }\n";
+  const Result r = run(dir, (dir / "k.cl") + " --kernel plain --out-buffer " + (dir / "o.bin") + ":16 --global 4");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bytes = slurp(dir / "o.bin");
+  ASSERT_EQ(bytes.size(), 16u);
+  for (int32_t i = 0; i < 4; ++i) {
+    int32_t v;
+    std::memcpy(&v, bytes.data() + 4 * i, 4);
+    EXPECT_EQ(v, 2 * i);
+  }
+  const Result halves = run(dir, (dir / "k.cl") + " --kernel halves --out-buffer " + (dir / "h.bin") + ":16");
+  EXPECT_NE(halves.status, 0);
+  EXPECT_NE(
+      halves.err.find("kernel 'halves' calls built-ins that neither texelcall nor the launcher provides: vload_half"),
+      std::string::npos)
+      << halves.err;
+  const Result waits = run(dir, (dir / "k.cl") + " --kernel waits --out-buffer " + (dir / "w.bin") + ":16");
+  EXPECT_NE(waits.status, 0);
+  EXPECT_NE(waits.err.find("kernel 'waits' calls barrier("), std::string::npos) << waits.err;
+  EXPECT_FALSE(exists(dir / "h.bin") || exists(dir / "w.bin"));
+}
+
+// --help lists every option of the parser, and README's table of options
+// is the same list.
+TEST(RunHelp, HelpAndReadmeListTheSameOptions) {
+  Dir dir;
+  const Result r = run(dir, "--help");
+  ASSERT_EQ(r.status, 0);
+  std::set<std::string> help, readme;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("  -", 0) == 0) help.insert(line.substr(2, line.find(' ', 2) - 2));
+  EXPECT_GT(help.size(), 20u);
+  // The formats, from the library's list.
+  for (const char* f : {"RGBA_UNORM_INT8", "sRGBA_UNORM_INT8", "LUMINANCE_FLOAT", "RG_HALF_FLOAT"})
+    EXPECT_NE(r.out.find(f), std::string::npos) << f;
+  const std::string text = slurp(TEXELCALL_README);
+  const size_t start = text.find("| Option | Value |");
+  ASSERT_NE(start, std::string::npos);
+  std::istringstream rows(text.substr(start, text.find("\n\n", start) - start));
+  for (std::string row; std::getline(rows, row);)
+    if (row.rfind("| `-", 0) == 0) readme.insert(row.substr(3, row.find('`', 3) - 3));
+  EXPECT_EQ(help, readme);
+  // Each option the parser takes.
+  for (const std::string& o : help) {
+    const Result bad = run(dir, o + (o == "--help" ? "" : " x y z"));
+    EXPECT_EQ(bad.err.find("unknown option"), std::string::npos) << o << ": " << bad.err;
   }
 }
 

@@ -180,33 +180,47 @@ const struct Option {
     {"--help", nullptr, "print this text", [](S& s, V, V) { s.help = true; }},
 };
 
+// `words` after `text` (whose last line is `column` wide), wrapped at 100
+// columns, continuation lines indented by `indent`.
+void append_wrapped(std::string* text, const std::string& words, size_t column, size_t indent) {
+  for (size_t start = 0; start < words.size();) {
+    const size_t end = std::min(words.find(' ', start), words.size());
+    const std::string word = words.substr(start, end - start);
+    if (column > indent && column + 1 + word.size() > 100) {
+      *text += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent || column > 0) {
+      *text += " ";
+      ++column;
+    }
+    *text += word;
+    column += word.size();
+    start = end + 1;
+  }
+  *text += "\n";
+}
+
 }  // namespace
 
 std::string usage() {
+  constexpr size_t kHelpColumn = 28;
   std::string text = "usage: texelcall-run KERNEL.cl [OPTION ...]\n\n";
   for (const Option& o : kOptions) {
     std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
-    if (left.size() < 28)
-      left.resize(28, ' ');
+    if (left.size() + 1 > kHelpColumn)
+      left += "\n" + std::string(kHelpColumn - 1, ' ');
     else
-      left += "\n" + std::string(28, ' ');
-    text += left + o.help + "\n";
+      left.resize(kHelpColumn - 1, ' ');
+    text += left;
+    append_wrapped(&text, o.help, kHelpColumn - 1, kHelpColumn);
   }
   text +=
       "\nParameters are bound in order: read_only images from --input / --test-picture, write_only\n"
       "images to --out, sampler_t from --sampler, scalars and vectors from --arg, __global and\n"
       "__constant pointers from --buffer and --out-buffer in the order given. Output PNGs hold the\n"
       "slices or layers of 3D and array images one below the other.\n\nImage formats:";
-  size_t column = 80;
-  const std::string names = format_names();
-  for (size_t start = 0; start < names.size();) {
-    const size_t end = std::min(names.find(' ', start), names.size());
-    const std::string name = names.substr(start, end - start);
-    if (column + 1 + name.size() > 100) text += "\n ", column = 1;
-    text += " " + name, column += 1 + name.size();
-    start = end + 1;
-  }
-  return text + "\n";
+  append_wrapped(&text, format_names(), 14, 2);
+  return text;
 }
 
 Settings parse_command_line(int argc, char** argv) {
