@@ -1,0 +1,113 @@
+// Programs and kernels through the pipeline's interface: one compile, kernels
+// made by name and each judged alone, built and run on several threads at
+// once, and clang's diagnostics kept as the build log. The kernels here call
+// only the launcher's work-item functions, which this process provides.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "texelcall/launch.h"
+#include "texelcall/pipeline.h"
+
+namespace tp = texelcall::pipeline;
+
+namespace {
+
+tp::BuildOptions options() {
+  tp::BuildOptions o = tp::BuildOptions::defaults("");
+  o.library.clear();  // nothing to link: the process provides the work-item functions
+  return o;
+}
+
+const char kSource[] =
+    "__kernel void scale(__global int* p, int k) { p[get_global_id(0)] = k * (int)get_global_id(0); }\n"
+    "__kernel void waits(__global int* p) { p[0] = 1; barrier(CLK_GLOBAL_MEM_FENCE); }\n"
+    "__kernel void offset(__global int* p, int k) { p[get_global_id(0)] = k + OFFSET; }\n";
+
+TEST(Program, KernelsAreMadeByNameAndJudgedAlone) {
+  tp::BuildOptions o = options();
+  o.defines.push_back("OFFSET=1000");
+  tp::Program program;
+  const tp::Status built = program.build_source(kSource, "three.cl", o);
+  ASSERT_TRUE(built.ok()) << built.message() << "\n" << program.log();
+  EXPECT_EQ(program.kernel_names(), (std::vector<std::string>{"scale", "waits", "offset"}));
+  const tp::Result<tp::Kernel> waits = program.kernel("waits");
+  ASSERT_FALSE(waits.ok());
+  EXPECT_EQ(waits.message().rfind("kernel 'waits' calls barrier(unsigned int)", 0), 0u) << waits.message();
+  const tp::Result<tp::Kernel> none = program.kernel("nosuch");
+  ASSERT_FALSE(none.ok());
+  EXPECT_NE(none.message().find("no kernel 'nosuch' in 'three.cl' (kernels: scale, waits, offset)"), std::string::npos)
+      << none.message();
+  tp::Result<tp::Kernel> scale = program.kernel("scale");
+  ASSERT_TRUE(scale.ok()) << scale.message();
+  ASSERT_EQ(scale->params().size(), 2u);
+  EXPECT_EQ(scale->params()[0].kind, tp::ParamKind::buffer);
+  EXPECT_EQ(scale->params()[1].kind, tp::ParamKind::scalar);
+  EXPECT_TRUE(program.build_source(kSource, "again.cl", o).message().find("built already") != std::string::npos);
+}
+
+// Every thread makes and builds its own kernel of the one program and runs
+// it; the results are each kernel's own.
+TEST(Program, KernelsOfOneProgramBuildOnSeveralThreads) {
+  tp::BuildOptions o = options();
+  o.defines.push_back("OFFSET=1000");
+  tp::Program program;
+  ASSERT_TRUE(program.build_source(kSource, "three.cl", o).ok()) << program.log();
+  constexpr int kThreads = 6;
+  constexpr uint64_t kItems = 100;
+  std::vector<std::vector<int32_t>> out(kThreads, std::vector<int32_t>(kItems, -1));
+  std::vector<std::string> errors(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      tp::Result<tp::Kernel> kernel = program.kernel(t % 2 ? "offset" : "scale");
+      if (!kernel) return void(errors[t] = kernel.message());
+      std::vector<tp::Binding> bindings(2);
+      bindings[0].pointer = reinterpret_cast<uint64_t>(out[t].data());
+      const int32_t k = t + 1;
+      bindings[1].bytes.resize(4);
+      std::memcpy(bindings[1].bytes.data(), &k, 4);
+      tp::Specialisation spec;
+      spec.global_size[0] = kItems;
+      spec.coarsen = t % 3 == 0;
+      tp::Result<tp::Built> built = kernel->build(bindings, spec);
+      if (!built) return void(errors[t] = built.message());
+      texelcall_ndrange range{
+          1, {0, 0, 0}, {(kItems + built->coarsening() - 1) / built->coarsening(), 1, 1}, {0, 0, 0}};
+      const int status = texelcall_launch(&range, built->work_item(), nullptr, 2);
+      if (status != TEXELCALL_LAUNCH_OK) errors[t] = "launch " + std::to_string(status);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(errors[t], "");
+    for (uint64_t i = 0; i < kItems; ++i) ASSERT_EQ(out[t][i], t % 2 ? t + 1 + 1000 : (t + 1) * int32_t(i)) << i;
+  }
+}
+
+TEST(Program, ClangsDiagnosticsAreTheBuildLog) {
+  tp::Program broken;
+  const tp::Status s =
+      broken.build_source("__kernel void k(__global int* p) { p[0] = undeclared; }\n", "broken.cl", options());
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.message().find("cannot compile"), std::string::npos) << s.message();
+  EXPECT_EQ(s.message().find('\n'), std::string::npos);
+  EXPECT_NE(broken.log().find("undeclared"), std::string::npos) << broken.log();
+  EXPECT_TRUE(broken.kernel_names().empty());
+
+  // A warning does not stop the build, and stays in the log; clang's own
+  // options pass through.
+  tp::BuildOptions o = options();
+  o.clang_options.push_back("-Wunused-variable");
+  tp::Program warned;
+  ASSERT_TRUE(warned.build_source("__kernel void k(__global int* p) { int unused; p[0] = 1; }\n", "w.cl", o).ok())
+      << warned.log();
+  EXPECT_NE(warned.log().find("unused variable 'unused'"), std::string::npos) << warned.log();
+  EXPECT_TRUE(warned.kernel("k").ok());
+}
+
+}  // namespace
