@@ -22,14 +22,21 @@ namespace texelcall::pipeline {
 
 namespace {
 
-#define TEXELCALL_WORK_ITEM_NAME(NAME, MANGLED, TAKES_DIMENSION) constexpr char k_##NAME[] = MANGLED;
-TEXELCALL_WORK_ITEMS(TEXELCALL_WORK_ITEM_NAME)
-#undef TEXELCALL_WORK_ITEM_NAME
+// The work-item functions' link names, by OpenCL C name.
+#define TEXELCALL_WORK_ITEM_ENUM(NAME, MANGLED, TAKES_DIMENSION) NAME,
+enum WorkItem { TEXELCALL_WORK_ITEMS(TEXELCALL_WORK_ITEM_ENUM) };
+#undef TEXELCALL_WORK_ITEM_ENUM
+#define TEXELCALL_WORK_ITEM_MANGLED(NAME, MANGLED, TAKES_DIMENSION) MANGLED,
+constexpr const char* kWorkItems[] = {TEXELCALL_WORK_ITEMS(TEXELCALL_WORK_ITEM_MANGLED)};
+#undef TEXELCALL_WORK_ITEM_MANGLED
+constexpr const char* k_get_global_id = kWorkItems[get_global_id];
+constexpr const char* k_get_global_size = kWorkItems[get_global_size];
+constexpr const char* k_get_work_dim = kWorkItems[get_work_dim];
 
 bool is_work_item(llvm::StringRef name) {
-#define TEXELCALL_WORK_ITEM_IS(NAME, MANGLED, TAKES_DIMENSION) name == MANGLED ||
-  return TEXELCALL_WORK_ITEMS(TEXELCALL_WORK_ITEM_IS) false;
-#undef TEXELCALL_WORK_ITEM_IS
+  for (const char* w : kWorkItems)
+    if (name == w) return true;
+  return false;
 }
 
 // The built-ins that make a kernel wait for its work-group.
