@@ -39,6 +39,14 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+// An output buffer's file as 32-bit words.
+std::vector<uint32_t> words(const std::string& path) {
+  const std::string bytes = slurp(path);
+  std::vector<uint32_t> out(bytes.size() / 4);
+  std::memcpy(out.data(), bytes.data(), out.size() * 4);
+  return out;
+}
+
 bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -300,13 +308,7 @@ TEST(RunKernels, EachKernelOfAFileIsJudgedAlone) {
          "__kernel void plain(__global int* p) { p[get_global_id(0)] = twice(get_global_id(0)); }\n";
   const Result r = run(dir, (dir / "k.cl") + " --kernel plain --out-buffer " + (dir / "o.bin") + ":16 --global 4");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string bytes = slurp(dir / "o.bin");
-  ASSERT_EQ(bytes.size(), 16u);
-  for (int32_t i = 0; i < 4; ++i) {
-    int32_t v;
-    std::memcpy(&v, bytes.data() + 4 * i, 4);
-    EXPECT_EQ(v, 2 * i);
-  }
+  EXPECT_EQ(words(dir / "o.bin"), (std::vector<uint32_t>{0, 2, 4, 6}));
   const Result halves = run(dir, (dir / "k.cl") + " --kernel halves --out-buffer " + (dir / "h.bin") + ":16");
   EXPECT_NE(halves.status, 0);
   EXPECT_NE(
@@ -359,13 +361,9 @@ TEST(RunBuffers, BuffersAndScalarsBindInOrder) {
   const Result r = run(dir, (dir / "k.cl") + " --buffer " + (dir / "in.bin") + " --out-buffer " + (dir / "out.bin") +
                                 ":256 --arg 0x100 --arg 1,2,3,-4 --global 64");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string bytes = slurp(dir / "out.bin");
-  ASSERT_EQ(bytes.size(), 256u);
-  for (uint32_t i = 0; i < 64; ++i) {
-    uint32_t v;
-    std::memcpy(&v, bytes.data() + 4 * i, 4);
-    EXPECT_EQ(v, i + 0x100u - 4u) << i;
-  }
+  const std::vector<uint32_t> got = words(dir / "out.bin");
+  ASSERT_EQ(got.size(), 64u);
+  for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(got[i], i + 0x100u - 4u) << i;
   // Out of range for the type.
   EXPECT_NE(run(dir, (dir / "k.cl") + " --buffer " + (dir / "in.bin") + " --out-buffer " + (dir / "o2.bin") +
                          ":256 --arg 0x100000000 --arg 1 --global 64").status, 0);
@@ -409,13 +407,9 @@ TEST(RunLink, UserBitcodeLibraryServesTheKernelsOwnFunctions) {
   const Result with = run(dir, (dir / "k.cl") + " --link " + (dir / "lib.bc") + " --out-buffer " + (dir / "o.bin") +
                                    ":64 --global 16");
   ASSERT_EQ(with.status, 0) << with.err;
-  const std::string bytes = slurp(dir / "o.bin");
-  ASSERT_EQ(bytes.size(), 64u);
-  for (int i = 0; i < 16; ++i) {
-    int v;
-    std::memcpy(&v, bytes.data() + 4 * i, 4);
-    EXPECT_EQ(v, 2 * i);
-  }
+  const std::vector<uint32_t> got = words(dir / "o.bin");
+  ASSERT_EQ(got.size(), 16u);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(got[i], 2 * i);
 }
 
 // Ranges that are no multiple of the 16 work-items a call runs: every id
