@@ -39,7 +39,11 @@ class [[nodiscard]] Status {
   static Status failure(std::string message) { return Status(std::move(message)); }
   bool ok() const { return !message_; }
   explicit operator bool() const { return ok(); }
-  const std::string& message() const { return *message_; }
+  // The message; empty for success.
+  const std::string& message() const {
+    static const std::string none;
+    return message_ ? *message_ : none;
+  }
 
  private:
   explicit Status(std::string message) : message_(std::move(message)) {}
@@ -51,7 +55,8 @@ template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}
-  Result(Status failed) : status_(std::move(failed)) {}
+  // A failure (a successful Status without a value counts as one).
+  Result(Status failed) : status_(failed.ok() ? Status::failure("no value") : std::move(failed)) {}
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
   const std::string& message() const { return status_.message(); }
@@ -179,6 +184,7 @@ class Program {
   Result<Kernel> kernel(const std::string& name) const;
 
  private:
+  Status build(const std::string& path, const std::string& name, const BuildOptions& options);
   struct State;
   std::unique_ptr<State> s_;
 };

@@ -177,18 +177,20 @@ Status Program::build_source(const std::string& source, const std::string& name,
       return Status::failure("cannot write '" + path + "'");
     }
   }
-  Status s = build_file(path, options);
-  s_->name = name;
+  Status s = build(path, name.empty() ? std::string("program.cl") : name, options);
   llvm::sys::fs::remove_directories(dir);
   return s;
 }
 
-Status Program::build_file(const std::string& path, const BuildOptions& options) {
+Status Program::build_file(const std::string& path, const BuildOptions& options) { return build(path, path, options); }
+
+// `path` the file clang compiles, `name` what messages call it.
+Status Program::build(const std::string& path, const std::string& name, const BuildOptions& options) {
   State& s = *s_;
   if (s.built) return Status::failure("the program is built already");
   s.built = true;
   s.options = options;
-  s.name = path;
+  s.name = name;
   Modules modules;
   for (const std::vector<std::string>* list : {&options.link, &options.library})
     for (const std::string& m : *list) {
@@ -218,11 +220,11 @@ Status Program::build_file(const std::string& path, const BuildOptions& options)
   if (status != 0)
     return Status::failure(status < 0
                                ? "cannot run " + options.clang
-                               : "cannot compile '" + path + "' (clang-14 exit status " + std::to_string(status) + ")");
+                               : "cannot compile '" + name + "' (clang-14 exit status " + std::to_string(status) + ")");
   if (!bitcode) return bitcode.status();
 
   llvm::LLVMContext context;
-  Result<std::unique_ptr<llvm::Module>> m = parse(*bitcode, path, context);
+  Result<std::unique_ptr<llvm::Module>> m = parse(*bitcode, name, context);
   if (!m) return m.status();
   fold_sampler_initialisers(**m);
   for (llvm::Function* f : kernels_of(**m)) s.kernels.push_back(KernelInfo{f->getName().str(), read_params(*f)});

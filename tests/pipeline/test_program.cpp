@@ -94,7 +94,7 @@ TEST(Program, ClangsDiagnosticsAreTheBuildLog) {
   const tp::Status s =
       broken.build_source("__kernel void k(__global int* p) { p[0] = undeclared; }\n", "broken.cl", options());
   ASSERT_FALSE(s.ok());
-  EXPECT_NE(s.message().find("cannot compile"), std::string::npos) << s.message();
+  EXPECT_EQ(s.message().rfind("cannot compile 'broken.cl'", 0), 0u) << s.message();
   EXPECT_EQ(s.message().find('\n'), std::string::npos);
   EXPECT_NE(broken.log().find("undeclared"), std::string::npos) << broken.log();
   EXPECT_TRUE(broken.kernel_names().empty());
