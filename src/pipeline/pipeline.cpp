@@ -21,6 +21,7 @@
 #include "llvm/IR/Verifier.h"
 #include "llvm/IRReader/IRReader.h"
 #include "llvm/Linker/Linker.h"
+#include "llvm/Support/DynamicLibrary.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/SourceMgr.h"
@@ -112,6 +113,9 @@ void initialise_llvm() {
     llvm::InitializeNativeTarget();
     llvm::InitializeNativeTargetAsmPrinter();
     llvm::InitializeNativeTargetAsmParser();  // the library pins some operations with inline assembly
+    // The process's symbols for the JITs: LLVM makes its table of them on
+    // first use, which is made here, once, before any thread builds.
+    llvm::sys::DynamicLibrary::LoadLibraryPermanently(nullptr);
     return true;
   }();
   (void)initialised;
