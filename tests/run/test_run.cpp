@@ -267,9 +267,11 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {copy + " --test-picture 16 --out " + dir.path() + " --arg 1", "it is a directory"},
       {copy + ok + " --arg 1 --format RGBA_NOSUCH", "unknown image format 'RGBA_NOSUCH'"},
       {copy + ok + " --arg 1 --bogus", "unknown option '--bogus'"},
-      {example("tile.cl") + ok + " --arg 1 --sampler CLAMP", "is not MODE,NORMALISED,FILTER"},
-      {example("tile.cl") + ok + " --arg 1 --sampler CLAMP,true,CUBIC", "FILTER is NEAREST or LINEAR"},
-      // What the library's sampler encoder refuses, with its message.
+      // What the runtime's sampler parser refuses, with its message.
+      {example("tile.cl") + ok + " --arg 1 --sampler CLAMP",
+       "--sampler 'CLAMP': " + std::string(texelcall_status_string(TEXELCALL_ERR_SAMPLER_SYNTAX))},
+      {example("tile.cl") + ok + " --arg 1 --sampler CLAMP,true,CUBIC",
+       "--sampler 'CLAMP,true,CUBIC': the filter mode is neither nearest nor linear"},
       {example("tile.cl") + ok + " --arg 1 --sampler REPEAT,false,NEAREST",
        "--sampler 'REPEAT,false,NEAREST': repeat and mirrored-repeat addressing need normalised coordinates"},
       {example("tile.cl") + ok + " --arg 1 --sampler MIRRORED_REPEAT,0,LINEAR",

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "images.h"
-#include "texelcall/runtime.h"
+#include "texelcall/sampler.h"
 #include "texelcall/status.h"
 
 namespace run {
@@ -50,37 +50,10 @@ std::vector<uint64_t> size(const std::string& option, const std::string& s) {
 }
 
 // MODE,NORMALISED,FILTER to the sampler value, through the runtime's
-// encoder, which refuses what OpenCL does not define.
+// parser, which refuses what OpenCL does not define.
 uint64_t sampler(const std::string& option, const std::string& text) {
-  const std::string what = option + " '" + text + "' is not MODE,NORMALISED,FILTER";
-  const size_t a = text.find(','), b = a == std::string::npos ? a : text.find(',', a + 1);
-  if (b == std::string::npos) fail(what, 2);
-  const std::string mode = text.substr(0, a), norm = text.substr(a + 1, b - a - 1), filter = text.substr(b + 1);
-  // TODO(lead): the runtime's addressing and filter name tables replace these at merge.
-  static const struct {
-    const char* name;
-    uint32_t value;
-  } kModes[] = {{"NONE", TEXELCALL_CL_ADDRESS_NONE},
-                {"CLAMP_TO_EDGE", TEXELCALL_CL_ADDRESS_CLAMP_TO_EDGE},
-                {"CLAMP", TEXELCALL_CL_ADDRESS_CLAMP},
-                {"REPEAT", TEXELCALL_CL_ADDRESS_REPEAT},
-                {"MIRRORED_REPEAT", TEXELCALL_CL_ADDRESS_MIRRORED_REPEAT}},
-    kFilters[] = {{"NEAREST", TEXELCALL_CL_FILTER_NEAREST}, {"LINEAR", TEXELCALL_CL_FILTER_LINEAR}};
-  texelcall_sampler s{~0u, ~0u, ~0u};
-  for (const auto& m : kModes)
-    if (mode == m.name) s.addressing_mode = m.value;
-  if (s.addressing_mode == ~0u) fail(what + " (unknown addressing mode '" + mode + "')", 2);
-  if (norm == "true" || norm == "1")
-    s.normalized_coords = 1;
-  else if (norm == "false" || norm == "0")
-    s.normalized_coords = 0;
-  else
-    fail(what + " (NORMALISED is true or false)", 2);
-  for (const auto& f : kFilters)
-    if (filter == f.name) s.filter_mode = f.value;
-  if (s.filter_mode == ~0u) fail(what + " (FILTER is NEAREST or LINEAR)", 2);
   uint32_t value = 0;
-  const texelcall_status status = texelcall_encode_sampler(s, &value);
+  const texelcall_status status = texelcall_parse_sampler(text.c_str(), nullptr, &value);
   if (status != TEXELCALL_OK) fail(option + " '" + text + "': " + texelcall_status_string(status), 2);
   return value;
 }

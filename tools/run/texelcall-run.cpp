@@ -26,6 +26,7 @@
 #include "texelcall/launch.h"
 #include "texelcall/pipeline.h"
 #include "texelcall/runtime.h"
+#include "texelcall/status.h"
 
 namespace {
 
@@ -88,19 +89,6 @@ std::vector<unsigned char> read_file(const std::string& path) {
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) fail("cannot read '" + path + "'");
   return bytes;
-}
-
-// TODO(lead): texelcall_status_string once the launcher's codes join the
-// status list.
-std::string launch_message(int status) {
-  switch (status) {
-    case TEXELCALL_LAUNCH_INVALID_WORK_DIM: return "the range's dimension is not 1, 2 or 3";
-    case TEXELCALL_LAUNCH_INVALID_GLOBAL_SIZE: return "a global size is 0 or the range overflows size_t";
-    case TEXELCALL_LAUNCH_INVALID_LOCAL_SIZE: return "some but not all local sizes are 0";
-    case TEXELCALL_LAUNCH_INVALID_ARGUMENT: return "the range or the work-item function is NULL";
-    case TEXELCALL_LAUNCH_THREAD_FAILED: return "a worker thread could not be started";
-    default: return "texelcall_launch returned " + std::to_string(status);
-  }
 }
 
 // An output file: a temporary file beside it, made before the kernel runs,
@@ -410,7 +398,7 @@ int run_main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     const int status = texelcall_launch(&range, work->work_item(), nullptr, unsigned(s.threads));
     const auto t1 = std::chrono::steady_clock::now();
-    if (status != TEXELCALL_LAUNCH_OK) fail("the launch failed: " + launch_message(status));
+    if (status != TEXELCALL_LAUNCH_OK) fail(std::string("the launch failed: ") + texelcall_status_string(status));
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
     if (!s.quiet)
       std::printf("%s run %llu: %.3f ms, %.1f Mpixel/s\n", kernel->name().c_str(), (unsigned long long)(k + 1),
