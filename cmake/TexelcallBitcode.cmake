@@ -30,7 +30,7 @@ function(texelcall_add_bitcode target output arch)
     string(MAKE_C_IDENTIFIER "${rel}" id)
     set(object "${dir}/${stem}.bitcode/${id}.bc")
     texelcall_clang_compile("${object}" "${source}" c++
-      FLAGS -std=gnu++17 ${opt_flags} -march=${arch} -fPIC -Wno-psabi ${TEXELCALL_NUMERIC_FLAGS} -DTEXELCALL_BITCODE=1
+      FLAGS -std=gnu++17 ${opt_flags} ${TEXELCALL_LEVEL_FLAGS_${arch}} -fPIC -Wno-psabi ${TEXELCALL_NUMERIC_FLAGS} -DTEXELCALL_BITCODE=1
             ${TEXELCALL_VISIBILITY_FLAGS} -I "${PROJECT_SOURCE_DIR}/include" -I "${TEXELCALL_GENERATED_INCLUDE_DIR}"
             -I "${PROJECT_SOURCE_DIR}/src" -emit-llvm
       COMMENT "Bitcode ${rel} (${arch})")

@@ -57,6 +57,7 @@ function(texelcall_write_pc file arch)
     texelcall_level_target(${base} ${base} ${arch})
   endforeach()
   set(TEXELCALL_PC_ARCH "${arch}")
+  list(JOIN TEXELCALL_LEVEL_FLAGS_${arch} " " TEXELCALL_PC_LEVEL_FLAGS)
   # The runtime helpers come first: their name table refers to the leaf
   # symbols of the same level.
   # The OpenCL C built-ins and the launcher come before them (a kernel
@@ -79,6 +80,7 @@ endfunction()
 function(texelcall_write_shared_pc file arch)
   texelcall_arch_id(id ${arch})
   set(TEXELCALL_PC_ARCH "${arch}")
+  list(JOIN TEXELCALL_LEVEL_FLAGS_${arch} " " TEXELCALL_PC_LEVEL_FLAGS)
   set(TEXELCALL_PC_LIBS "-l$<TARGET_FILE_BASE_NAME:texelcall_shared_${id}>")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/texelcall.pc.in" "${PROJECT_BINARY_DIR}/pkgconfig/${file}.in" @ONLY)
   file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/${file}" INPUT "${PROJECT_BINARY_DIR}/pkgconfig/${file}.in")

@@ -7,7 +7,27 @@ set(TEXELCALL_ARCHES "${TEXELCALL_ARCH}" CACHE STRING
 set(TEXELCALL_EXTRA_ARCH_TESTS_REGEX ".*" CACHE STRING
   "Test programs (regular expression on their names) also built for the levels other than TEXELCALL_ARCH")
 
-set(TEXELCALL_KNOWN_ARCHES x86-64 x86-64-v2 x86-64-v3 x86-64-v4)
+# The levels of the target architecture, lowest first, and the lowest, which
+# every processor of the architecture runs (the level of the parts built
+# for any processor: the runtime helpers' level-independent code, the
+# launcher).
+if(TEXELCALL_TARGET_AARCH64)
+  # AArch64: one level, Armv8-A with Advanced SIMD (every AArch64 processor).
+  set(TEXELCALL_KNOWN_ARCHES aarch64)
+else()
+  set(TEXELCALL_KNOWN_ARCHES x86-64 x86-64-v2 x86-64-v3 x86-64-v4)
+endif()
+list(GET TEXELCALL_KNOWN_ARCHES 0 TEXELCALL_BASELINE_ARCH)
+
+# <out>: the compiler options that select a level: -march=<level> for the
+# x86-64 levels; the AArch64 level's -march names the architecture version.
+function(texelcall_arch_flags out arch)
+  if(arch STREQUAL "aarch64")
+    set(${out} -march=armv8-a PARENT_SCOPE)
+  else()
+    set(${out} -march=${arch} PARENT_SCOPE)
+  endif()
+endfunction()
 
 # <out>: 1 for x86-64 ... 4 for x86-64-v4, 0 for a level outside that list.
 function(texelcall_arch_rank out arch)
@@ -81,13 +101,18 @@ endforeach()
 set(TEXELCALL_BUILD_ARCHES "${levels}")
 unset(levels)
 
-foreach(arch IN LISTS TEXELCALL_BUILD_ARCHES)
+# TEXELCALL_LEVEL_FLAGS_<level>: the options of each level built, and
+# TEXELCALL_BASELINE_FLAGS those of the baseline.
+foreach(arch IN LISTS TEXELCALL_BUILD_ARCHES TEXELCALL_BASELINE_ARCH)
   texelcall_arch_id(id "${arch}")
-  check_cxx_compiler_flag("-march=${arch}" TEXELCALL_HAVE_MARCH_${id})
+  texelcall_arch_flags(flags "${arch}")
+  check_cxx_compiler_flag("${flags}" TEXELCALL_HAVE_MARCH_${id})
   if(NOT TEXELCALL_HAVE_MARCH_${id})
-    message(FATAL_ERROR "The compiler does not accept -march=${arch} (from TEXELCALL_ARCH / TEXELCALL_ARCHES)")
+    message(FATAL_ERROR "The compiler does not accept ${flags} (for the level ${arch})")
   endif()
+  set(TEXELCALL_LEVEL_FLAGS_${arch} ${flags})
 endforeach()
+set(TEXELCALL_BASELINE_FLAGS ${TEXELCALL_LEVEL_FLAGS_${TEXELCALL_BASELINE_ARCH}})
 
 # The build machine's level, found by running the detection function once.
 if(NOT TEXELCALL_HOST_ARCH)

@@ -46,7 +46,7 @@ foreach(arch IN LISTS TEXELCALL_BUILD_ARCHES)
   target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<BUILD_INTERFACE:${TEXELCALL_GENERATED_INCLUDE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   # Callers of the vector functions must be compiled for the same level.
-  target_compile_options(${target} INTERFACE -march=${arch})
+  target_compile_options(${target} INTERFACE ${TEXELCALL_LEVEL_FLAGS_${arch}})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${TEXELCALL_VERSION_SCRIPT}")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME texelcall-${arch} LINKER_LANGUAGE CXX
     LINK_DEPENDS "${TEXELCALL_VERSION_SCRIPT}")

@@ -3,8 +3,7 @@
 // public lists), the mask expansion over every mask, pipes and samplers.
 #include <gtest/gtest.h>
 
-#include <immintrin.h>
-
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -155,6 +154,9 @@ TEST(Builtins, WidthConversionExamples) {
 // ---- Double-to-float narrowings -------------------------------------------
 
 enum Mode { kNearest = 0, kDown = 1, kUp = 2, kTowardZero = 3 };  // MXCSR RC field
+// The C library's name of each mode: fesetround sets MXCSR on x86-64 and
+// FPCR on AArch64.
+constexpr int kFeMode[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
 
 // IEEE 754 double to single under a rounding mode, by integer arithmetic.
 // A NaN keeps its sign and the top 22 bits of its payload and is quieted.
@@ -240,20 +242,20 @@ const std::vector<Narrowing> kNarrowings = {TEXELCALL_NARROWINGS(TC_NARROWING_CA
 // are gathered with the mode set and compared after it is restored.
 TEST(Builtins, NarrowingsFollowIeeeUnderTheCurrentRoundingMode) {
   const std::vector<u64> inputs = narrowing_inputs();
-  const unsigned saved = _mm_getcsr();
+  const int saved = std::fegetround();
   for (const Narrowing& c : kNarrowings) {
     const int n = stored(c.count);
     for (Mode mode : {kNearest, kDown, kUp, kTowardZero}) {
       SCOPED_TRACE(c.name + " mode " + std::to_string(mode));
       std::vector<uint32_t> got(inputs.size() + 16);
-      _mm_setcsr((saved & ~0x6000u) | (static_cast<unsigned>(mode) << 13));
+      std::fesetround(kFeMode[mode]);
       for (size_t k = 0; k < inputs.size(); k += n) {
         uint8_t in[128] = {}, out[64] = {};
         for (int i = 0; i < n; ++i) set_elem(in, 64, i, inputs[(k + i) % inputs.size()]);
         c.call(in, out);
         std::memcpy(&got[k], out, 4 * n);
       }
-      _mm_setcsr(saved);
+      std::fesetround(saved);
       int failures = 0;
       for (size_t k = 0; k < inputs.size(); ++k) {
         const uint32_t want = ref_narrow(inputs[k], mode);
@@ -366,15 +368,15 @@ TEST(Builtins, BitScanExamples) {
 // The bit counts read the current rounding mode nowhere: every member gives
 // the same counts under each MXCSR rounding mode.
 TEST(Builtins, BitScansIgnoreTheRoundingMode) {
-  const unsigned saved = _mm_getcsr();
+  const int saved = std::fegetround();
   for (const BitScan& c : kBitScans) {
     uint8_t in[128], out[4][128] = {};
     for (int i = 0; i < c.count; ++i) set_elem(in, c.bits, i, (low_mask(c.bits) >> (i % c.bits)) & ~u64{1});
     set_elem(in, c.bits, 0, 0);
     for (unsigned mode = 0; mode < 4; ++mode) {
-      _mm_setcsr((saved & ~0x6000u) | (mode << 13));
+      std::fesetround(kFeMode[mode]);
       c.call(in, out[mode]);
-      _mm_setcsr(saved);
+      std::fesetround(saved);
     }
     for (int i = 0; i < c.count; ++i) {
       const u64 v = get_elem(in, c.bits, i);

@@ -166,12 +166,24 @@ TC_INLINE __m256i sum_word_pairs(__m256i w) { return _mm256_madd_epi16(w, _mm256
 TC_INLINE __m256i sum_byte_octets(__m256i b) { return _mm256_sad_epu8(b, _mm256_setzero_si256()); }
 #endif
 
+// The intrinsics' integer register type of 16 or 32 bytes.
+template <int Bytes>
+struct IntegerRegister;
+template <>
+struct IntegerRegister<16> {
+  typedef __m128i type;
+};
+template <>
+struct IntegerRegister<32> {
+  typedef __m256i type;
+};
+
 // Set bits of each B-bit element: each 4-bit nibble (masked with 0x0F) is
 // looked up in the table, 16 lookups per 128 bits, and the counts of an
 // element's nibbles are added.
 template <int B, class R>
 TC_INLINE R popcount_elements(R x) {
-  using M = Vec<long long, sizeof(R) / 8>;  // the intrinsics' register type
+  using M = typename IntegerRegister<sizeof(R)>::type;
   using Bytes = Vec<uint8_t, sizeof(R)>;
   M table;
   memcpy(&table, kNibbleBitCount, sizeof table);

@@ -19,9 +19,10 @@ TEXELCALL_IMAGE_TYPES(TC_CL_SHAPE)
   TC_EXPORT_CXX R read_image##S(ocl_##T##_ro image, ocl_sampler sampler, F coord) { \
     return read_sampled<R, Shape_##T>(image.descriptor, sampler, coord);             \
   }
-#ifdef TEXELCALL_BITCODE
+#if defined(TEXELCALL_BITCODE) || defined(__aarch64__)
 // The bitcode module keeps the template: a kernel compiler that links it
 // inlines the read, which an assembly body would hide from its optimiser.
+// So does AArch64, where GCC has no naked functions for the body to live in.
 #define TC_CL_SAMPLED_ASM_BODY(S, R, T, F, D) TC_CL_SAMPLED_CXX(S, R, T, F)
 #else
 #define TC_CL_SAMPLED_ASM_BODY(S, R, T, F, D)                                                           \

@@ -5,10 +5,10 @@
 #ifndef TEXELCALL_SRC_CL_IMAGES_H
 #define TEXELCALL_SRC_CL_IMAGES_H
 
-#include <immintrin.h>
 #include <stddef.h>
 #include <stdint.h>
 
+#include "common/intrin.h"
 #include "common/simd.h"
 #include "coords/translate.h"
 #include "texelcall/cl_images.h"
@@ -149,6 +149,8 @@ static_assert(TC_CL_ENTRY_MASK == 8 * TEXELCALL_ENTRY_MASK, "scaled entry index"
 static_assert(TC_CL_PIXELS_AT == TEXELCALL_PIXELS_OFFSET, "pixels offset");
 static_assert(TEXELCALL_SAMPLER_ROWS == 64, "row index mask");
 
+// x86-64 only: AArch64 takes the template (cl_images.cpp).
+#if !defined(__aarch64__)
 #define TC_CL_STR2(x) #x
 #define TC_CL_STR(x) TC_CL_STR2(x)
 #ifdef __AVX__
@@ -174,6 +176,7 @@ static_assert(TEXELCALL_SAMPLER_ROWS == 64, "row index mask");
   "mov " TC_CL_STR(TC_CL_ENTRIES_AT) "(%rdi,%rsi), %rax\n"                             \
   "mov " TC_CL_STR(TC_CL_PIXELS_AT) "(%rdi), %rsi\n"                                   \
   "jmp *%rax\n"
+#endif
 
 // A read at integer coordinates, with the border test of the nearest CLAMP
 // reader; clamped to the edge first when `edge` is set.

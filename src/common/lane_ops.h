@@ -8,9 +8,9 @@
 #ifndef TEXELCALL_COMMON_LANE_OPS_H
 #define TEXELCALL_COMMON_LANE_OPS_H
 
-#include <immintrin.h>
 #include <stdint.h>
 
+#include "common/intrin.h"
 #include "common/lanes.h"
 #include "common/simd.h"
 
@@ -157,6 +157,67 @@ TC_INLINE I sar_c(I a) {
 // add_first(a, b) and fma_first(a, b, c) likewise: each is written as one
 // instruction with its operands in that order, so that every build (either
 // compiler, every level, one sample or many) gives the same bits.
+#if defined(__aarch64__)
+// AArch64 picks a NaN otherwise: a signalling NaN before a quiet one,
+// whichever operand it is, the addend of a fused multiply-add first, and a
+// NaN made from numbers (0 * inf, inf - inf) is positive, where x86's is
+// the negative 0xFFC00000. Each operation is one instruction with its
+// operands in the x86 order, and where its result is a NaN the x86 one
+// replaces it: the first NaN among the operands, quieted, else 0xFFC00000.
+// (Whether a result is a NaN does not depend on the architecture.)
+template <class U>
+TC_INLINE U nan_mask(U bits) {
+  if constexpr (sizeof(U) == 4)
+    return 0u - (uint32_t)((bits & 0x7FFFFFFFu) > 0x7F800000u);
+  else
+    return (U)((bits & 0x7FFFFFFFu) > 0x7F800000u);
+}
+template <class U>
+TC_INLINE U select_bits(U mask, U yes, U no) {
+  return (mask & yes) | (~mask & no);
+}
+template <class U>
+TC_INLINE U first_nan(U x) {
+  return select_bits(nan_mask(x), x, U{} | 0xFFC00000u);
+}
+template <class U, class... Rest>
+TC_INLINE U first_nan(U x, Rest... rest) {
+  return select_bits(nan_mask(x), x, first_nan(rest...));
+}
+// r, the result of an operation on the operands, with x86's NaN.
+template <class T, class... Operands>
+TC_INLINE T x86_nan(T r, Operands... operands) {
+  using U = std::conditional_t<sizeof(T) == 4, uint32_t, Vec<uint32_t, 4>>;
+  const U rb = bits_as<U>(r);
+  return bits_as<T>(select_bits(nan_mask(rb), first_nan(bits_as<U>(operands)...) | 0x00400000u, rb));
+}
+TC_INLINE float mul_first(float a, float b) {
+  float r;
+  __asm__("fmul %s0, %s1, %s2" : "=w"(r) : "w"(a), "w"(b));
+  return x86_nan(r, a, b);
+}
+TC_INLINE float add_first(float a, float b) {
+  float r;
+  __asm__("fadd %s0, %s1, %s2" : "=w"(r) : "w"(a), "w"(b));
+  return x86_nan(r, a, b);
+}
+TC_INLINE __m128 mul_first(__m128 a, __m128 b) {
+  __m128 r;
+  __asm__("fmul %0.4s, %1.4s, %2.4s" : "=w"(r) : "w"(a), "w"(b));
+  return x86_nan(r, a, b);
+}
+TC_INLINE __m128 add_first(__m128 a, __m128 b) {
+  __m128 r;
+  __asm__("fadd %0.4s, %1.4s, %2.4s" : "=w"(r) : "w"(a), "w"(b));
+  return x86_nan(r, a, b);
+}
+// a * b + c, one rounding: fmla computes r = r + a * b.
+TC_INLINE __m128 fma_first(__m128 a, __m128 b, __m128 c) {
+  __m128 r = c;
+  __asm__("fmla %0.4s, %1.4s, %2.4s" : "+w"(r) : "w"(a), "w"(b));
+  return x86_nan(r, a, b, c);
+}
+#else
 #if defined(__AVX__)
 #define TC_PINNED2(OP, SUFFIX, R, A, B) __asm__("v" OP SUFFIX " %2, %1, %0" : "=x"(R) : "x"(A), "xm"(B))
 #else
@@ -207,6 +268,13 @@ TC_INLINE __m256 fma_first(__m256 a, __m256 b, __m256 c) {
   __asm__("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
   return c;
 }
+#endif
+#endif
+// fma_first of four lanes is one instruction where the target has one.
+#if defined(__FMA__) || defined(__aarch64__)
+#define TC_HAVE_FMA_FIRST4 1
+#else
+#define TC_HAVE_FMA_FIRST4 0
 #endif
 
 }  // namespace texelcall

@@ -7,13 +7,13 @@
 #ifndef TEXELCALL_COMMON_LANES_H
 #define TEXELCALL_COMMON_LANES_H
 
-#include <immintrin.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <type_traits>
 #include <utility>
 
+#include "common/intrin.h"
 #include "common/simd.h"
 
 namespace texelcall {

@@ -5,11 +5,11 @@
 #ifndef TEXELCALL_COMMON_SIMD_H
 #define TEXELCALL_COMMON_SIMD_H
 
-#include <immintrin.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "common/export.h"
+#include "common/intrin.h"
 #include "common/numerics.h"
 #include "texelcall/descriptor.h"
 #include "texelcall/types.h"

@@ -24,7 +24,11 @@ TC_EXPORT void trap_function(void) {
   // The trap usually ends the process, and a stdout that is a pipe or a file
   // is fully buffered: without the flush the line would be lost with it.
   fflush(stdout);
+#if defined(__aarch64__)
+  __asm__ volatile("brk #0");
+#else
   __asm__ volatile("int3");
+#endif
 }
 
 TC_EXPORT void dummyFnc(void) {}

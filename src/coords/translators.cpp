@@ -10,19 +10,19 @@ constexpr bool kNormalized_FALSE = false;
 constexpr bool kNormalized_TRUE = true;
 }  // namespace
 
-#define TC_TRANSLATORS(A, N)                                                                          \
-  TC_EXPORT int4 trans_coord_float_##A##_##N##_NEAREST(float4 coord, const ImageDescriptor* image) {   \
-    return as_int4(nearest_coords<Addressing::A, kNormalized_##N>(m128(coord), image));                \
-  }                                                                                                    \
-  TC_EXPORT float4 trans_coord_float_float_##A##_##N##_NEAREST(float4 coord, const ImageDescriptor* image, \
-                                                               int4* c0, int4*) {                      \
-    _mm_store_si128(reinterpret_cast<__m128i*>(c0),                                                    \
-                    nearest_coords<Addressing::A, kNormalized_##N>(m128(coord), image));               \
-    return float4{};                                                                                   \
-  }                                                                                                    \
-  TC_EXPORT float4 trans_coord_float_float_##A##_##N##_LINEAR(float4 coord, const ImageDescriptor* image, \
-                                                              int4* c0, int4* c1) {                    \
-    return as_float4(linear_corners<Addressing::A, kNormalized_##N>(m128(coord), image, c0, c1));      \
+#define TC_TRANSLATORS(A, N)                                                                                         \
+  TC_EXPORT int4 trans_coord_float_##A##_##N##_NEAREST(float4 coord, const ImageDescriptor* image) {                 \
+    return as_int4(nearest_coords<Addressing::A, kNormalized_##N>(m128(coord), image));                              \
+  }                                                                                                                  \
+  TC_EXPORT float4 trans_coord_float_float_##A##_##N##_NEAREST(float4 coord, const ImageDescriptor* image, int4* c0, \
+                                                               int4*) {                                              \
+    _mm_store_si128(reinterpret_cast<__m128i*>(c0),                                                                  \
+                    (nearest_coords<Addressing::A, kNormalized_##N>(m128(coord), image)));                           \
+    return float4{};                                                                                                 \
+  }                                                                                                                  \
+  TC_EXPORT float4 trans_coord_float_float_##A##_##N##_LINEAR(float4 coord, const ImageDescriptor* image, int4* c0,  \
+                                                              int4* c1) {                                            \
+    return as_float4(linear_corners<Addressing::A, kNormalized_##N>(m128(coord), image, c0, c1));                    \
   }
 TEXELCALL_TRANSLATORS(TC_TRANSLATORS)
 

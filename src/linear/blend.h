@@ -25,7 +25,7 @@ TC_INLINE float4 scale(float w, float4 t) { return as_float4(mul_first(_mm_set1_
 
 // fma(w, t, acc) per lane, one rounding for the whole of w * t + acc.
 TC_INLINE float4 fused(float w, float4 t, float4 acc) {
-#if defined(__FMA__)
+#if TC_HAVE_FMA_FIRST4
   return as_float4(fma_first(_mm_set1_ps(w), m128(t), m128(acc)));
 #else
   return float4{std::fma(w, t[0], acc[0]), std::fma(w, t[1], acc[1]), std::fma(w, t[2], acc[2]),
@@ -36,7 +36,7 @@ TC_INLINE float4 fused(float w, float4 t, float4 acc) {
 // The same two steps with one weight per lane.
 TC_INLINE __m128 scale(__m128 w, __m128 t) { return mul_first(w, t); }
 TC_INLINE __m128 fused(__m128 w, __m128 t, __m128 acc) {
-#if defined(__FMA__)
+#if TC_HAVE_FMA_FIRST4
   return fma_first(w, t, acc);
 #else
   return __m128{std::fma(w[0], t[0], acc[0]), std::fma(w[1], t[1], acc[1]), std::fma(w[2], t[2], acc[2]),

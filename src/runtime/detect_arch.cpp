@@ -1,7 +1,23 @@
-// Level detection with cpuid and xgetbv. Built for the baseline x86-64 level:
-// it must run, and answer, on a processor that no build of the library suits.
+// Level detection: cpuid and xgetbv on x86-64, the kernel's hardware
+// capabilities on AArch64. Built for the baseline level: it must run, and
+// answer, on a processor that no build of the library suits.
 #include "common/export.h"
 #include "texelcall/arch.h"
+
+#if defined(__aarch64__)
+
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+
+// The one AArch64 level needs the floating-point unit and Advanced SIMD,
+// which every Linux AArch64 processor has in practice.
+TC_EXPORT const char* texelcall_detect_arch(void) {
+  const unsigned long caps = getauxval(AT_HWCAP);
+  const unsigned long needed = HWCAP_FP | HWCAP_ASIMD;
+  return (caps & needed) == needed ? "aarch64" : "aarch64-nosimd";
+}
+
+#else
 
 #include <cpuid.h>
 #include <stdint.h>
@@ -53,3 +69,5 @@ TC_EXPORT const char* texelcall_detect_arch(void) {
   const bool v4 = (xcr0 & 0xE0) == 0xE0 && all(l7.b, bit(16) | bit(17) | bit(28) | bit(30) | bit(31));
   return v4 ? "x86-64-v4" : "x86-64-v3";
 }
+
+#endif

@@ -1,0 +1,24 @@
+# Cross build for AArch64 Linux with Debian's cross compilers
+# (g++-aarch64-linux-gnu, libc6-dev-arm64-cross); programs run under
+# qemu-aarch64 with the cross sysroot, so ctest runs the test suite.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+
+set(TEXELCALL_CROSS_TRIPLE aarch64-linux-gnu)
+set(TEXELCALL_CROSS_SYSROOT /usr/${TEXELCALL_CROSS_TRIPLE})
+
+find_program(CMAKE_C_COMPILER ${TEXELCALL_CROSS_TRIPLE}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER ${TEXELCALL_CROSS_TRIPLE}-g++ REQUIRED)
+find_program(TEXELCALL_QEMU qemu-aarch64 REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TEXELCALL_QEMU} -L ${TEXELCALL_CROSS_SYSROOT})
+
+# Target libraries and headers from the sysroot only; programs from the
+# build machine.
+set(CMAKE_FIND_ROOT_PATH ${TEXELCALL_CROSS_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# clang-14's target for the OpenCL C wing, where it is built (cmake/TexelcallClang.cmake).
+set(TEXELCALL_KERNEL_TARGET ${TEXELCALL_CROSS_TRIPLE} CACHE STRING "Target triple of the OpenCL C kernels, built-ins and bitcode modules")
