@@ -178,8 +178,10 @@ struct LinearCase {
   uint32_t fraction;  // bits
 };
 
-constexpr uint32_t kF075 = 0x3F400000, kF05 = 0x3F000000, kF025 = 0x3E800000, kF1 = 0x3F800000,
-                   kFNaN = 0xFFC00000;
+// A NaN coordinate's fraction is that NaN; one made from infinities
+// (inf - inf) is x86's negative NaN on every level and architecture.
+constexpr uint32_t kF075 = 0x3F400000, kF05 = 0x3F000000, kF025 = 0x3E800000, kF1 = 0x3F800000, kFNaN = 0x7FC00000,
+                   kFMadeNaN = 0xFFC00000;
 
 const LinearCase kLinearCases[] = {
     {"NONE_FALSE", 2.25f, 1, 2, kF075},
@@ -204,15 +206,16 @@ const LinearCase kLinearCases[] = {
     {"MIRRORED_REPEAT_TRUE", 3.0f, 3, 3, kF05},  // t = 1
     // NaN and the infinities: the fraction is NaN, the corners these.
     {"NONE_FALSE", kNaN, kMin, kMin + 1, kFNaN},
-    {"NONE_TRUE", kInf, kMin, kMin + 1, kFNaN},
-    {"NONE_FALSE", -kInf, kMin, kMin + 1, kFNaN},
+    {"NONE_TRUE", kInf, kMin, kMin + 1, kFMadeNaN},
+    {"NONE_FALSE", -kInf, kMin, kMin + 1, kFMadeNaN},
     {"CLAMP_TO_EDGE_FALSE", kNaN, 0, 0, kFNaN},
-    {"CLAMP_TO_EDGE_TRUE", kInf, 0, 0, kFNaN},
-    {"CLAMP_TO_EDGE_TRUE", -kInf, 0, 0, kFNaN},
+    {"CLAMP_TO_EDGE_TRUE", kInf, 0, 0, kFMadeNaN},
+    {"CLAMP_TO_EDGE_TRUE", -kInf, 0, 0, kFMadeNaN},
     {"REPEAT_TRUE", kNaN, kMin + 4, kMin + 1, kFNaN},
-    {"REPEAT_TRUE", kInf, kMin + 4, kMin + 1, kFNaN},
-    {"REPEAT_TRUE", -kInf, kMin + 4, kMin + 1, kFNaN},
+    {"REPEAT_TRUE", kInf, kMin + 4, kMin + 1, kFMadeNaN},
+    {"REPEAT_TRUE", -kInf, kMin + 4, kMin + 1, kFMadeNaN},
     {"MIRRORED_REPEAT_TRUE", kNaN, 0, kMin + 1, kFNaN},
+    // inf - inf makes the distance's NaN; its absolute value is positive.
     {"MIRRORED_REPEAT_TRUE", kInf, 0, kMin + 1, kFNaN},
     {"MIRRORED_REPEAT_TRUE", -kInf, 0, kMin + 1, kFNaN},
 };
@@ -229,11 +232,7 @@ TEST(LinearTranslators, EdgeCases) {
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(c0[k], c.c0) << "lane " << k;
       EXPECT_EQ(c1[k], c.c1) << "lane " << k;
-      const uint32_t got = fbits(fr[k]);
-      if (c.fraction == kFNaN)
-        EXPECT_TRUE(std::isnan(fr[k])) << std::hex << got;
-      else
-        EXPECT_EQ(got, c.fraction) << "lane " << k;
+      EXPECT_EQ(fbits(fr[k]), c.fraction) << "lane " << k;
     }
   }
 }
@@ -393,9 +392,7 @@ TEST(TranslatorBlocks, ProjectNearestUnnormalizeFracProjectToEdge) {
               (float4{0.1f * 5.0f, -0.0f, kInf, 0x1.fffffep-1f * 3.0f}));
 
   EXPECT_BITS(frac(float4{-0.25f, -0x1p-30f, 2.75f, -0.0f}), (float4{0.75f, 1.0f, 0.75f, 0.0f}));
-  const float4 f = frac(float4{kNaN, kInf, -kInf, 1.0e30f});
-  EXPECT_TRUE(std::isnan(f[0]) && std::isnan(f[1]) && std::isnan(f[2]));
-  EXPECT_BITS(f[3], 0.0f);
+  EXPECT_BITS(frac(float4{kNaN, kInf, -kInf, 1.0e30f}), (float4{kNaN, bitsf(kFMadeNaN), bitsf(kFMadeNaN), 0.0f}));
 
   d.lastIndex = int4{4, 6, -1, 0};
   // The minimum with L comes first: with L = -1 the result is 0, not -1.

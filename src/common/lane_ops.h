@@ -58,6 +58,10 @@ TC_INLINE __m256i equal_i(__m256i a, __m256i b) { return _mm256_cmpeq_epi32(a, b
 TC_INLINE __m256i or_i(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
 #endif
 
+// Four floats in lane order, as a function: an argument pack cannot be
+// handed to SIMDe's macro of the same name.
+TC_INLINE __m128 setr4(float x, float y, float z, float w) { return _mm_setr_ps(x, y, z, w); }
+
 // Integer codes to floats, and the lane-wise maximum, for one register.
 TC_INLINE __m128 to_float(__m128i v) { return _mm_cvtepi32_ps(v); }
 TC_INLINE __m128 max_f(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
@@ -147,24 +151,16 @@ TC_INLINE I sar_c(I a) {
 #endif
 }
 
-// ---- Products and sums whose NaN is pinned ------------------------------
+// ---- The NaN of a float operation ----------------------------------------
 //
-// With a NaN in both operands, an x86 multiply or add returns the first
-// source operand's NaN (quieted), and a fused multiply-add a * b + c the
-// first NaN among a, b, c (as the C library's fmaf does). A compiler may
-// swap the operands of these commutative operations, which changes the NaN
-// a result carries. mul_first(a, b) is a * b with a's NaN first,
-// add_first(a, b) and fma_first(a, b, c) likewise: each is written as one
-// instruction with its operands in that order, so that every build (either
-// compiler, every level, one sample or many) gives the same bits.
+// An x86 operation whose result is a NaN returns the first NaN among its
+// operands, quieted, and 0xFFC00000 (negative) where it makes one from
+// numbers (0 * inf, inf - inf). AArch64 picks a signalling NaN before a
+// quiet one, whichever operand it is, the addend of a fused multiply-add
+// first, and makes a positive NaN. On AArch64 the x86 NaN replaces the
+// result wherever it is a NaN (whether it is does not depend on the
+// architecture); on x86 these are the plain operations.
 #if defined(__aarch64__)
-// AArch64 picks a NaN otherwise: a signalling NaN before a quiet one,
-// whichever operand it is, the addend of a fused multiply-add first, and a
-// NaN made from numbers (0 * inf, inf - inf) is positive, where x86's is
-// the negative 0xFFC00000. Each operation is one instruction with its
-// operands in the x86 order, and where its result is a NaN the x86 one
-// replaces it: the first NaN among the operands, quieted, else 0xFFC00000.
-// (Whether a result is a NaN does not depend on the architecture.)
 template <class U>
 TC_INLINE U nan_mask(U bits) {
   if constexpr (sizeof(U) == 4)
@@ -191,6 +187,46 @@ TC_INLINE T x86_nan(T r, Operands... operands) {
   const U rb = bits_as<U>(r);
   return bits_as<T>(select_bits(nan_mask(rb), first_nan(bits_as<U>(operands)...) | 0x00400000u, rb));
 }
+#endif
+
+// a * b, a - b and a + b, lane-wise, with x86's NaN.
+template <class F>
+TC_INLINE F mul_f(F a, F b) {
+#if defined(__aarch64__)
+  return x86_nan(a * b, a, b);
+#else
+  return a * b;
+#endif
+}
+template <class F>
+TC_INLINE F sub_f(F a, F b) {
+#if defined(__aarch64__)
+  return x86_nan(a - b, a, b);
+#else
+  return a - b;
+#endif
+}
+template <class F>
+TC_INLINE F add_f(F a, F b) {
+#if defined(__aarch64__)
+  return x86_nan(a + b, a, b);
+#else
+  return a + b;
+#endif
+}
+
+// ---- Products and sums whose NaN is pinned ------------------------------
+//
+// With a NaN in both operands, an x86 multiply or add returns the first
+// source operand's NaN (quieted), and a fused multiply-add a * b + c the
+// first NaN among a, b, c (as the C library's fmaf does). A compiler may
+// swap the operands of these commutative operations, which changes the NaN
+// a result carries. mul_first(a, b) is a * b with a's NaN first,
+// add_first(a, b) and fma_first(a, b, c) likewise: each is written as one
+// instruction with its operands in that order, so that every build (either
+// compiler, every level, one sample or many) gives the same bits.
+#if defined(__aarch64__)
+// AArch64: fmul, fadd and fmla in the x86 operand order, with x86's NaN.
 TC_INLINE float mul_first(float a, float b) {
   float r;
   __asm__("fmul %s0, %s1, %s2" : "=w"(r) : "w"(a), "w"(b));

@@ -54,7 +54,7 @@ TC_INLINE __m128i clamp_to_edge(__m128i c, const ImageDescriptor* image) {
 template <bool Normalized, class Lanes, class F>
 TC_INLINE F scaled(F s, const Lanes& d) {
   if constexpr (Normalized) {
-    return s * d.W();
+    return mul_f(s, d.W());
   } else {
     return s;
   }
@@ -68,8 +68,8 @@ TC_INLINE __m128 scaled(__m128 s, const ImageDescriptor* image) {
 template <class Lanes, class F>
 TC_INLINE F repeat_scaled(F s, const Lanes& d) {
   const F fl = floor4(s);
-  const F fr = s - fl;
-  return fr * d.W();
+  const F fr = sub_f(s, fl);
+  return mul_f(fr, d.W());
 }
 
 // 2 * rint(0.5 * s) for MIRRORED_REPEAT: s rounded to the nearest even
@@ -81,9 +81,9 @@ TC_INLINE F repeat_scaled(F s, const Lanes& d) {
 // coordinates; the multiply needs one constant fewer.
 template <class F>
 TC_INLINE F twice_rounded_half(F s) {
-  const F half = s * splat(s, 0.5f);
+  const F half = mul_f(s, splat(s, 0.5f));
   const F r = rint4(half);
-  return r + r;
+  return add_f(r, r);
 }
 
 // The pixel coordinates of a nearest sample.
@@ -110,8 +110,8 @@ TC_INLINE auto nearest_coords(F s, const Lanes& d) {
     // product's rounding and the truncation are symmetric in the sign, and
     // truncation is the floor for t * W >= 0 (no lower clamp is needed). A
     // NaN gives -2147483648, which the absolute value keeps.
-    const F dist = s - twice_rounded_half(s);
-    const auto i = abs_i(int_of(dist * d.W()));
+    const F dist = sub_f(s, twice_rounded_half(s));
+    const auto i = abs_i(int_of(mul_f(dist, d.W())));
     return min_i(i, d.L());
   }
 }
@@ -138,11 +138,11 @@ TC_INLINE auto linear_corners(F s, const Lanes& d) {
   } else {
     static_assert(Normalized, "MIRRORED_REPEAT exists with normalised coordinates only");
     // |s - 2 * rint(0.5 * s)| * W
-    const F dist = s - twice_rounded_half(s);
+    const F dist = sub_f(s, twice_rounded_half(s));
     const F t = abs4(dist);
-    v = t * d.W();
+    v = mul_f(t, d.W());
   }
-  const F u = v + d.minus_half();
+  const F u = add_f(v, d.minus_half());
   const F f = floor4(u);
   const auto i0 = int_of(f);
   const auto inc = d.increment();
@@ -167,7 +167,7 @@ TC_INLINE auto linear_corners(F s, const Lanes& d) {
     first = max_i(i0, zero_like(i0));
     second = min_i(i1, d.L());
   }
-  return Corners<F, I>{first, second, u - f};
+  return Corners<F, I>{first, second, sub_f(u, f)};
 }
 
 // The linear sample of one coordinate: both corners stored (one aligned

@@ -40,5 +40,5 @@ TC_EXPORT float4 Unnormalize(float4 coord, const ImageDescriptor* image) {
 
 TC_EXPORT float4 frac(float4 v) {
   const __m128 f = floor4(m128(v));
-  return as_float4(_mm_sub_ps(m128(v), f));
+  return as_float4(sub_f(m128(v), f));
 }

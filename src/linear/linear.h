@@ -39,7 +39,7 @@ TC_INLINE float4 texel(const Addresses<D>& at, const Border& b) {
 
 template <Order O, Type T, int D, size_t... N>
 TC_INLINE float4 read_ch1(const Addresses<D>& at, float4 frac, std::index_sequence<N...>) {
-  const __m128 s = {decode_value<O, T>(at.template pixel<N>())...};
+  const __m128 s = setr4(decode_value<O, T>(at.template pixel<N>())...);
   return blend_2d_ch1(as_float4(s), frac);
 }
 

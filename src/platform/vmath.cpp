@@ -1,7 +1,6 @@
 // Stand-ins for the five conversion routines of the device's vector math
 // library. Each rounds to nearest, ties to even, with an explicit rounding
 // immediate, so the caller's MXCSR rounding mode has no effect.
-
 #include "common/export.h"
 #include "common/intrin.h"
 #include "texelcall/vmath.h"
