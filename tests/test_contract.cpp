@@ -9,6 +9,7 @@
 
 #include "bits.h"
 #include "image.h"
+#include "trap.h"
 #include "texelcall/texelcall.h"
 
 using namespace tc_test;
@@ -58,14 +59,11 @@ TEST(TrapFunction, PrintsTheLineOnceThenStopsWithSigtrap) {
   EXPECT_EQ(WTERMSIG(r.status), SIGTRAP);
 }
 
-int g_traps = 0;
-void count_trap(int) { ++g_traps; }
-
 // Resumed after the trap (as a debugger would), it returns to its caller, and
 // each call prints the line once.
 TEST(TrapFunction, ReturnsWhenResumedAndPrintsOncePerCall) {
   const ChildResult r = run_child([] {
-    signal(SIGTRAP, count_trap);
+    resume_traps();
     trap_function();
     trap_function();
     _exit(g_traps);

@@ -294,7 +294,7 @@ void run_barrier_kernel(BarrierKernel k) {
 }
 
 TEST(LaunchDeathTest, BarriersWithoutTheFlagStopTheKernel) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, TEXELCALL_DEATH_TEST_STYLE);
   const BarrierKernel kernels[] = {with_barrier, with_work_group_barrier, with_scoped_barrier};
   for (BarrierKernel k : kernels) {
     EXPECT_DEATH(run_barrier_kernel(k), "launched without TEXELCALL_LAUNCH_BARRIERS");

@@ -509,7 +509,7 @@ TEST(SelectSafety, DefaultSelectionNeverReadsOutsideTheImage) {
 // The fence does catch the unsafe pairing: a NO_CLAMP reader behind REPEAT,
 // given a NaN, reads 2 GiB past a 1-byte-per-pixel image.
 TEST(SelectSafetyDeathTest, AllowNoClampBehindRepeatReadsOutsideOnNaN) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, TEXELCALL_DEATH_TEST_STYLE);
   const auto img = tc_test::GuardedBuffer::fenced(16);
   ImageDescriptor desc = tc_test::make_descriptor(1, 16, 1, 1, 1);
   texelcall::Callbacks cb = texelcall::select(CL_R, CL_UNORM_INT8, 1,

@@ -13,6 +13,7 @@
 #include "texelcall/cxx.h"
 #include "texelcall/runtime.h"
 #include "texelcall/texelcall.h"
+#include "trap.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::vector<texelcall::Callbacks> empty_callbacks() {
 }
 
 TEST(WrapperDeathTest, EmptyOrFailedCallbacksStopAtTheTrap) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, TEXELCALL_DEATH_TEST_STYLE);
   ImageDescriptor d = tc_test::make_descriptor(2, 4, 4, 1, 4);
   alignas(16) unsigned char pixels[64] = {};
   const std::vector<texelcall::Callbacks> all = empty_callbacks();
@@ -56,13 +57,11 @@ TEST(WrapperDeathTest, EmptyOrFailedCallbacksStopAtTheTrap) {
 
 // Resumed after the trap (as under a debugger) the wrapper returns zeros
 // and writes nothing, rather than going on to a null slot.
-int g_traps = 0;
-void count_trap(int) { ++g_traps; }
 
 // Runs in the child: two trapped calls with the trap resumed, then reports.
 void resume_after_traps() {
   stdout_to_stderr();
-  signal(SIGTRAP, count_trap);
+  tc_test::resume_traps();
   ImageDescriptor d = tc_test::make_descriptor(2, 4, 4, 1, 4);
   alignas(16) unsigned char pixels[16] = {7, 7, 7, 7};
   const texelcall::Callbacks cb;
@@ -70,13 +69,13 @@ void resume_after_traps() {
   cb.write(float4{1, 1, 1, 1}, pixels);
   const bool zeros = r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0;
   const bool untouched = pixels[0] == 7 && pixels[3] == 7;
-  std::fprintf(stderr, "traps %d zeros %d untouched %d\n", g_traps, int(zeros), int(untouched));
+  std::fprintf(stderr, "traps %d zeros %d untouched %d\n", tc_test::g_traps, int(zeros), int(untouched));
   std::fflush(stderr);
   _exit(0);
 }
 
 TEST(WrapperDeathTest, ResumedAfterTheTrapItReturnsZerosAndWritesNothing) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, TEXELCALL_DEATH_TEST_STYLE);
   EXPECT_EXIT(resume_after_traps(), testing::ExitedWithCode(0), "traps 2 zeros 1 untouched 1");
 }
 
@@ -115,7 +114,7 @@ void expect_stops_unless(const texelcall::Callbacks& cb, const Mismatch& m, cons
 }
 
 TEST(WrapperDeathTest, ColourTypeOtherThanTheFormatsStopsNamingBoth) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, TEXELCALL_DEATH_TEST_STYLE);
   for (const Mismatch& m : kFormats) {
     SCOPED_TRACE(std::to_string(m.order) + " " + std::to_string(m.type));
     const texelcall::Callbacks cb = texelcall::select(m.order, m.type, 2, m.sampler);
