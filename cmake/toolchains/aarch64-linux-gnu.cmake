@@ -13,12 +13,15 @@ find_program(TEXELCALL_QEMU qemu-aarch64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TEXELCALL_QEMU} -L ${TEXELCALL_CROSS_SYSROOT})
 
 # Target libraries and headers from the sysroot only; programs from the
-# build machine.
+# build machine. Packages too, unless the caller says otherwise (the package
+# test's consumer finds texelcall in its install prefix).
 set(CMAKE_FIND_ROOT_PATH ${TEXELCALL_CROSS_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+if(NOT DEFINED CMAKE_FIND_ROOT_PATH_MODE_PACKAGE)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+endif()
 
 # clang-14's target for the OpenCL C wing, where it is built (cmake/TexelcallClang.cmake).
 set(TEXELCALL_KERNEL_TARGET ${TEXELCALL_CROSS_TRIPLE} CACHE STRING "Target triple of the OpenCL C kernels, built-ins and bitcode modules")

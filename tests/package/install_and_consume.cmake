@@ -12,6 +12,7 @@ cmake_minimum_required(VERSION 3.25)
 set(prefix "${WORK_DIR}/prefix")
 string(REPLACE "," ";" ARCHES "${ARCHES}")
 string(REPLACE "," ";" RUNNABLE "${RUNNABLE}")
+string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 
 function(run_consumer program arch)
@@ -19,7 +20,7 @@ function(run_consumer program arch)
     message(STATUS "not run (this machine cannot run ${arch} code): ${program}")
     return()
   endif()
-  execute_process(COMMAND ${program} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  execute_process(COMMAND ${EMULATOR} ${program} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   message(STATUS "${program}: ${out}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${program} failed (${rc})")
@@ -77,7 +78,12 @@ if(STEP STREQUAL "install")
 elseif(STEP STREQUAL "find_package")
   set(build "${WORK_DIR}/find_package")
   file(REMOVE_RECURSE "${build}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${build}" -G "${GENERATOR}"
+  set(cross "")
+  if(TOOLCHAIN_FILE)
+    # The toolchain searches its sysroot alone: packages in the prefix too.
+    set(cross "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH)
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${build}" -G "${GENERATOR}" ${cross}
       "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_BUILD_TYPE=${CONFIG}"
       "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
       "-DEXPECTED_PREFIX=${prefix}" "-DEXPECTED_ARCHES=${ARCHES}" "-DEXPECTED_CL_BUILTINS=${CL_BUILTINS}"
@@ -129,9 +135,13 @@ elseif(STEP STREQUAL "pkg_config")
     execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ${module} OUTPUT_VARIABLE flags
       OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(flags UNIX_COMMAND "${flags}")
-    if(NOT "-march=${arch}" IN_LIST flags)
-      message(FATAL_ERROR "${module}.pc does not pass -march=${arch}: ${flags}")
-    endif()
+    string(REGEX MATCH "(^|,)${arch}=([^,]*)" level "${LEVEL_FLAGS}")
+    separate_arguments(level UNIX_COMMAND "${CMAKE_MATCH_2}")
+    foreach(flag IN LISTS level)
+      if(NOT flag IN_LIST flags)
+        message(FATAL_ERROR "${module}.pc does not pass ${flag}, an option of ${arch}: ${flags}")
+      endif()
+    endforeach()
     # Cflags serve GCC and clang callers alike; the vector move flags, which
     # clang rejects, are the variable gcc_cflags.
     if(flags MATCHES "-m(move|store)-max")

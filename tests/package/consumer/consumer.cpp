@@ -16,7 +16,9 @@
 
 // The level the compiler was told to build for, by its predefined macros.
 static const char* compiled_level() {
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512CD__) && defined(__AVX512DQ__) && \
+#if defined(__aarch64__)
+  return "aarch64";
+#elif defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512CD__) && defined(__AVX512DQ__) && \
     defined(__AVX512VL__)
   return "x86-64-v4";
 #elif defined(__AVX2__) && defined(__FMA__) && defined(__F16C__) && defined(__BMI2__)
