@@ -10,7 +10,10 @@ set(TEXELCALL_CROSS_SYSROOT /usr/${TEXELCALL_CROSS_TRIPLE})
 find_program(CMAKE_C_COMPILER ${TEXELCALL_CROSS_TRIPLE}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER ${TEXELCALL_CROSS_TRIPLE}-g++ REQUIRED)
 find_program(TEXELCALL_QEMU qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TEXELCALL_QEMU} -L ${TEXELCALL_CROSS_SYSROOT})
+# Cached, so that scripts that run the test programs themselves
+# (tools/check-contracted.sh) find it in CMakeCache.txt.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${TEXELCALL_QEMU};-L;${TEXELCALL_CROSS_SYSROOT}" CACHE STRING
+  "Runs the target's programs on the build machine")
 
 # Target libraries and headers from the sysroot only; programs from the
 # build machine. Packages too, unless the caller says otherwise (the package
