@@ -500,7 +500,7 @@ int run_deep_kernel(int n, size_t stack_size) {
 
 // A work-item that overflows its stack hits the guard page below it.
 TEST(LaunchBarriersDeathTest, StackOverflowFaults) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, TEXELCALL_DEATH_TEST_STYLE);
   EXPECT_EQ(run_deep_kernel(12345, 1 << 20), 0);    // 256 KB in a stack of 1 MB
   EXPECT_DEATH(run_deep_kernel(12345, 65536), "");  // in 64 KB (the default, but in sanitizer builds)
 }
