@@ -137,6 +137,35 @@
 // for every type.
 #define TC_CL_ANY_ALL(X, ...) X(any, __VA_ARGS__) X(all, __VA_ARGS__)
 
+// Atomic functions. OpenCL C 1.1 atomic_<op> of int and uint and OpenCL C
+// 1.0 atom_<op> (the 32- and 64-bit base and extended atomics extensions)
+// also of long and ulong, on volatile pointers to __global and __local
+// memory; atomic_xchg also of float.
+#define TC_CL_ATOMIC_SPACES(X, ...) X(TC_CL_GLOBAL, __VA_ARGS__) X(TC_CL_LOCAL, __VA_ARGS__)
+#define TC_CL_ATOMIC_INT32_TYPES(X, ...) X(int, __VA_ARGS__) X(uint, __VA_ARGS__)
+#define TC_CL_ATOMIC_INT_TYPES(X, ...) \
+  TC_CL_ATOMIC_INT32_TYPES(X, __VA_ARGS__) X(long, __VA_ARGS__) X(ulong, __VA_ARGS__)
+#define TC_CL_ATOMIC_XCHG_TYPES(X, ...) TC_CL_ATOMIC_INT32_TYPES(X, __VA_ARGS__) X(float, __VA_ARGS__)
+// Each returns the old value: f(p, v) for X(op, ...), f(p) for inc and dec,
+// besides xchg(p, v) and cmpxchg(p, cmp, v).
+#define TC_CL_ATOMIC_BINARY(X, ...)                                                                  \
+  X(add, __VA_ARGS__)                                                                                \
+  X(sub, __VA_ARGS__) X(min, __VA_ARGS__) X(max, __VA_ARGS__) X(and, __VA_ARGS__) X(or, __VA_ARGS__) \
+      X(xor, __VA_ARGS__)
+#define TC_CL_ATOMIC_UNARY(X, ...) X(inc, __VA_ARGS__) X(dec, __VA_ARGS__)
+// OpenCL C 2.0 atomics on atomic_<type> in the generic address space:
+// init, load, store, exchange and compare_exchange of every type,
+// atomic_fetch_<op> of the integer types (add and sub also of atomic_uintptr_t
+// with a ptrdiff_t operand); each but init also _explicit with a memory order
+// and with an order and a scope.
+#define TC_CL_C11_INT_TYPES(X, ...) X(int, __VA_ARGS__) X(uint, __VA_ARGS__) X(long, __VA_ARGS__) X(ulong, __VA_ARGS__)
+#define TC_CL_C11_TYPES(X, ...) TC_CL_C11_INT_TYPES(X, __VA_ARGS__) X(float, __VA_ARGS__) X(double, __VA_ARGS__)
+#define TC_CL_C11_FETCH(X, ...)                                                                      \
+  X(add, __VA_ARGS__)                                                                                \
+  X(sub, __VA_ARGS__) X(or, __VA_ARGS__) X(xor, __VA_ARGS__) X(and, __VA_ARGS__) X(min, __VA_ARGS__) \
+      X(max, __VA_ARGS__)
+#define TC_CL_C11_COMPARE_EXCHANGE(X, ...) X(strong, __VA_ARGS__) X(weak, __VA_ARGS__)
+
 // A list nested in an expansion of itself: TC_CL_DEFER(TC_CL_ALL_TYPES_I)()(X, ...)
 // inside TC_CL_EXPAND(TC_CL_ALL_TYPES(Y)) expands after the outer list.
 #define TC_CL_EMPTY()

@@ -99,6 +99,14 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_SET_UPSAMPLE(X, ...) TC_CL_SET(TC_CL_UPSAMPLE_HI_TYPES, TC_CL_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_ALL(X, ...) TC_CL_SET(TC_CL_ALL_TYPES, TC_CL_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_ALL_VECTOR(X, ...) TC_CL_SET(TC_CL_ALL_TYPES, TC_CL_VECTOR_WIDTHS, X, __VA_ARGS__)
+#define TC_CL_SCALAR_WIDTH(X, ...) X(, 1, __VA_ARGS__)
+#define TC_CL_SET_ATOMIC_INT32(X, ...) TC_CL_SET(TC_CL_ATOMIC_INT32_TYPES, TC_CL_SCALAR_WIDTH, X, __VA_ARGS__)
+#define TC_CL_SET_ATOMIC_INT(X, ...) TC_CL_SET(TC_CL_ATOMIC_INT_TYPES, TC_CL_SCALAR_WIDTH, X, __VA_ARGS__)
+#define TC_CL_SET_ATOMIC_XCHG(X, ...) TC_CL_SET(TC_CL_ATOMIC_XCHG_TYPES, TC_CL_SCALAR_WIDTH, X, __VA_ARGS__)
+#define TC_CL_SET_C11_INT(X, ...) TC_CL_SET(TC_CL_C11_INT_TYPES, TC_CL_SCALAR_WIDTH, X, __VA_ARGS__)
+#define TC_CL_SET_C11(X, ...) TC_CL_SET(TC_CL_C11_TYPES, TC_CL_SCALAR_WIDTH, X, __VA_ARGS__)
+#define TC_CL_SET_C11_FLAG(X, ...) X(int, , __VA_ARGS__)
+#define TC_CL_SET_C11_UINTPTR(X, ...) X(ulong, , __VA_ARGS__)
 #define TC_CL_UPSAMPLE_HI_TYPES(X, ...) TC_CL_UPSAMPLE_TYPES(TC_CL_UPSAMPLE_HI, X, __VA_ARGS__)
 #define TC_CL_UPSAMPLE_HI(H, L, R, X, ...) X(H, __VA_ARGS__)
 
@@ -163,11 +171,67 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_ARGS_STORE x, y, z
 #define TC_CL_SPACES_STORE TC_CL_STORE_SPACES
 
+// OpenCL C 1.x atomics: a volatile pointer to __global or __local memory,
+// and the operands.
+#define TC_CL_DECL_ATOM_P(R, name, T, w, A) R name(volatile A T* x)
+#define TC_CL_ARGS_ATOM_P x
+#define TC_CL_SPACES_ATOM_P TC_CL_ATOMIC_SPACES
+#define TC_CL_DECL_ATOM_PV(R, name, T, w, A) R name(volatile A T* x, T y)
+#define TC_CL_ARGS_ATOM_PV x, y
+#define TC_CL_SPACES_ATOM_PV TC_CL_ATOMIC_SPACES
+#define TC_CL_DECL_ATOM_PVV(R, name, T, w, A) R name(volatile A T* x, T y, T z)
+#define TC_CL_ARGS_ATOM_PVV x, y, z
+#define TC_CL_SPACES_ATOM_PVV TC_CL_ATOMIC_SPACES
+// OpenCL C 2.0 atomics: a volatile generic pointer to atomic_<T> (P), an
+// operand (V; D: a ptrdiff_t one), a generic pointer to the expected value
+// (E), then a memory order (O; compare_exchange takes two, for success
+// and failure) and a scope (S).
+#define TC_CL_C11_PTR(T) volatile TC_CL_GENERIC _Atomic(T)*
+#define TC_CL_DECL_C11_P(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x)
+#define TC_CL_ARGS_C11_P x
+#define TC_CL_SPACES_C11_P TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PO(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, memory_order o)
+#define TC_CL_ARGS_C11_PO x, o
+#define TC_CL_SPACES_C11_PO TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_POS(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, memory_order o, memory_scope)
+#define TC_CL_ARGS_C11_POS x, o
+#define TC_CL_SPACES_C11_POS TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PV(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, T y)
+#define TC_CL_ARGS_C11_PV x, y
+#define TC_CL_SPACES_C11_PV TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PVO(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, T y, memory_order o)
+#define TC_CL_ARGS_C11_PVO x, y, o
+#define TC_CL_SPACES_C11_PVO TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PVOS(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, T y, memory_order o, memory_scope)
+#define TC_CL_ARGS_C11_PVOS x, y, o
+#define TC_CL_SPACES_C11_PVOS TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PD(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, ptrdiff_t y)
+#define TC_CL_ARGS_C11_PD x, y
+#define TC_CL_SPACES_C11_PD TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PDO(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, ptrdiff_t y, memory_order o)
+#define TC_CL_ARGS_C11_PDO x, y, o
+#define TC_CL_SPACES_C11_PDO TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PDOS(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, ptrdiff_t y, memory_order o, memory_scope)
+#define TC_CL_ARGS_C11_PDOS x, y, o
+#define TC_CL_SPACES_C11_PDOS TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PEV(R, name, T, w, A) R name(TC_CL_C11_PTR(T) x, TC_CL_GENERIC T* e, T y)
+#define TC_CL_ARGS_C11_PEV x, e, y
+#define TC_CL_SPACES_C11_PEV TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PEVO(R, name, T, w, A) \
+  R name(TC_CL_C11_PTR(T) x, TC_CL_GENERIC T* e, T y, memory_order o, memory_order f)
+#define TC_CL_ARGS_C11_PEVO x, e, y, o, f
+#define TC_CL_SPACES_C11_PEVO TC_CL_NO_SPACE
+#define TC_CL_DECL_C11_PEVOS(R, name, T, w, A) \
+  R name(TC_CL_C11_PTR(T) x, TC_CL_GENERIC T* e, T y, memory_order o, memory_order f, memory_scope)
+#define TC_CL_ARGS_C11_PEVOS x, e, y, o, f
+#define TC_CL_SPACES_C11_PEVOS TC_CL_NO_SPACE
+
 // ---- Result kinds -----------------------------------------------------------
 #define TC_CL_R_SAME(T, w) T##w
 #define TC_CL_R_SCALAR(T, w) T
 #define TC_CL_R_INT(T, w) int
 #define TC_CL_R_VOID(T, w) void
+#define TC_CL_R_BOOL(T, w) bool
 #define TC_CL_R_UNSIGNED(T, w) ::texelcall::cl::unsigned_of<T##w>
 #define TC_CL_R_TEST(T, w) ::texelcall::cl::test_of<T##w>
 #define TC_CL_R_UPSAMPLE(T, w) ::texelcall::cl::upsampled<T##w>

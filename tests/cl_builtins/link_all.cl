@@ -171,3 +171,56 @@ void link_vload(const __global uchar *in, __global uchar *out, __local uchar *lo
   TC_CL_ALL_TYPES(V_T)
   OUT(double16) = priv[1];
 }
+
+// Atomic functions: OpenCL C 1.x on a __global and a __local object, 2.0 on
+// generic atomic_<type> objects (each form with an order, and a scope).
+#define A_OBJ(space, T) ((volatile space T *)SPACE_PTR(space))
+#define A_BINARY_S(space, T, name) OUT(T) = name(A_OBJ(space, T), IN(T));
+#define A_UNARY_S(space, T, name) OUT(T) = name(A_OBJ(space, T));
+#define A_CMPXCHG_S(space, T, name) OUT(T) = name(A_OBJ(space, T), IN(T), B(T));
+#define A_T(T, shape, name) TC_CL_ATOMIC_SPACES(A_##shape##_S, T, name)
+#define A_FORMS(op, shape, types32, types) types32(A_T, shape, atomic_##op) types(A_T, shape, atom_##op)
+#define A_BINARY(op, ...) A_FORMS(op, BINARY, TC_CL_ATOMIC_INT32_TYPES, TC_CL_ATOMIC_INT_TYPES)
+#define A_UNARY(op, ...) A_FORMS(op, UNARY, TC_CL_ATOMIC_INT32_TYPES, TC_CL_ATOMIC_INT_TYPES)
+
+#if __OPENCL_C_VERSION__ >= 200
+#define C_OBJ(T) ((volatile __generic atomic_##T *)(out + 512))
+#define C_EXP(T) ((__generic T *)(out + 768))
+#define C_ORDER memory_order_seq_cst
+#define C_SCOPE memory_scope_device
+#define C_FORMS(name, T, r, ...) r name(__VA_ARGS__); r name##_explicit(__VA_ARGS__, C_ORDER); \
+  r name##_explicit(__VA_ARGS__, C_ORDER, C_SCOPE);
+#define C_R_SAME(T) OUT(T) =
+#define C_R_BOOL(T) OUT(int) =
+#define C_R_VOID(T)
+#define C_ALL_T(T, ...) atomic_init(C_OBJ(T), IN(T)); C_FORMS(atomic_load, T, C_R_SAME(T), C_OBJ(T)) \
+  C_FORMS(atomic_store, T, C_R_VOID(T), C_OBJ(T), IN(T)) C_FORMS(atomic_exchange, T, C_R_SAME(T), C_OBJ(T), IN(T)) \
+  OUT(int) = atomic_compare_exchange_strong(C_OBJ(T), C_EXP(T), IN(T)); \
+  OUT(int) = atomic_compare_exchange_strong_explicit(C_OBJ(T), C_EXP(T), IN(T), C_ORDER, C_ORDER); \
+  OUT(int) = atomic_compare_exchange_strong_explicit(C_OBJ(T), C_EXP(T), IN(T), C_ORDER, C_ORDER, C_SCOPE); \
+  OUT(int) = atomic_compare_exchange_weak(C_OBJ(T), C_EXP(T), IN(T)); \
+  OUT(int) = atomic_compare_exchange_weak_explicit(C_OBJ(T), C_EXP(T), IN(T), C_ORDER, C_ORDER); \
+  OUT(int) = atomic_compare_exchange_weak_explicit(C_OBJ(T), C_EXP(T), IN(T), C_ORDER, C_ORDER, C_SCOPE);
+#define C_FETCH_T(T, op) C_FORMS(atomic_fetch_##op, T, C_R_SAME(T), C_OBJ(T), IN(T))
+#define C_FETCH(op, ...) TC_CL_C11_INT_TYPES(C_FETCH_T, op)
+#define C_UINTPTR(op, ...) C_FORMS(atomic_fetch_##op, uintptr_t, C_R_SAME(uintptr_t), \
+  (volatile __generic atomic_uintptr_t *)(out + 512), IN(ptrdiff_t))
+#endif
+
+void link_atomics(const __global uchar *in, __global uchar *out, __local uchar *loc) {
+  TC_CL_ATOMIC_BINARY(A_BINARY)
+  TC_CL_ATOMIC_UNARY(A_UNARY)
+  A_FORMS(xchg, BINARY, TC_CL_ATOMIC_XCHG_TYPES, TC_CL_ATOMIC_INT_TYPES)
+  A_FORMS(cmpxchg, CMPXCHG, TC_CL_ATOMIC_INT32_TYPES, TC_CL_ATOMIC_INT_TYPES)
+#if __OPENCL_C_VERSION__ >= 200
+  TC_CL_C11_TYPES(C_ALL_T)
+  TC_CL_C11_FETCH(C_FETCH)
+  C_UINTPTR(add) C_UINTPTR(sub)
+  OUT(int) = atomic_flag_test_and_set((volatile __generic atomic_flag *)(out + 512));
+  OUT(int) = atomic_flag_test_and_set_explicit((volatile __generic atomic_flag *)(out + 512), C_ORDER);
+  OUT(int) = atomic_flag_test_and_set_explicit((volatile __generic atomic_flag *)(out + 512), C_ORDER, C_SCOPE);
+  atomic_flag_clear((volatile __generic atomic_flag *)(out + 512));
+  atomic_flag_clear_explicit((volatile __generic atomic_flag *)(out + 512), C_ORDER);
+  atomic_flag_clear_explicit((volatile __generic atomic_flag *)(out + 512), C_ORDER, C_SCOPE);
+#endif
+}
