@@ -89,6 +89,7 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_SET_FLOAT(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_FLOAT_VECTOR(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_VECTOR_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_SINGLE(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_WIDTHS, X, __VA_ARGS__)
+#define TC_CL_SET_SINGLE_VECTOR(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_VECTOR_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_GEOMETRIC(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_GEOMETRIC_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_GEOMETRIC_SINGLE(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_GEOMETRIC_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_CROSS(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_CROSS_WIDTHS, X, __VA_ARGS__)
@@ -171,6 +172,18 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_ARGS_STORE x, y, z
 #define TC_CL_SPACES_STORE TC_CL_STORE_SPACES
 
+// vload_half<n>(offset, p) from each load space and vstore_half<n>(v,
+// offset, p) to each store space, p a pointer to half: the name is a pair
+// (stem, suffix) with the width between them (vstore_half4_rtz).
+#define TC_CL_HALF_NAME(w, pair) TC_CL_HALF_NAME_I(w, TC_CL_EXPAND pair)
+#define TC_CL_HALF_NAME_I(w, ...) TC_CL_HALF_NAME_II(w, __VA_ARGS__)
+#define TC_CL_HALF_NAME_II(w, stem, suffix) stem##w##suffix
+#define TC_CL_DECL_HALF_LOAD(R, name, T, w, A) R TC_CL_HALF_NAME(w, name)(size_t x, const A half* y)
+#define TC_CL_ARGS_HALF_LOAD x, y
+#define TC_CL_SPACES_HALF_LOAD TC_CL_LOAD_SPACES
+#define TC_CL_DECL_HALF_STORE(R, name, T, w, A) R TC_CL_HALF_NAME(w, name)(T##w x, size_t y, A half * z)
+#define TC_CL_ARGS_HALF_STORE x, y, z
+#define TC_CL_SPACES_HALF_STORE TC_CL_STORE_SPACES
 // OpenCL C 1.x atomics: a volatile pointer to __global or __local memory,
 // and the operands.
 #define TC_CL_DECL_ATOM_P(R, name, T, w, A) R name(volatile A T* x)

@@ -224,3 +224,25 @@ void link_atomics(const __global uchar *in, __global uchar *out, __local uchar *
   atomic_flag_clear_explicit((volatile __generic atomic_flag *)(out + 512), C_ORDER, C_SCOPE);
 #endif
 }
+
+// vload_half<n>, vloada_half<n> from every load space; vstore_half<n> and
+// vstorea_half<n> of float and double by every mode to every store space.
+#define H_PTR(space) V_PTR(space)
+#define H_LOAD_SPACE(space, w, n) OUT(float##w) = vload_half##w(1, (const space half *)H_PTR(space));
+#define H_LOADA_SPACE(space, w, n) OUT(float##w) = vloada_half##w(1, (const space half *)H_PTR(space));
+#define H_LOAD_W(w, n, ...) TC_CL_LOAD_SPACES(H_LOAD_SPACE, w, n)
+#define H_LOADA_W(w, n, ...) TC_CL_LOAD_SPACES(H_LOADA_SPACE, w, n)
+#define H_STORE_SPACE(space, w, T, rsuffix) vstore_half##w##rsuffix(A(T##w), 1, (space half *)H_PTR(space));
+#define H_STOREA_SPACE(space, w, T, rsuffix) vstorea_half##w##rsuffix(A(T##w), 1, (space half *)H_PTR(space));
+#define H_STORE_W(w, n, T, rsuffix) TC_CL_STORE_SPACES(H_STORE_SPACE, w, T, rsuffix)
+#define H_STOREA_W(w, n, T, rsuffix) TC_CL_STORE_SPACES(H_STOREA_SPACE, w, T, rsuffix)
+#define H_STORE_MODE(rsuffix, mode, T) TC_CL_WIDTHS(H_STORE_W, T, rsuffix) TC_CL_VECTOR_WIDTHS(H_STOREA_W, T, rsuffix)
+#define H_STORE_T(T, ...) TC_CL_ROUNDINGS(H_STORE_MODE, T)
+
+void link_vload_half(const __global uchar *in, __global uchar *out, __local uchar *loc, __constant uchar *cst) {
+  double16 priv[4];
+  TC_CL_WIDTHS(H_LOAD_W)
+  TC_CL_VECTOR_WIDTHS(H_LOADA_W)
+  TC_CL_FLOAT_TYPES(H_STORE_T)
+  OUT(double16) = priv[1];
+}
