@@ -137,6 +137,9 @@
 // for every type.
 #define TC_CL_ANY_ALL(X, ...) X(any, __VA_ARGS__) X(all, __VA_ARGS__)
 
+// half (cl_khr_fp16), a type of its own beside the lists above.
+#define TC_CL_HALF_TYPES(X, ...) X(half, __VA_ARGS__)
+
 // Atomic functions. OpenCL C 1.1 atomic_<op> of int and uint and OpenCL C
 // 1.0 atom_<op> (the 32- and 64-bit base and extended atomics extensions)
 // also of long and ulong, on volatile pointers to __global and __local

@@ -26,6 +26,11 @@
 #endif
 
 typedef __fp16 half;
+typedef tc_vec<half, 2> half2;
+typedef tc_vec<half, 3> half3;
+typedef tc_vec<half, 4> half4;
+typedef tc_vec<half, 8> half8;
+typedef tc_vec<half, 16> half16;
 
 namespace texelcall::cl::fp16 {
 
@@ -117,11 +122,16 @@ TC_CL_INLINE void decode(const ushort* in, float* out) {
     const int k = N - i < 8 ? N - i : 8;
     __m128i h = _mm_setzero_si128();
     __builtin_memcpy(&h, in + i, k * sizeof(ushort));
+    // The empty asm keeps the optimiser from narrowing what follows to half
+    // arithmetic (trunc of a widened half becomes a half trunc, which x86
+    // can only do lane by lane through float).
     if (k > 4) {
       __m256 v = _mm256_cvtph_ps(h);
+      __asm__("" : "+x"(v));
       __builtin_memcpy(out + i, &v, k * sizeof(float));
     } else {
       __m128 v = _mm_cvtph_ps(h);
+      __asm__("" : "+x"(v));
       __builtin_memcpy(out + i, &v, k * sizeof(float));
     }
   }
@@ -138,7 +148,10 @@ TC_CL_INLINE float round_to_odd(double d) {
   return f;
 }
 
-// The half codes of a float or double scalar or vector V, by mode M.
+// The half codes of a scalar or vector V of float, double or an integer
+// type, by mode M. An integer is converted to float first: exactly where
+// its magnitude is below 2^24, and beyond that to a float of its sign far
+// past the largest half, which rounds as the integer does.
 template <Rnd M, class V>
 TC_CL_INLINE void encode_lanes(V v, ushort* out) {
   float f[width<V>];
@@ -146,10 +159,28 @@ TC_CL_INLINE void encode_lanes(V v, ushort* out) {
     if constexpr (std::is_same_v<elem<V>, double>) {
       f[i] = round_to_odd(get(v, i));
     } else {
-      f[i] = get(v, i);
+      f[i] = static_cast<float>(get(v, i));  // exact up to 2^24, and beyond it past every half
     }
   }
   encode<M, width<V>>(f, out);
+}
+
+// Half codes as the half lanes of R, and the half lanes of H as floats.
+template <class R>
+TC_CL_INLINE R from_codes(const ushort* h) {
+  R r{};
+  __builtin_memcpy(&r, h, width<R> * sizeof(ushort));
+  return r;
+}
+template <class H>
+TC_CL_INLINE rebind<H, float> to_floats(H x) {
+  ushort h[width<H>];
+  float f[width<H>];
+  __builtin_memcpy(h, &x, sizeof h);
+  decode<width<H>>(h, f);
+  rebind<H, float> r{};
+  for (int i = 0; i < width<H>; ++i) set(r, i, f[i]);
+  return r;
 }
 
 }  // namespace texelcall::cl::fp16

@@ -89,6 +89,7 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_SET_FLOAT(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_FLOAT_VECTOR(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_VECTOR_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_SINGLE(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_WIDTHS, X, __VA_ARGS__)
+#define TC_CL_SET_HALF(X, ...) TC_CL_SET(TC_CL_HALF_TYPES, TC_CL_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_SINGLE_VECTOR(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_VECTOR_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_GEOMETRIC(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_GEOMETRIC_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_GEOMETRIC_SINGLE(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_GEOMETRIC_WIDTHS, X, __VA_ARGS__)
@@ -184,6 +185,14 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_DECL_HALF_STORE(R, name, T, w, A) R TC_CL_HALF_NAME(w, name)(T##w x, size_t y, A half * z)
 #define TC_CL_ARGS_HALF_STORE x, y, z
 #define TC_CL_SPACES_HALF_STORE TC_CL_STORE_SPACES
+// convert_half<n><suffix>(x), the name a (stem, suffix) pair as above, and
+// convert_<T><n><suffix>(half<n>), the name the suffix.
+#define TC_CL_DECL_TO_HALF(R, name, T, w, A) R TC_CL_HALF_NAME(w, name)(T##w x)
+#define TC_CL_ARGS_TO_HALF x
+#define TC_CL_SPACES_TO_HALF TC_CL_NO_SPACE
+#define TC_CL_DECL_FROM_HALF(R, name, T, w, A) R TC_CL_CAT(convert_##T##w, name)(half##w x)
+#define TC_CL_ARGS_FROM_HALF x
+#define TC_CL_SPACES_FROM_HALF TC_CL_NO_SPACE
 // OpenCL C 1.x atomics: a volatile pointer to __global or __local memory,
 // and the operands.
 #define TC_CL_DECL_ATOM_P(R, name, T, w, A) R name(volatile A T* x)
@@ -245,6 +254,7 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_R_INT(T, w) int
 #define TC_CL_R_VOID(T, w) void
 #define TC_CL_R_BOOL(T, w) bool
+#define TC_CL_R_HALF(T, w) half##w
 #define TC_CL_R_UNSIGNED(T, w) ::texelcall::cl::unsigned_of<T##w>
 #define TC_CL_R_TEST(T, w) ::texelcall::cl::test_of<T##w>
 #define TC_CL_R_UPSAMPLE(T, w) ::texelcall::cl::upsampled<T##w>

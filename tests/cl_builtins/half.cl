@@ -1,10 +1,14 @@
-// vload_half / vstore_half as kernels call them: each function converts
+// vload_half / vstore_half and the conversions of half as kernels call
+// them: each function converts
 // `count` elements (a multiple of 48), n at a time, between the float or
 // double array and the half array, through __global pointers;
 // store_<type><mode>_<n> rounds by the mode, storea_ and loada_ are the
 // aligned forms (3 halves at a stride of 4). The _local, _private and
 // _constant functions go through the other address spaces.
+// to_half_<S><mode>_<n> applies convert_half<n><mode> to S lanes,
+// from_half_<D><sat><mode>_<n> convert_<D><n><sat><mode> to half lanes.
 #include "cl_builtins/cl_lists.h"
+#include "kernel_io.h"
 
 #pragma OPENCL EXTENSION cl_khr_fp64 : enable
 #pragma OPENCL EXTENSION cl_khr_fp16 : enable
@@ -67,3 +71,23 @@ void store_private(const __global float *in, __global half *out, int count) {
   for (int i = 0; i < count / 4; ++i) vstorea_half4_rtp(vload4(i, in), i, p);
   for (int i = 0; i < count; ++i) out[i] = p[i];
 }
+
+#define TO_HALF_W(w, n, S, rsuffix)                                                              \
+  void to_half_##S##rsuffix##_##n(const __global S *in, __global half *out, int count) {          \
+    for (int i = 0; i < count; i += n) STORE(half, n, out, i, convert_half##w##rsuffix(LOAD(S, n, in, i))); \
+  }
+#define TO_HALF_MODE(rsuffix, mode, S) TC_CL_WIDTHS(TO_HALF_W, S, rsuffix)
+#define TO_HALF_T(S, ...) TC_CL_ROUNDINGS(TO_HALF_MODE, S)
+TC_CL_ALL_TYPES(TO_HALF_T)
+TC_CL_HALF_TYPES(TO_HALF_T)
+
+#define FROM_HALF_W(w, n, D, suffix)                                                             \
+  void from_half_##D##suffix##_##n(const __global half *in, __global D *out, int count) {         \
+    for (int i = 0; i < count; i += n) STORE(D, n, out, i, convert_##D##w##suffix(LOAD(half, n, in, i))); \
+  }
+#define FROM_HALF_MODE(rsuffix, mode, ssuffix, D) TC_CL_WIDTHS(FROM_HALF_W, D, ssuffix##rsuffix)
+#define FROM_HALF_SAT(ssuffix, sat, D) TC_CL_ROUNDINGS(FROM_HALF_MODE, ssuffix, D)
+#define FROM_HALF_INT(D, ...) TC_CL_SATURATIONS(FROM_HALF_SAT, D)
+#define FROM_HALF_FLOAT(D, ...) FROM_HALF_SAT(, false, D)
+TC_CL_INTEGER_TYPES(FROM_HALF_INT)
+TC_CL_FLOAT_TYPES(FROM_HALF_FLOAT)

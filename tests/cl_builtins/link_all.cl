@@ -246,3 +246,22 @@ void link_vload_half(const __global uchar *in, __global uchar *out, __local ucha
   TC_CL_FLOAT_TYPES(H_STORE_T)
   OUT(double16) = priv[1];
 }
+
+// convert_half<n><mode> of every type and half; convert_<type><n>[_sat]<mode>
+// of half.
+#pragma OPENCL EXTENSION cl_khr_fp16 : enable
+#define HC_TO_W(w, n, S, rsuffix) OUT(half##w) = convert_half##w##rsuffix(IN(S##w));
+#define HC_TO_MODE(rsuffix, mode, S) TC_CL_WIDTHS(HC_TO_W, S, rsuffix)
+#define HC_TO_T(S, ...) TC_CL_ROUNDINGS(HC_TO_MODE, S)
+#define HC_FROM_W(w, n, D, suffix) OUT(D##w) = convert_##D##w##suffix(IN(half##w));
+#define HC_FROM_MODE(rsuffix, mode, ssuffix, D) TC_CL_WIDTHS(HC_FROM_W, D, ssuffix##rsuffix)
+#define HC_FROM_SAT(ssuffix, sat, D) TC_CL_ROUNDINGS(HC_FROM_MODE, ssuffix, D)
+#define HC_FROM_INT(D, ...) TC_CL_SATURATIONS(HC_FROM_SAT, D)
+#define HC_FROM_FLOAT(D, ...) HC_FROM_SAT(, false, D)
+
+void link_half_conversions(const __global uchar *in, __global uchar *out) {
+  TC_CL_ALL_TYPES(HC_TO_T)
+  TC_CL_HALF_TYPES(HC_TO_T)
+  TC_CL_INTEGER_TYPES(HC_FROM_INT)
+  TC_CL_FLOAT_TYPES(HC_FROM_FLOAT)
+}

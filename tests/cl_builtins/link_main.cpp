@@ -12,6 +12,7 @@ extern "C" void link_relational(const unsigned char* in, unsigned char* out);
 extern "C" void link_vload(const unsigned char* in, unsigned char* out, unsigned char* local, const unsigned char* constant);
 extern "C" void link_vload_half(const unsigned char* in, unsigned char* out, unsigned char* local,
                                 const unsigned char* constant);
+extern "C" void link_half_conversions(const unsigned char* in, unsigned char* out);
 extern "C" void link_atomics(const unsigned char* in, unsigned char* out, unsigned char* local);
 
 int main() {
@@ -27,6 +28,7 @@ int main() {
   link_relational(in, out);
   link_vload(in, out, local, in);
   link_vload_half(in, out, local, in);
+  link_half_conversions(in, out);
   link_atomics(in, out, local);
   std::puts("1 passed, 0 failed");
   return 0;

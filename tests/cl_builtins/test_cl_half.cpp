@@ -1,10 +1,13 @@
-// vload_half / vstore_half through clang-compiled kernels (half.cl) against
+// vload_half / vstore_half and the conversions of half through
+// clang-compiled kernels (half.cl) against
 // a model written from the definition of half precision: the value of each
 // code (sign, 2^(e - 15) * (1 + f / 1024), subnormals f * 2^-24) and, for a
 // value to store, the two half values around it and the mode's choice
 // between them. Every half code is loaded; every float and double near a
 // half value, a midpoint, the subnormals, the overflow boundary and NaNs is
-// stored by every mode at every width, aligned and not.
+// stored by every mode at every width, aligned and not; every half code
+// converted to every type by every mode and saturation, and values of every
+// type around the half boundaries converted to half.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -13,8 +16,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -246,6 +253,173 @@ TEST(ClHalf, LocalPrivateAndConstantPointers) {
   for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], model_encode(values[i], Mode::Rtn)) << i;
   store_private(values.data(), out.data(), 64);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], model_encode(values[i], Mode::Rtp)) << i;
+}
+
+// ---- Conversions ------------------------------------------------------------
+
+using uchar = unsigned char;
+using ushort = unsigned short;
+using uint = unsigned int;
+using ulong = unsigned long;
+
+template <class T>
+const char* type_name() {
+  if constexpr (std::is_same_v<T, char>) return "char";
+  if constexpr (std::is_same_v<T, uchar>) return "uchar";
+  if constexpr (std::is_same_v<T, short>) return "short";
+  if constexpr (std::is_same_v<T, ushort>) return "ushort";
+  if constexpr (std::is_same_v<T, int>) return "int";
+  if constexpr (std::is_same_v<T, uint>) return "uint";
+  if constexpr (std::is_same_v<T, long>) return "long";
+  if constexpr (std::is_same_v<T, ulong>) return "ulong";
+  if constexpr (std::is_same_v<T, float>) return "float";
+  if constexpr (std::is_same_v<T, double>) return "double";
+}
+
+// Arrays with the alignment of the widest vector.
+template <class T>
+std::unique_ptr<T[], decltype(&std::free)> aligned_copy(const std::vector<T>& v) {
+  T* p = static_cast<T*>(std::aligned_alloc(64, (v.size() * sizeof(T) + 63) / 64 * 64));
+  std::memcpy(p, v.data(), v.size() * sizeof(T));
+  return {p, &std::free};
+}
+
+// Integers around the half range: every value of the narrow types, every
+// value within 70000 of zero of the wide ones, their limits and the powers
+// of two with their neighbours.
+template <class S>
+std::vector<S> int_inputs() {
+  using L = std::numeric_limits<S>;
+  std::vector<S> v;
+  if constexpr (sizeof(S) <= 2) {
+    for (long x = L::min(); x <= long(L::max()); ++x) v.push_back(S(x));
+  } else {
+    for (long x = -70000; x <= 70000; ++x) v.push_back(S(x));
+    for (int b = 0; b < int(sizeof(S) * 8); ++b)
+      for (int d = -1; d <= 1; ++d) v.push_back(S((ulong(1) << b) + ulong(d)));
+    v.push_back(L::min());
+    v.push_back(L::max());
+  }
+  pad(v);
+  return v;
+}
+
+// Conversions to half from every source type S by every mode and width
+// (S uint16_t: half codes, converted to themselves when `codes`).
+template <class S>
+void check_to_half(const std::vector<S>& in, const std::string& type, bool codes = false) {
+  auto src = aligned_copy(in);
+  std::vector<uint16_t> zeros(in.size() + kBlock);
+  auto out = aligned_copy(zeros);
+  for (const ModeName& mode : kModes) {
+    std::vector<uint16_t> want(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (codes) {
+        want[i] = uint16_t(in[i]);  // half to half: the same bits
+      } else if constexpr (std::is_integral_v<S>) {
+        want[i] = model_encode(double(in[i]), mode.mode);
+      } else {
+        want[i] = model_encode(in[i], mode.mode);
+      }
+    }
+    for (int n : kWidths) {
+      const std::string name = "to_half_" + type + mode.suffix + "_" + std::to_string(n);
+      StoreFn f = find<StoreFn>(name);
+      if (!f) continue;
+      f(src.get(), out.get(), int(in.size()));
+      int reported = 0;
+      for (size_t i = 0; i < in.size() && reported < 5; ++i) {
+        if (out[i] != want[i]) {
+          ++reported;
+          ADD_FAILURE() << name << " of " << +in[i] << ": got " << hex(out[i]) << ", want " << hex(want[i]);
+        }
+      }
+    }
+  }
+}
+
+TEST(ClHalf, ConvertHalfFromEveryTypeByEveryMode) {
+  check_to_half(float_inputs(), "float");
+  check_to_half(double_inputs(), "double");
+  check_to_half(int_inputs<char>(), "char");
+  check_to_half(int_inputs<uchar>(), "uchar");
+  check_to_half(int_inputs<short>(), "short");
+  check_to_half(int_inputs<ushort>(), "ushort");
+  check_to_half(int_inputs<int>(), "int");
+  check_to_half(int_inputs<uint>(), "uint");
+  check_to_half(int_inputs<long>(), "long");
+  check_to_half(int_inputs<ulong>(), "ulong");
+  std::vector<uint16_t> codes(65536 + 32);
+  for (size_t i = 0; i < codes.size(); ++i) codes[i] = uint16_t(i);
+  check_to_half(codes, "half", true);
+}
+
+// The model of a half value converted to D: floating point exactly;
+// integers rounded by the mode (to zero by default), NaN 0, beyond the
+// range the nearest limit (with or without _sat here).
+template <class D>
+D model_from_half(uint16_t h, Mode m) {
+  const float f = as<float>(model_decode(h));
+  if constexpr (std::is_floating_point_v<D>) {
+    return D(f);
+  } else {
+    if (std::isnan(f)) return 0;
+    const long double r = m == Mode::Rtz   ? std::trunc((long double)f)
+                          : m == Mode::Rtp ? std::ceil((long double)f)
+                          : m == Mode::Rtn ? std::floor((long double)f)
+                                           : std::nearbyint((long double)f);
+    using L = std::numeric_limits<D>;
+    if (r < (long double)L::min()) return L::min();
+    if (r > (long double)L::max()) return L::max();
+    return D(r);
+  }
+}
+
+template <class D>
+void check_from_half() {
+  const size_t len = (65536 + kBlock - 1) / kBlock * kBlock;
+  std::vector<uint16_t> codes(len);
+  for (size_t i = 0; i < len; ++i) codes[i] = uint16_t(i);
+  auto in = aligned_copy(codes);
+  auto out = aligned_copy(std::vector<D>(len));
+  const ModeName modes[] = {{"", std::is_integral_v<D> ? Mode::Rtz : Mode::Rte},
+                            {"_rte", Mode::Rte},
+                            {"_rtz", Mode::Rtz},
+                            {"_rtp", Mode::Rtp},
+                            {"_rtn", Mode::Rtn}};
+  using Fn = void (*)(const uint16_t*, D*, int);
+  for (const char* sat : {"", "_sat"}) {
+    if (*sat && !std::is_integral_v<D>) continue;
+    for (const ModeName& mode : modes)
+      for (int n : kWidths) {
+        const std::string name =
+            std::string("from_half_") + type_name<D>() + sat + mode.suffix + "_" + std::to_string(n);
+        Fn f = find<Fn>(name);
+        if (!f) continue;
+        f(in.get(), out.get(), int(len));
+        int reported = 0;
+        for (size_t i = 0; i < len && reported < 5; ++i) {
+          const D want = model_from_half<D>(codes[i], mode.mode);
+          if (std::memcmp(&out[i], &want, sizeof(D)) != 0) {
+            ++reported;
+            ADD_FAILURE() << name << " of " << hex(codes[i]) << ": got " << +out[i] << ", want " << +want;
+          }
+        }
+      }
+  }
+}
+
+TEST(ClHalf, EveryHalfCodeConvertsToEveryTypeByEveryMode) {
+  check_from_half<char>();
+  check_from_half<uchar>();
+  check_from_half<short>();
+  check_from_half<ushort>();
+  check_from_half<int>();
+  check_from_half<uint>();
+  check_from_half<long>();
+  check_from_half<ulong>();
+  check_from_half<float>();
+  check_from_half<double>();
 }
 
 // The model itself on cases fixed by hand.
