@@ -1,6 +1,7 @@
 // The common functions of float and double, every width, lane by lane.
 // min and max are OpenCL C's (y < x ? y : x, x < y ? y : x: the result for
 // NaN is what that gives); clamp is fmin(fmax(x, lo), hi).
+#include "cl_builtins/half.h"
 #include "cl_builtins/stamps.h"
 
 namespace tc = ::texelcall::cl;
@@ -36,3 +37,13 @@ TC_CL_COMMON_VVS(TC_CM, TC_CL_SET_FLOAT_VECTOR, VVS)
 TC_CL_COMMON_VSS(TC_CM, TC_CL_SET_FLOAT_VECTOR, VSS)
 TC_CL_COMMON_SV(TC_CM, TC_CL_SET_FLOAT_VECTOR, SV)
 TC_CL_COMMON_SSV(TC_CM, TC_CL_SET_FLOAT_VECTOR, SSV)
+// half: through float (half.h).
+#define TC_CM_HALF(name, set, shape) TC_CL_DEFINE(set, name, tc::cm::name, shape, TC_CL_R_SAME, LANES_HALF)
+TC_CL_COMMON_UNARY(TC_CM_HALF, TC_CL_SET_HALF, V)
+TC_CL_COMMON_BINARY(TC_CM_HALF, TC_CL_SET_HALF, VV)
+TC_CL_COMMON_TERNARY(TC_CM_HALF, TC_CL_SET_HALF, VVV)
+TC_CL_COMMON_VS(TC_CM_HALF, TC_CL_SET_HALF_VECTOR, VS)
+TC_CL_COMMON_VVS(TC_CM_HALF, TC_CL_SET_HALF_VECTOR, VVS)
+TC_CL_COMMON_VSS(TC_CM_HALF, TC_CL_SET_HALF_VECTOR, VSS)
+TC_CL_COMMON_SV(TC_CM_HALF, TC_CL_SET_HALF_VECTOR, SV)
+TC_CL_COMMON_SSV(TC_CM_HALF, TC_CL_SET_HALF_VECTOR, SSV)

@@ -5,6 +5,7 @@
 // follows OpenCL C (computed on the vector scaled by a power of two): a zero vector is returned as it is, a vector with
 // infinite lanes is the normalised vector of copysign(1, lane) in those
 // lanes and 0 elsewhere, a NaN lane gives NaN in every lane.
+#include "cl_builtins/half.h"
 #include "cl_builtins/stamps.h"
 
 namespace tc = ::texelcall::cl;
@@ -100,3 +101,14 @@ TC_G(cross, TC_CL_SET_CROSS, VV, TC_CL_R_SAME)
 TC_G_FAST(length, V, TC_CL_R_SCALAR)
 TC_G_FAST(distance, VV, TC_CL_R_SCALAR)
 TC_G_FAST(normalize, V, TC_CL_R_SAME)
+// half: through float (half.h).
+#define TC_G_HALF(prefix, name, set, shape, result) \
+  TC_CL_DEFINE(set, prefix##name, tc::geo::name, shape, result, CALL_HALF)
+TC_G_HALF(, dot, TC_CL_SET_GEOMETRIC_HALF, VV, TC_CL_R_SCALAR)
+TC_G_HALF(, length, TC_CL_SET_GEOMETRIC_HALF, V, TC_CL_R_SCALAR)
+TC_G_HALF(, distance, TC_CL_SET_GEOMETRIC_HALF, VV, TC_CL_R_SCALAR)
+TC_G_HALF(, normalize, TC_CL_SET_GEOMETRIC_HALF, V, TC_CL_R_SAME)
+TC_G_HALF(, cross, TC_CL_SET_CROSS_HALF, VV, TC_CL_R_SAME)
+TC_G_HALF(fast_, length, TC_CL_SET_GEOMETRIC_HALF, V, TC_CL_R_SCALAR)
+TC_G_HALF(fast_, distance, TC_CL_SET_GEOMETRIC_HALF, VV, TC_CL_R_SCALAR)
+TC_G_HALF(fast_, normalize, TC_CL_SET_GEOMETRIC_HALF, V, TC_CL_R_SAME)

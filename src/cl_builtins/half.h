@@ -20,6 +20,7 @@
 #pragma once
 
 #include "cl_builtins/conversions.h"
+#include "cl_builtins/stamps.h"
 
 #if defined(__F16C__)
 #include <immintrin.h>
@@ -181,6 +182,49 @@ TC_CL_INLINE rebind<H, float> to_floats(H x) {
   rebind<H, float> r{};
   for (int i = 0; i < width<H>; ++i) set(r, i, f[i]);
   return r;
+}
+
+// The half functions computed through float: R's float counterpart, the
+// arguments' float values, and fn's float result rounded to half once (to
+// nearest even); results of other types (relational tests, ints) as they
+// come.
+template <class R>
+using widened = std::conditional_t<std::is_same_v<elem<R>, half>, rebind<R, float>, R>;
+template <class A>
+TC_CL_INLINE auto widen(A a) {
+  if constexpr (std::is_same_v<elem<A>, half>) {
+    return to_floats(a);
+  } else {
+    return a;
+  }
+}
+template <class R>
+TC_CL_INLINE R narrow(widened<R> r) {
+  if constexpr (std::is_same_v<elem<R>, half>) {
+    ushort h[width<R>];
+    encode_lanes<Rnd::Rte>(r, h);
+    return from_codes<R>(h);
+  } else {
+    return r;
+  }
+}
+template <class R, class Fn, class... A>
+TC_CL_INLINE R via_float(Fn fn, A... a) {
+  return narrow<R>(fn(widen(a)...));
+}
+// The pointer forms: fn(lane, &out) on the float values; the result and a
+// floating-point out lane rounded to half, an int one as it is, stored to *p.
+template <class R, class Fn, class V, class P>
+TC_CL_INLINE R stored_via_float(Fn fn, V x, P p) {
+  using O = typename Fn::template out<float>;
+  rebind<widened<R>, O> s{};
+  widened<R> r = lanes_stored<widened<R>>(fn, to_floats(x), &s);
+  if constexpr (std::is_same_v<O, float>) {
+    *p = narrow<R>(s);
+  } else {
+    *p = s;
+  }
+  return narrow<R>(r);
 }
 
 }  // namespace texelcall::cl::fp16

@@ -2,6 +2,7 @@
 // double (1 for true in a scalar, all bits set in a vector lane), any and
 // all of the signed integer types (the lanes' sign bits), select and
 // bitselect of every type.
+#include "cl_builtins/half.h"
 #include "cl_builtins/stamps.h"
 
 namespace tc = ::texelcall::cl;
@@ -67,3 +68,11 @@ TC_CL_ANY_ALL(TC_R_ANY_ALL)
 TC_CL_DEFINE(TC_CL_SET_ALL, select, tc::rel::select, VVM, TC_CL_R_SAME, CALL)
 TC_CL_DEFINE(TC_CL_SET_ALL, select, tc::rel::select, VVU, TC_CL_R_SAME, CALL)
 TC_CL_DEFINE(TC_CL_SET_ALL, bitselect, tc::rel::bitselect, VVV, TC_CL_R_SAME, LANES)
+// half: the tests on the float values (exact), select and bitselect on the
+// lanes' bits.
+#define TC_R_HALF(name, shape) TC_CL_DEFINE(TC_CL_SET_HALF, name, tc::rel::name, shape, TC_CL_R_TEST, LANES_HALF)
+TC_CL_RELATIONAL_UNARY(TC_R_HALF, V)
+TC_CL_RELATIONAL_BINARY(TC_R_HALF, VV)
+TC_CL_DEFINE(TC_CL_SET_HALF, select, tc::rel::select, VVM, TC_CL_R_SAME, CALL)
+TC_CL_DEFINE(TC_CL_SET_HALF, select, tc::rel::select, VVU, TC_CL_R_SAME, CALL)
+TC_CL_DEFINE(TC_CL_SET_HALF, bitselect, tc::rel::bitselect, VVV, TC_CL_R_SAME, LANES)

@@ -90,6 +90,9 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_SET_FLOAT_VECTOR(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_VECTOR_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_SINGLE(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_HALF(X, ...) TC_CL_SET(TC_CL_HALF_TYPES, TC_CL_WIDTHS, X, __VA_ARGS__)
+#define TC_CL_SET_HALF_VECTOR(X, ...) TC_CL_SET(TC_CL_HALF_TYPES, TC_CL_VECTOR_WIDTHS, X, __VA_ARGS__)
+#define TC_CL_SET_GEOMETRIC_HALF(X, ...) TC_CL_SET(TC_CL_HALF_TYPES, TC_CL_GEOMETRIC_WIDTHS, X, __VA_ARGS__)
+#define TC_CL_SET_CROSS_HALF(X, ...) TC_CL_SET(TC_CL_HALF_TYPES, TC_CL_CROSS_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_SINGLE_VECTOR(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_VECTOR_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_GEOMETRIC(X, ...) TC_CL_SET(TC_CL_FLOAT_TYPES, TC_CL_GEOMETRIC_WIDTHS, X, __VA_ARGS__)
 #define TC_CL_SET_GEOMETRIC_SINGLE(X, ...) TC_CL_SET(TC_CL_SINGLE, TC_CL_GEOMETRIC_WIDTHS, X, __VA_ARGS__)
@@ -263,6 +266,15 @@ using test_of = std::conditional_t<width<V> == 1, int, signed_of<V>>;
 #define TC_CL_BODY_LANES(R, impl, ...) ::texelcall::cl::lanes<R>(impl{}, __VA_ARGS__)
 #define TC_CL_BODY_STORED(R, impl, ...) ::texelcall::cl::lanes_stored<R>(impl{}, __VA_ARGS__)
 #define TC_CL_BODY_CALL(R, impl, ...) impl<R>(__VA_ARGS__)
+// half forms (half.h): LANES or CALL on the half arguments' float values, a
+// half result rounded once to nearest even.
+#define TC_CL_BODY_LANES_HALF(R, impl, ...) \
+  ::texelcall::cl::fp16::via_float<R>(      \
+      [](auto... w) { return ::texelcall::cl::lanes<::texelcall::cl::fp16::widened<R>>(impl{}, w...); }, __VA_ARGS__)
+#define TC_CL_BODY_STORED_HALF(R, impl, ...) ::texelcall::cl::fp16::stored_via_float<R>(impl{}, __VA_ARGS__)
+#define TC_CL_BODY_CALL_HALF(R, impl, ...)                                                                     \
+  ::texelcall::cl::fp16::via_float<R>([](auto... w) { return impl<::texelcall::cl::fp16::widened<R>>(w...); }, \
+                                      __VA_ARGS__)
 
 // ---- The stamp ----------------------------------------------------------------
 #define TC_CL_DEFINE(set, name, impl, shape, result, how) set(TC_CL_DEFINE_T, name, impl, shape, result, how)

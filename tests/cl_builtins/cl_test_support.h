@@ -3,10 +3,20 @@
 #define TEXELCALL_TEST_CL_SUPPORT_H
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
 namespace cl_test {
+
+// The bits of f as a To of the same size.
+template <class To, class From>
+To as(From f) {
+  static_assert(sizeof(To) == sizeof(From));
+  To t;
+  std::memcpy(&t, &f, sizeof t);
+  return t;
+}
 
 // A value as the failure messages print it: floats in hexadecimal.
 template <class T>

@@ -265,3 +265,58 @@ void link_half_conversions(const __global uchar *in, __global uchar *out) {
   TC_CL_INTEGER_TYPES(HC_FROM_INT)
   TC_CL_FLOAT_TYPES(HC_FROM_FLOAT)
 }
+
+// The maths, common, geometric and relational functions, select,
+// bitselect, vload and vstore on half (relational results: int for a scalar,
+// short lanes for a vector).
+#define H_SHAPE(name, shape, widths) M_TYPE(half, name, shape, widths)
+#define H_CM_SHAPE(name, shape, widths) CM_TYPE(half, name, shape, widths)
+#define H_RES int
+#define H_RES2 short2
+#define H_RES3 short3
+#define H_RES4 short4
+#define H_RES8 short8
+#define H_RES16 short16
+#define H_R_UNARY_W(w, n, F, name) OUT(H_RES##w) = name(A(F##w));
+#define H_R_BINARY_W(w, n, F, name) OUT(H_RES##w) = name(A(F##w), B(F##w));
+#define H_R_SHAPE(name, shape) TC_CL_WIDTHS(H_R_##shape##_W, half, name)
+
+// clang's kernel tables have no half fast_length, fast_distance and
+// fast_normalize (the scalar calls take the float ones): declared here as
+// opencl-c.h declares them.
+#define H_FAST_DECL(w, n, ...) half __attribute__((overloadable)) fast_length(half##w); \
+  half __attribute__((overloadable)) fast_distance(half##w, half##w); \
+  half##w __attribute__((overloadable)) fast_normalize(half##w);
+TC_CL_GEOMETRIC_WIDTHS(H_FAST_DECL)
+// Nor the scalar vload and vstore of half.
+#define H_VLOAD_DECL(space, ...) half __attribute__((overloadable)) vload(size_t, const space half *);
+#define H_VSTORE_DECL(space, ...) void __attribute__((overloadable)) vstore(half, size_t, space half *);
+TC_CL_LOAD_SPACES(H_VLOAD_DECL)
+TC_CL_STORE_SPACES(H_VSTORE_DECL)
+
+void link_half_families(const __global uchar *in, __global uchar *out, __local uchar *loc, __constant uchar *cst) {
+  half16 priv[4];
+  TC_CL_MATH_UNARY(H_SHAPE, UNARY, TC_CL_WIDTHS)
+  TC_CL_MATH_BINARY(H_SHAPE, BINARY, TC_CL_WIDTHS)
+  TC_CL_MATH_BINARY_SCALAR(H_SHAPE, BINARY_SCALAR, TC_CL_VECTOR_WIDTHS)
+  TC_CL_MATH_TERNARY(H_SHAPE, TERNARY, TC_CL_WIDTHS)
+  TC_CL_MATH_INT_ARG(H_SHAPE, INT_ARG, TC_CL_WIDTHS)
+  TC_CL_MATH_POINTER(H_SHAPE, POINTER, TC_CL_WIDTHS)
+  M_FREXP_T(half)
+  M_LDEXP_T(half)
+  TC_CL_COMMON_UNARY(H_CM_SHAPE, UNARY, TC_CL_WIDTHS)
+  TC_CL_COMMON_BINARY(H_CM_SHAPE, BINARY, TC_CL_WIDTHS)
+  TC_CL_COMMON_TERNARY(H_CM_SHAPE, TERNARY, TC_CL_WIDTHS)
+  TC_CL_COMMON_VS(H_CM_SHAPE, VS, TC_CL_VECTOR_WIDTHS)
+  TC_CL_COMMON_VVS(H_CM_SHAPE, VVS, TC_CL_VECTOR_WIDTHS)
+  TC_CL_COMMON_VSS(H_CM_SHAPE, VSS, TC_CL_VECTOR_WIDTHS)
+  TC_CL_COMMON_SV(H_CM_SHAPE, SV, TC_CL_VECTOR_WIDTHS)
+  TC_CL_COMMON_SSV(H_CM_SHAPE, SSV, TC_CL_VECTOR_WIDTHS)
+  G_T(half)
+  TC_CL_GEOMETRIC_WIDTHS(G_FAST_W, half)
+  TC_CL_RELATIONAL_UNARY(H_R_SHAPE, UNARY)
+  TC_CL_RELATIONAL_BINARY(H_R_SHAPE, BINARY)
+  TC_CL_WIDTHS(R_SELECT_W, half, short, ushort)
+  TC_CL_WIDTHS(V_W, half)
+  OUT(half16) = priv[1];
+}

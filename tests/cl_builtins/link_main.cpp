@@ -13,6 +13,8 @@ extern "C" void link_vload(const unsigned char* in, unsigned char* out, unsigned
 extern "C" void link_vload_half(const unsigned char* in, unsigned char* out, unsigned char* local,
                                 const unsigned char* constant);
 extern "C" void link_half_conversions(const unsigned char* in, unsigned char* out);
+extern "C" void link_half_families(const unsigned char* in, unsigned char* out, unsigned char* local,
+                                   const unsigned char* constant);
 extern "C" void link_atomics(const unsigned char* in, unsigned char* out, unsigned char* local);
 
 int main() {
@@ -29,6 +31,7 @@ int main() {
   link_vload(in, out, local, in);
   link_vload_half(in, out, local, in);
   link_half_conversions(in, out);
+  link_half_families(in, out, local, in);
   link_atomics(in, out, local);
   std::puts("1 passed, 0 failed");
   return 0;

@@ -11,6 +11,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "cl_test_support.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -26,13 +28,7 @@
 
 namespace {
 
-template <class To, class From>
-To as(From f) {
-  static_assert(sizeof(To) == sizeof(From));
-  To t;
-  std::memcpy(&t, &f, sizeof t);
-  return t;
-}
+using cl_test::as;
 
 std::string hex(uint64_t v) {
   char b[32];
