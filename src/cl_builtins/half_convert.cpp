@@ -53,3 +53,26 @@ namespace tch = ::texelcall::cl::fp16;
 TC_CL_ROUNDINGS(TC_CL_TO_HALF)
 TC_CL_SATURATIONS(TC_CL_FROM_HALF_SAT, TC_CL_SET_INTEGER)
 TC_CL_ROUNDINGS(TC_CL_FROM_HALF, , TC_CL_SET_FLOAT)
+
+// The compiler's half runtime. LLVM 14 converts half through calls where
+// the processor has no F16C (__gnu_h2f_ieee, __gnu_f2h_ieee) and from double
+// everywhere (__truncdfhf2), the half in the low 16 bits of a general
+// register. libgcc has no __gnu_ pair, and GCC 12's __truncdfhf2 returns its
+// half in xmm0, where an LLVM 14 caller does not look: a kernel linked
+// against it stores whatever ax held. These come before libgcc on a kernel's
+// link line, and texelcall-run's JIT finds them in its process.
+TC_EXPORT float __gnu_h2f_ieee(ushort h) {
+  float f;
+  tch::decode<1>(&h, &f);
+  return f;
+}
+TC_EXPORT ushort __gnu_f2h_ieee(float f) {
+  ushort h;
+  tch::encode<::texelcall::cl::Rnd::Rte, 1>(&f, &h);
+  return h;
+}
+TC_EXPORT ushort __truncdfhf2(double d) {
+  ushort h;
+  tch::encode_lanes<::texelcall::cl::Rnd::Rte>(d, &h);
+  return h;
+}

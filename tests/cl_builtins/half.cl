@@ -91,3 +91,17 @@ TC_CL_HALF_TYPES(TO_HALF_T)
 #define FROM_HALF_FLOAT(D, ...) FROM_HALF_SAT(, false, D)
 TC_CL_INTEGER_TYPES(FROM_HALF_INT)
 TC_CL_FLOAT_TYPES(FROM_HALF_FLOAT)
+
+// Half arithmetic as the compiler emits it: each operation rounded to half
+// (without F16C through __gnu_h2f_ieee / __gnu_f2h_ieee), and half from
+// double (__truncdfhf2 at every level). out: the sums, the doubles as half,
+// then a as float.
+void arith(const __global half *a, const __global half *b, const __global half *c, const __global double *d,
+           __global half *out, int count) {
+  for (int i = 0; i < count; ++i) {
+    half p = a[i] * b[i];
+    out[i] = p + c[i];
+    out[count + i] = (half)d[i];
+    ((__global float *)(out + 2 * count))[i] = a[i];
+  }
+}

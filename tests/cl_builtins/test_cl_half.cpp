@@ -418,6 +418,41 @@ TEST(ClHalf, EveryHalfCodeConvertsToEveryTypeByEveryMode) {
   check_from_half<double>();
 }
 
+// Half arithmetic in a kernel: a * b + c rounded after each operation, a
+// double stored to half rounded once, half widened to float exactly.
+extern "C" void arith(const uint16_t*, const uint16_t*, const uint16_t*, const double*, uint16_t*, int);
+
+TEST(ClHalf, KernelArithmeticAndWideningThroughTheRuntimeCalls) {
+  const std::vector<double> d = double_inputs();
+  const size_t n = d.size();
+  std::vector<uint16_t> a(n), b(n), c(n), out(4 * n);
+  for (size_t i = 0; i < n; ++i) {
+    a[i] = uint16_t(i);
+    b[i] = uint16_t(i * 40503u + 11);
+    c[i] = uint16_t(i * 2654435761u >> 9);
+  }
+  arith(a.data(), b.data(), c.data(), d.data(), out.data(), int(n));
+  auto value = [](uint16_t h) { return double(as<float>(model_decode(h))); };
+  auto is_nan = [](uint16_t h) { return (h & 0x7C00) == 0x7C00 && (h & 0x3FF); };
+  int reported = 0;
+  for (size_t i = 0; i < n && reported < 5; ++i) {
+    // Two halves' product and sum are exact in double.
+    const uint16_t p = model_encode(value(a[i]) * value(b[i]), Mode::Rte);
+    const uint16_t sum = model_encode(value(p) + value(c[i]), Mode::Rte);
+    const bool sum_ok = is_nan(sum) ? is_nan(out[i]) : out[i] == sum;
+    const uint16_t dh = model_encode(d[i], Mode::Rte);
+    const bool d_ok = is_nan(dh) ? is_nan(out[n + i]) : out[n + i] == dh;
+    uint32_t widened;
+    std::memcpy(&widened, &out[2 * n + 2 * i], 4);
+    if (!sum_ok || !d_ok || widened != model_decode(a[i])) {
+      ++reported;
+      ADD_FAILURE() << "at " << i << ": " << hex(a[i]) << " * " << hex(b[i]) << " + " << hex(c[i]) << " = "
+                    << hex(out[i]) << " (want " << hex(sum) << "), half(" << std::hexfloat << d[i]
+                    << ") = " << hex(out[n + i]) << " (want " << hex(dh) << "), float " << hex(widened);
+    }
+  }
+}
+
 // The model itself on cases fixed by hand.
 TEST(ClHalf, ModelPinnedCases) {
   EXPECT_EQ(model_encode(65519.0f, Mode::Rte), 0x7BFF);

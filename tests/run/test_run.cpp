@@ -226,8 +226,8 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
   const std::string local = write("local.cl", "__kernel void k(__global int* p, __local int* t) { p[0] = t[0]; }\n");
   const std::string barrier = write("barrier.cl",
       "__kernel void k(__global int* p) { p[0] = 1; barrier(CLK_GLOBAL_MEM_FENCE); }\n");
-  const std::string missing = write("missing.cl",
-      "__kernel void k(__global int* p) { atomic_inc(p); p[1] = (int)vload_half(0, (__global half*)p); }\n");
+  const std::string missing =
+      write("missing.cl", "__kernel void k(__global float* p) { p[0] = erf(p[1]); p[1] = tgamma(p[2]); }\n");
   const std::string rw = write("rw.cl",
       "__kernel void k(__read_write image2d_t i) { write_imagef(i, (int2)(0, 0), (float4)(0)); }\n");
   // A kernel-scope __local variable: one object for every thread, so refused
@@ -259,8 +259,7 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
        "kernel 'k' uses the kernel-scope __local variable 'tile', which is not served until work-groups exist"},
       {tiled + " --out-buffer " + out + ":256 --global 64 --local 16", "uses the kernel-scope __local variable 'tile'"},
       {missing + " --out-buffer " + out + ":16 --global 1",
-       "neither texelcall nor the launcher provides: atomic_inc(int volatile CLglobal*) (_Z10atomic_incPU8CLglobalVi), "
-       "vload_half("},
+       "neither texelcall nor the launcher provides: erf(float) (_Z3erff), tgamma("},
       {copy + " --input " + text + " --out " + out + " --arg 1", "is not a PNG file"},
       {copy + " --input " + (dir / "absent.png") + " --out " + out + " --arg 1", "cannot open"},
       {copy + " --test-picture 16 --out " + (dir / "no/dir/x.png") + " --arg 1", "cannot write"},
