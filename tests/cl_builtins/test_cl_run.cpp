@@ -8,7 +8,9 @@
 //    with sincos and dot, a Sobel filter with clamp, sqrt and
 //    native_divide, a bilinear resampler with convert_* and round) run
 //    unchanged and give the same pictures, within one step of the 8-bit
-//    result where the arithmetic may round differently.
+//    result where the arithmetic may round differently;
+//  - a histogram with atomics and a half packer with vstore_half by every
+//    mode give the same bytes.
 #include "../run/pocl_cases.h"  // first: it sets the OpenCL version of CL/cl.h
 
 #include <gtest/gtest.h>
@@ -354,6 +356,107 @@ TEST(ClBuiltinsRun, RotationWithSincosAndDot) {
 TEST(ClBuiltinsRun, SobelWithClampAndSqrt) { run_image_case({"sobel", "", CL_UNORM_INT8, 256, 256, {}, 1}); }
 TEST(ClBuiltinsRun, ResamplerWithConvertAndRound) {
   run_image_case({"resample", "RGBA_UNSIGNED_INT8", CL_UNSIGNED_INT8, 400, 300, {}, 0});
+}
+
+// ---- Buffer kernels -------------------------------------------------------
+// `kernel` of kernels/<kernel>.cl over `global` work-items with the input
+// buffers in order, then zeroed output buffers of the given sizes; the
+// outputs of texelcall-run (all cores) and of PoCL.
+using Bytes = std::vector<unsigned char>;
+void run_buffer_case(const std::string& kernel, size_t global, const std::vector<Bytes>& inputs,
+                     const std::vector<size_t>& outputs, std::vector<Bytes>* ours, std::vector<Bytes>* theirs) {
+  Pocl& p = pocl();
+  ASSERT_NE(p.device, nullptr) << "no PoCL CPU device";
+  Dir dir;
+  const std::string file = kKernels + "/" + kernel + ".cl";
+  std::string cmd = kRun + " " + file + " --global " + std::to_string(global);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string in = dir / ("in" + std::to_string(i) + ".bin");
+    write_file(in, inputs[i].data(), inputs[i].size());
+    cmd += " --buffer " + in;
+  }
+  for (size_t i = 0; i < outputs.size(); ++i)
+    cmd += " --out-buffer " + (dir / ("out" + std::to_string(i) + ".bin")) + ":" + std::to_string(outputs[i]);
+  ASSERT_EQ(run(cmd), 0) << cmd;
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    ours->emplace_back(outputs[i]);
+    std::ifstream(dir / ("out" + std::to_string(i) + ".bin"), std::ios::binary)
+        .read(reinterpret_cast<char*>(ours->back().data()), std::streamsize(outputs[i]));
+  }
+
+  cl_kernel k = p.build(file, kernel, "");
+  ASSERT_NE(k, nullptr);
+  cl_int err;
+  std::vector<cl_mem> mems;
+  for (const Bytes& in : inputs)
+    mems.push_back(
+        clCreateBuffer(p.context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, in.size(), (void*)in.data(), &err));
+  for (size_t bytes : outputs) {
+    Bytes zeros(bytes);
+    mems.push_back(clCreateBuffer(p.context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, bytes, zeros.data(), &err));
+  }
+  for (size_t i = 0; i < mems.size(); ++i) clSetKernelArg(k, cl_uint(i), sizeof(cl_mem), &mems[i]);
+  ASSERT_EQ(clEnqueueNDRangeKernel(p.queue, k, 1, nullptr, &global, nullptr, 0, nullptr, nullptr), CL_SUCCESS);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    theirs->emplace_back(outputs[i]);
+    ASSERT_EQ(clEnqueueReadBuffer(p.queue, mems[inputs.size() + i], CL_TRUE, 0, outputs[i], theirs->back().data(), 0,
+                                  nullptr, nullptr),
+              CL_SUCCESS);
+  }
+  for (cl_mem m : mems) clReleaseMemObject(m);
+  clReleaseKernel(k);
+}
+
+TEST(ClBuiltinsRun, HistogramWithAtomicsIsExact) {
+  constexpr size_t n = 1 << 20;
+  Bytes data(n);
+  std::mt19937 rng(3);
+  for (auto& b : data) b = rng() % 3 ? static_cast<unsigned char>(rng() % 7) : static_cast<unsigned char>(rng());
+  std::vector<uint32_t> want(256);
+  for (unsigned char b : data) ++want[b];
+  std::vector<Bytes> ours, theirs;
+  run_buffer_case("histogram", n, {data}, {256 * 4, 4}, &ours, &theirs);
+  ASSERT_EQ(ours.size(), 2u);
+  ASSERT_EQ(theirs.size(), 2u);
+  EXPECT_EQ(std::memcmp(ours[0].data(), want.data(), 1024), 0) << "texelcall-run's counts";
+  EXPECT_EQ(ours[0], theirs[0]) << "the counts differ from PoCL's";
+  EXPECT_EQ(ours[1], theirs[1]) << "atomic_max differs from PoCL's";
+}
+
+// Floats around half values, midpoints, subnormals, the overflow boundary and
+// NaN, by every mode: the same half codes as PoCL's.
+TEST(ClBuiltinsRun, HalfStoresByEveryModeAgreeWithPocl) {
+  std::vector<float> in;
+  std::mt19937 rng(5);
+  for (int i = 0; i < 65536; ++i) {
+    // Values near a half code: its value plus a random fraction of a step.
+    const int e = int(rng() % 31) - 24;
+    in.push_back(std::ldexp(float(int(rng() % 4096) - 2048) + float(rng() % 8) / 8.0f, e));
+  }
+  for (float x : {0.0f, -0.0f, 65504.0f, 65519.0f, 65520.0f, 65536.0f, -65520.0f, 1e30f, 0x1p-25f, 0x1.8p-24f, 0x1p-30f,
+                  -0x1p-30f, INFINITY, -INFINITY})
+    in.push_back(x);
+  const size_t n = in.size();
+  Bytes bytes(n * 4);
+  std::memcpy(bytes.data(), in.data(), bytes.size());
+  std::vector<Bytes> ours, theirs;
+  run_buffer_case("half_store", n, {bytes}, {n * 2, n * 2, n * 2, n * 2, n * 4}, &ours, &theirs);
+  ASSERT_EQ(ours.size(), 5u);
+  ASSERT_EQ(theirs.size(), 5u);
+  const char* names[] = {"vstore_half_rte", "vstore_half_rtz", "vstore_half_rtp", "vstore_half_rtn", "vload_half"};
+  for (int o = 0; o < 5; ++o) {
+    int reported = 0;
+    const size_t size = o < 4 ? 2 : 4;
+    for (size_t i = 0; i < n && reported < 3; ++i)
+      if (std::memcmp(&ours[o][i * size], &theirs[o][i * size], size) != 0) {
+        ++reported;
+        uint32_t a = 0, b = 0;
+        std::memcpy(&a, &ours[o][i * size], size);
+        std::memcpy(&b, &theirs[o][i * size], size);
+        ADD_FAILURE() << names[o] << " of " << std::hexfloat << in[i] << ": texelcall-run 0x" << std::hex << a
+                      << ", PoCL 0x" << b;
+      }
+  }
 }
 
 }  // namespace
