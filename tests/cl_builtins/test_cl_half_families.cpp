@@ -171,14 +171,17 @@ void check(const std::string& name, Kind kind, Want want, bool int_arg = false, 
     if (!k) continue;
     k(arrays.a, arrays.b, arrays.c, out, int(n));
     int reported = 0;
+    size_t inexact = 0;  // faithful results that are not the nearest half
     for (size_t i = 0; i < n && reported < 5; ++i) {
       const double x = want(in, i, i - i % w);
+      inexact += kind == Kind::Faithful && !agrees(out[i], x, Kind::Exact);
       if (!agrees(out[i], x, kind)) {
         ++reported;
         ADD_FAILURE() << kname << " at " << i << " (" << hex(in.a[i]) << ", " << hex(in.b[i]) << ", " << hex(in.c[i])
                       << ", " << in.n[i] << "): got " << hex(out[i]) << " (" << value(out[i]) << "), want " << x;
       }
     }
+    if (inexact && w == 1) std::printf("%s: %zu of %zu results not correctly rounded\n", name.c_str(), inexact, n);
   }
 }
 
