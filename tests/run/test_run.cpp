@@ -304,7 +304,7 @@ TEST(RunKernels, EachKernelOfAFileIsJudgedAlone) {
   Dir dir;
   std::ofstream(dir / "k.cl")
       << "int twice(int x) { return 2 * x; }\n"
-         "__kernel void halves(__global float* p) { p[0] = vload_half(0, (__global half*)p); }\n"
+         "__kernel void halves(__global float* p) { p[0] = erf(p[1]); }\n"
          "__kernel void waits(__global int* p) { p[0] = 1; barrier(CLK_GLOBAL_MEM_FENCE); }\n"
          "__kernel void plain(__global int* p) { p[get_global_id(0)] = twice(get_global_id(0)); }\n";
   const Result r = run(dir, (dir / "k.cl") + " --kernel plain --out-buffer " + (dir / "o.bin") + ":16 --global 4");
@@ -313,7 +313,7 @@ TEST(RunKernels, EachKernelOfAFileIsJudgedAlone) {
   const Result halves = run(dir, (dir / "k.cl") + " --kernel halves --out-buffer " + (dir / "h.bin") + ":16");
   EXPECT_NE(halves.status, 0);
   EXPECT_NE(
-      halves.err.find("kernel 'halves' calls built-ins that neither texelcall nor the launcher provides: vload_half"),
+      halves.err.find("kernel 'halves' calls built-ins that neither texelcall nor the launcher provides: erf"),
       std::string::npos)
       << halves.err;
   const Result waits = run(dir, (dir / "k.cl") + " --kernel waits --out-buffer " + (dir / "w.bin") + ":16");
