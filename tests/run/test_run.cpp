@@ -1,5 +1,5 @@
-// texelcall-run as its users see it: the README's command and its picture
-// (predicted pixel by pixel from the library's own translator, reader and
+// texelcall-run as its users see it: the first job's command
+// (tools/run-example.sh) and its picture (predicted pixel by pixel from the library's own translator, reader and
 // writer), every example the same whether the bitcode is linked, the
 // archives are called or nothing is specialised, the optimised kernel free
 // of calls into the library, and every refusal a one-line error with a
@@ -26,6 +26,7 @@ namespace {
 
 const std::string kRun = TEXELCALL_RUN;
 const std::string kExamples = TEXELCALL_EXAMPLES;
+const std::string kRunExample = TEXELCALL_RUN_EXAMPLE;
 
 struct Result {
   int status;
@@ -66,11 +67,14 @@ class Dir {
   std::string path_;
 };
 
-Result run(const Dir& dir, const std::string& args) {
+// A shell command line, its output in the directory.
+Result shell(const Dir& dir, const std::string& command) {
   const std::string out = dir / "stdout", err = dir / "stderr";
-  const int raw = std::system((kRun + " " + args + " >" + out + " 2>" + err).c_str());
+  const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
   return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
+
+Result run(const Dir& dir, const std::string& args) { return shell(dir, kRun + " " + args); }
 
 std::string example(const std::string& name) { return kExamples + "/" + name; }
 
@@ -81,13 +85,16 @@ common::Rgba16Image read(const std::string& path) {
   return img;
 }
 
-// The README's command: the rotation on the built-in test picture.
+// The first job: tools/run-example.sh's command line (the script with
+// TEXELCALL_RUN set builds nothing), the rotation on the built-in test
+// picture.
 TEST(RunReadme, RotationOfTheTestPictureIsTheLibrarysBilinearRead) {
   Dir dir;
-  const Result r = run(dir, example("rotation.cl") + " --test-picture 256 --out " + (dir / "rotated.png") +
-                                " --arg 0.8660254,0.5");
+  const Result r = shell(
+      dir, "TEXELCALL_RUN='" + kRun + "' bash '" + kRunExample + "' --out '" + (dir / "rotated.png") + "' --threads 3");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Mpixel/s"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the rotated test picture is " + (dir / "rotated.png")), std::string::npos) << r.out;
   const common::Rgba16Image got = read(dir / "rotated.png");
   ASSERT_EQ(got.width, 256u);
   ASSERT_EQ(got.height, 256u);
