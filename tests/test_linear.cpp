@@ -901,4 +901,42 @@ TEST(LinearSampling, TranslatorAndReaderEndToEnd) {
   }
 }
 
+// What the table of undefined cases promises: a NaN or infinite coordinate
+// in any lane an image has gives NaN in every lane, not the border colour
+// or an edge pixel, whatever the addressing (CLAMP is NONE's translator
+// with the border reader); LUMINANCE keeps its alpha of 1.0. The readers are
+// the ones the selection pairs with each translator, on images against
+// inaccessible memory.
+TEST(LinearSampling, NaNAndInfiniteCoordinatesGiveNaNInEveryAddressingMode) {
+  Rng rng(7);
+  for (const Format& fm : kFormats)
+    for (int dims = 1; dims <= 3; ++dims) {
+      const Sizes sz = sizes(dims);
+      const ImageDescriptor d = tc_test::make_descriptor(dims, sz.w, sz.h, sz.d, pixel_bytes(fm));
+      tc_test::GuardedBuffer buf(size_t(sz.w) * sz.h * sz.d * pixel_bytes(fm));
+      fill_pixels(fm, buf.data(), buf.size(), rng);
+      for (const Sampler& sm : kSamplers)
+        for (const float v : {kNaN, kInf, -kInf})
+          for (int lane = 0; lane <= dims; ++lane) {  // lane == dims: every lane
+            const float inside = sm.normalized ? 0.5f : 1.5f;
+            float4 coord{inside, inside, inside, 0.0f};
+            for (int k = 0; k < dims; ++k)
+              if (k == lane || lane == dims) coord[k] = v;
+            alignas(16) int4 c0, c1;
+            const float4 frac = sm.translate(coord, &d, &c0, &c1);
+            for (bool clamp : {true, false}) {
+              if (!clamp && sm.mode != Mode::ClampToEdge) continue;
+              const float4 got = fm.read[dims - 1][clamp](c0, c1, frac, &d, buf.data());
+              for (int k = 0; k < 4; ++k) {
+                const bool one = k == 3 && is_luminance(fm);
+                EXPECT_TRUE(one ? fbits(got[k]) == fbits(1.0f) : std::isnan(got[k]))
+                    << fm.order << "_" << fm.type << " " << dims << "D " << sm.name << (clamp ? " CLAMP" : " NO_CLAMP")
+                    << " coordinate " << v << " in lane " << (lane == dims ? "every" : std::to_string(lane))
+                    << ": lane " << k << " is " << got[k];
+              }
+            }
+          }
+    }
+}
+
 }  // namespace
