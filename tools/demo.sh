@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job on a fresh machine: installs what is missing, builds the
-# optimised configuration's texelcall-demo and renders the contact sheet to
+# The second example on a fresh machine (after tools/run-example.sh):
+# installs what is missing, builds the optimised configuration's
+# texelcall-demo and renders the contact sheet to
 # texelcall-demo.png in the repository root (extra arguments go to the demo,
 # e.g. --input photo.png or --out elsewhere.png; relative paths are taken
 # from the directory the script is run in).
