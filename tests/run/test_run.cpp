@@ -244,6 +244,8 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
             "__kernel void k(__global float* p) { __local float tile[16];\n"
             "  tile[get_local_id(0)] = get_global_id(0); p[get_global_id(0)] = tile[15 - get_local_id(0)]; }\n");
   const std::string text = write("text.png", "not a picture");
+  const std::string read_only = write("read-only.bin", "keep");
+  chmod(read_only.c_str(), 0444);
   const std::string out = dir / "never.png";
   const std::string ok = " --test-picture 16 --out " + out;
   const struct {
@@ -284,6 +286,11 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
        "repeat and mirrored-repeat addressing need normalised coordinates"},
       {two + " --kernel a --out-buffer " + out + ":0", "is not OUT.bin:BYTES"},
       {two + " --kernel a --buffer " + (dir / "absent.bin"), "cannot open"},
+      {two + " --kernel a --out-buffer " + read_only + ":4", "cannot write '" + read_only + "': the file is read-only"},
+      {copy + " --test-picture 16 --out " + read_only + " --arg 1", "the file is read-only"},
+      {two + " --kernel a --out-buffer " + out + ":4 --global 4294967296x4294967296",
+       "the range 4294967296x4294967296 holds more than 2^64 work-items"},
+      {two + " --kernel a --out-buffer " + out + ":4 --global 65536x65536x65536x1", "is not a size"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args);
@@ -299,6 +306,7 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       EXPECT_NE(r.err.find("undeclared"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(exists(out));
+    EXPECT_EQ(slurp(read_only), "keep");
     // No temporary file left behind.
     EXPECT_EQ(std::system(("ls '" + dir.path() + "' | grep -q tmp-").c_str()) == 0, false);
   }
@@ -397,6 +405,64 @@ TEST(RunOutputs, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
   const common::Rgba16Image got = read(dir / "copy.png");
   EXPECT_EQ(got.width, 16u);
   EXPECT_EQ(got.height, 8u);
+}
+
+// Buffers lie between inaccessible pages: the first access past either end
+// stops the run with the buffer's name, a non-zero status and no output;
+// a buffer of N elements ends exactly at its page whatever N.
+TEST(RunGuards, AnAccessPastABufferNamesItAndLeavesNoOutput) {
+  Dir dir;
+  std::ofstream(dir / "k.cl") << "__kernel void k(__global int* out, __global const int* in, int shift) {\n"
+                                 "  int i = get_global_id(0) + shift; out[i] = in[i] + 1; }\n";
+  std::ofstream(dir / "w.cl") << "__kernel void w(__global char* out) { out[get_global_id(0)] = 1; }\n";
+  std::ofstream(dir / "wild.cl") << "__kernel void w(__global int* out) { out[get_global_id(0) - 0x4000000] = 1; }\n";
+  std::string in;
+  for (int k = 0; k < 10; ++k) in.append("\x01\0\0\0", 4);
+  std::ofstream(dir / "in.bin", std::ios::binary) << in;
+  const std::string out = dir / "o.bin";
+  const struct {
+    std::string args, message;
+  } kCases[] = {
+      {"k.cl --out-buffer " + out + ":40 --buffer " + (dir / "in.bin") + " --global 11 --arg 0",
+       "kernel 'k' read past the end of buffer 1 (parameter 'in')"},
+      {"k.cl --out-buffer " + out + ":36 --buffer " + (dir / "in.bin") + " --global 10 --arg 0",
+       "kernel 'k' wrote past the end of buffer 0 (parameter 'out')"},
+      // Before the start: the page below the buffer's first page.
+      {"k.cl --out-buffer " + out + ":40 --buffer " + (dir / "in.bin") + " --global 1 --arg -1100",
+       "kernel 'k' read before the start of buffer 1 (parameter 'in')"},
+      // Odd sizes end at the page too, at one thread as at every core.
+      {"w.cl --out-buffer " + out + ":13 --global 14", "kernel 'w' wrote past the end of buffer 0 (parameter 'out')"},
+      {"w.cl --out-buffer " + out + ":4097 --global 4098 --threads 1",
+       "kernel 'w' wrote past the end of buffer 0 (parameter 'out')"},
+      {"wild.cl --out-buffer " + out + ":64 --global 1", "kernel 'w' crashed (SIGSEGV)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(dir, (dir / c.args) + " --quiet");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("texelcall-run: " + c.message + "\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(out));
+    EXPECT_NE(std::system(("ls '" + dir.path() + "' | grep -q tmp-").c_str()), 0);
+  }
+  // In bounds, the same kernels run.
+  ASSERT_EQ(run(dir, (dir / "w.cl") + " --out-buffer " + out + ":13 --global 13").status, 0);
+  EXPECT_EQ(slurp(out), std::string(13, '\x01'));
+}
+
+// SIGINT and SIGTERM during a run remove its temporary outputs.
+TEST(RunGuards, AStoppedRunLeavesNoTemporaryFiles) {
+  Dir dir;
+  std::ofstream(dir / "slow.cl") << "__kernel void s(__global volatile int* p) {\n"
+                                    "  for (int k = 0; k < 2000000000; ++k) p[get_global_id(0)] += k; }\n";
+  for (const char* sig : {"INT", "TERM"}) {
+    SCOPED_TRACE(sig);
+    const std::string cmd = "timeout -s " + std::string(sig) + " 2 " + kRun + " " + (dir / "slow.cl") +
+                            " --out-buffer " + (dir / "o.bin") + ":64 --global 16 --quiet 2>/dev/null";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 124) << raw;  // timeout's status: the run was stopped
+    EXPECT_FALSE(exists(dir / "o.bin"));
+    EXPECT_NE(std::system(("ls '" + dir.path() + "' | grep -q tmp-").c_str()), 0);
+  }
 }
 
 // --link: a user's bitcode library serves what the kernel declares.

@@ -24,11 +24,18 @@ bool OutputFile::open(const std::string& path, std::string* error) {
     *error = "cannot write '" + path + "': it is a directory";
     return false;
   }
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (access(path.c_str(), W_OK) != 0) {
-      *error = "cannot write '" + path + "': " + std::strerror(errno);
-      return false;
-    }
+  const bool present = stat(path.c_str(), &st) == 0;
+  if (present && access(path.c_str(), W_OK) != 0) {
+    *error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  // A file without write permission is refused even where the user may
+  // write anything (root): rename would replace it.
+  if (present && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+    *error = "cannot write '" + path + "': the file is read-only";
+    return false;
+  }
+  if (present && !S_ISREG(st.st_mode)) {
     path_ = path;
     in_place_ = true;
     return true;

@@ -18,12 +18,15 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // removes the temporary file unless committed
 
-  // Refuses a directory and a path whose directory cannot take the file;
+  // Refuses a directory, an existing file that cannot be written (a
+  // read-only file is never replaced) and a path whose directory cannot take
+  // the file;
   // false with a one-line reason (strerror's text included) in *error.
   bool open(const std::string& path, std::string* error);
   // Where the contents go: the temporary file, or the path itself when it is
   // written in place.
   const std::string& target() const { return in_place_ ? path_ : temp_; }
+  bool in_place() const { return in_place_; }
   // Renames the written temporary file over the path.
   bool commit(std::string* error);
   // `message` with the temporary file's name replaced by the path's.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/output_file.h"
+#include "guard.h"
 #include "images.h"
 #include "llvm/ADT/APFloat.h"
 #include "options.h"
@@ -92,15 +93,19 @@ std::vector<unsigned char> read_file(const std::string& path) {
 }
 
 // An output file: a temporary file beside it, made before the kernel runs,
-// renamed over it once written; removed if the run fails.
+// renamed over it once written; removed if the run fails or a signal ends
+// it.
 struct Output {
   common::OutputFile file;
   explicit Output(const std::string& p) {
     std::string error;
     if (!file.open(p, &error)) fail(error);
+    if (!file.in_place()) run::register_temporary(&file.target());
   }
+  ~Output() { run::unregister_temporary(&file.target()); }
   const std::string& target() const { return file.target(); }
   void commit() {
+    run::unregister_temporary(&file.target());
     std::string error;
     if (!file.commit(&error)) fail(error);
   }
@@ -108,14 +113,20 @@ struct Output {
 
 struct Buffer {
   run::BufferOption option;
-  std::vector<unsigned char> storage;
-  unsigned char* data = nullptr;  // 128-byte aligned inside storage
+  run::GuardedBlock block;  // between inaccessible pages
+  unsigned char* data = nullptr;
   uint64_t bytes = 0;
   std::unique_ptr<Output> out;
 };
 
 std::string count_text(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string dims_text(const std::vector<uint64_t>& v) {
+  std::string text;
+  for (const uint64_t x : v) text += (text.empty() ? "" : "x") + std::to_string(x);
+  return text;
 }
 
 bool is_output(const tp::Param& p) { return p.kind == tp::ParamKind::image && p.access == "write_only"; }
@@ -145,6 +156,7 @@ struct Run {
   std::vector<tp::Binding> bindings;
   tp::Specialisation spec;
   const run::Image* first_in = nullptr;
+  std::vector<tp::Param> kernel_params;
 
   // Inputs are read before anything is compiled: a bad picture stops here.
   void read_inputs() {
@@ -249,9 +261,12 @@ struct Run {
     std::vector<unsigned char> bytes;
     if (!b.option.output) bytes = read_file(b.option.path);
     b.bytes = b.option.output ? b.option.bytes : bytes.size();
-    b.storage.assign(b.bytes + 128, 0);
-    b.data = b.storage.data() + (128 - reinterpret_cast<uintptr_t>(b.storage.data()) % 128) % 128;
+    if (!b.block.allocate(b.bytes))
+      fail("cannot allocate " + std::to_string(b.bytes) + " bytes for parameter '" + kernel_params[i].name +
+           "': " + std::strerror(errno));
+    b.data = b.block.data();
     if (!bytes.empty()) std::memcpy(b.data, bytes.data(), bytes.size());
+    run::watch_block(b.block, i, kernel_params[i].name);
     bindings[i].pointer = reinterpret_cast<uint64_t>(b.data);
   }
 
@@ -266,6 +281,7 @@ struct Run {
   // format.
   void bind(const tp::Kernel& kernel, const run::Format& format, const run::Format* out_format) {
     const std::vector<tp::Param>& params = kernel.params();
+    kernel_params = params;
     bindings.assign(params.size(), tp::Binding());
     for (size_t i = 0; i < params.size(); ++i)
       if (params[i].kind == tp::ParamKind::image && !is_output(params[i])) bind_input(i, params[i], format);
@@ -299,6 +315,10 @@ struct Run {
       else
         global = {o.width, o.height};
     }
+    uint64_t items = 1;
+    for (const uint64_t g : global)
+      if (__builtin_mul_overflow(items, g, &items))
+        fail("the range " + dims_text(global) + " holds more than 2^64 work-items");
     texelcall_ndrange r{unsigned(global.size()), {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
     for (size_t k = 0; k < global.size(); ++k) r.global_size[k] = global[k];
     if (!s.local.empty()) {
@@ -380,6 +400,7 @@ int run_main(int argc, char** argv) {
   if (!kernel) fail(kernel.message());
   r.check_counts(*kernel);
 
+  run::install_guard(kernel->name());  // before any temporary output exists
   r.open_outputs();
   r.bind(*kernel, format, s.out_format.empty() ? nullptr : &out_format);
 
