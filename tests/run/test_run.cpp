@@ -243,6 +243,8 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       write("tiled.cl",
             "__kernel void k(__global float* p) { __local float tile[16];\n"
             "  tile[get_local_id(0)] = get_global_id(0); p[get_global_id(0)] = tile[15 - get_local_id(0)]; }\n");
+  const std::string uchars =
+      write("uchars.cl", "__kernel void k(__global int* p, uchar v, char4 w) { p[0] = v + w.x; }\n");
   const std::string text = write("text.png", "not a picture");
   const std::string read_only = write("read-only.bin", "keep");
   chmod(read_only.c_str(), 0444);
@@ -274,6 +276,18 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {copy + " --test-picture 16 --out " + (dir / "no/dir/x.png") + " --arg 1", "cannot write"},
       {copy + " --test-picture 16 --out " + dir.path() + " --arg 1", "it is a directory"},
       {copy + ok + " --arg 1 --format RGBA_NOSUCH", "unknown image format 'RGBA_NOSUCH'"},
+      {copy + ok + " --arg 1 --format rgba_unrom_int8",
+       "--format: unknown image format 'rgba_unrom_int8' (did you mean RGBA_UNORM_INT8?"},
+      {copy + ok + " --arg 1 --out-format RGBA,FLAOT", "(did you mean RGBA_FLOAT?"},
+      {copy + ok + " --arg 1 --build-options '-DX=1 -o x'",
+       "--build-options '-DX=1 -o x': '-o' is not an option of clBuildProgram that texelcall-run serves"},
+      {copy + ok + " --arg 1 --build-options -cl-std=CL3.0", "--build-options takes -cl-std=CL1.1, CL1.2 or CL2.0"},
+      {copy + ok + " --arg 1 --build-options '-DX -I'", "-I needs a value"},
+      {uchars + " --out-buffer " + out + ":4 --global 1 --arg 256 --arg 0",
+       "--arg '256' for parameter 'v' (uchar): 256 is out of range for uchar"},
+      {uchars + " --out-buffer " + out + ":4 --global 1 --arg -1 --arg 0", "-1 is out of range for uchar"},
+      {uchars + " --out-buffer " + out + ":4 --global 1 --arg 1 --arg 0,1,2,-129", "-129 is out of range for char"},
+      {uchars + " --out-buffer " + out + ":4 --global 1 --arg 1 --arg 0x", "'0x' is not an integer"},
       {copy + ok + " --arg 1 --bogus", "unknown option '--bogus'"},
       // What the runtime's sampler parser refuses, with its message.
       {example("tile.cl") + ok + " --arg 1 --sampler CLAMP",
@@ -405,6 +419,81 @@ TEST(RunOutputs, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
   const common::Rgba16Image got = read(dir / "copy.png");
   EXPECT_EQ(got.width, 16u);
   EXPECT_EQ(got.height, 8u);
+}
+
+// --format is positional, in either spelling and any case; --out-format
+// overrides it for every output; a 16-bit picture defaults to 16 bits.
+TEST(RunCommandLine, EachImageTakesTheFormatInEffect) {
+  Dir dir;
+  std::ofstream(dir / "f.cl")
+      << "__kernel void f(__read_only image2d_t a, __read_only image2d_t b, __write_only image2d_t o,\n"
+         "                __global int* r) {\n"
+         "  if (get_global_id(0) + get_global_id(1) == 0) {\n"
+         "    r[0] = get_image_channel_order(a); r[1] = get_image_channel_data_type(a);\n"
+         "    r[2] = get_image_channel_order(b); r[3] = get_image_channel_data_type(b);\n"
+         "    r[4] = get_image_channel_order(o); r[5] = get_image_channel_data_type(o); } }\n";
+  std::vector<uint16_t> grey(8 * 8, 1000);
+  std::string error;
+  ASSERT_TRUE(common::write_png(dir / "g16.png", grey.data(), 8, 8, 1, 16, &error)) << error;
+  const std::string a = " --test-picture 8", g16 = " --input " + (dir / "g16.png"), o = " --out " + (dir / "o.png");
+  const uint32_t RGBA = TEXELCALL_CL_RGBA, R = TEXELCALL_CL_R, RG = TEXELCALL_CL_RG;
+  const uint32_t U8 = TEXELCALL_CL_UNORM_INT8, U16 = TEXELCALL_CL_UNORM_INT16, F = TEXELCALL_CL_FLOAT,
+                 H = TEXELCALL_CL_HALF_FLOAT;
+  const struct {
+    std::string args;
+    std::vector<uint32_t> want;
+  } kCases[] = {
+      {a + a + o, {RGBA, U8, RGBA, U8, RGBA, U8}},
+      {g16 + a + o, {RGBA, U16, RGBA, U8, RGBA, U16}},
+      // Images before the first --format take it.
+      {a + " --format RGBA,FLOAT" + a + o, {RGBA, F, RGBA, F, RGBA, F}},
+      {" --format r,unorm_int8" + a + " --format CL_RGBA,CL_HALF_FLOAT" + a + o, {R, U8, RGBA, H, RGBA, H}},
+      {" --format R_UNORM_INT8" + a + o + " --format rgba_float" + a, {R, U8, RGBA, F, R, U8}},
+      {" --out-format rg,float --format R_UNORM_INT8" + a + a + o, {R, U8, R, U8, RG, F}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(dir, (dir / "f.cl") + c.args + " --out-buffer " + (dir / "r.bin") + ":24 --quiet");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(words(dir / "r.bin"), c.want);
+  }
+}
+
+// --build-options: macros, include directories and the language version as
+// clBuildProgram takes them.
+TEST(RunCommandLine, BuildOptionsReachTheCompiler) {
+  Dir dir;
+  ASSERT_EQ(mkdir((dir / "inc").c_str(), 0700), 0);
+  std::ofstream(dir / "inc/seven.h") << "#define SEVEN 7\n";
+  std::ofstream(dir / "b.cl")
+      << "#include \"seven.h\"\n"
+         "__kernel void b(__global int* r) { r[0] = X; r[1] = Y + SEVEN; r[2] = __OPENCL_C_VERSION__; }\n";
+  const Result r = run(dir, (dir / "b.cl") + " --build-options ' -DX=3  -D Y=4 -I" + (dir / "inc") +
+                                " -cl-std=CL1.2 -cl-mad-enable -w' --out-buffer " + (dir / "r.bin") + ":12 --global 1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(words(dir / "r.bin"), (std::vector<uint32_t>{3, 11, 120}));
+}
+
+// Every SNORM_INT16 code c >= 0 goes to the PNG sample round(c * 65535 / 32767)
+// exactly; negative codes to 0.
+TEST(RunPng, SignedNormalisedCodesScaleExactly) {
+  Dir dir;
+  std::ofstream(dir / "codes.cl")
+      << "__kernel void codes(__write_only image2d_t d) {\n"
+         "  int c = get_global_id(1) * 256 + get_global_id(0) - 16;\n"
+         "  write_imagef(d, (int2)(get_global_id(0), get_global_id(1)), (float4)(c / 32767.0f)); }\n";
+  const Result r =
+      run(dir, (dir / "codes.cl") + " --size 256x129 --out-format R_SNORM_INT16 --out " + (dir / "c.png") + " --quiet");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const common::Rgba16Image got = read(dir / "c.png");
+  ASSERT_EQ(got.bits, 16);
+  size_t wrong = 0;
+  for (int64_t i = 0; i < 256 * 129; ++i) {
+    const int64_t c = std::min<int64_t>(i - 16, 32767);
+    const int64_t want = c < 0 ? 0 : (2 * c * 65535 + 32767) / (2 * 32767);
+    wrong += got.rgba[size_t(i) * 4] != want;
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 // Buffers lie between inaccessible pages: the first access past either end
@@ -592,8 +681,15 @@ TEST(RunPng, SixteenBitAndGreyPicturesKeepTheirSamples) {
     ASSERT_EQ(got.width, 8u);
     for (size_t i = 0; i < grey.size(); ++i) EXPECT_EQ(got.rgba[i * 4], grey[i]) << i;
   }
+  // Without --format a 16-bit picture is RGBA_UNORM_INT16 and keeps its samples.
+  ASSERT_EQ(run(dir, (dir / "copy.cl") + " --input " + (dir / "grey16.png") + " --out " + (dir / "out.png")).status, 0);
+  const common::Rgba16Image same = read(dir / "out.png");
+  ASSERT_EQ(same.bits, 16);
+  for (size_t i = 0; i < grey.size(); ++i) EXPECT_EQ(same.rgba[i * 4], grey[i]) << i;
   // An 8-bit RGBA format writes 8-bit samples, rounded from the 16-bit ones.
-  ASSERT_EQ(run(dir, (dir / "copy.cl") + " --input " + (dir / "grey16.png") + " --out " + (dir / "out8.png")).status,
+  ASSERT_EQ(run(dir, (dir / "copy.cl") + " --input " + (dir / "grey16.png") + " --format RGBA_UNORM_INT8 --out " +
+                         (dir / "out8.png"))
+                .status,
             0);
   const common::Rgba16Image got = read(dir / "out8.png");
   ASSERT_EQ(got.bits, 8);

@@ -1,6 +1,9 @@
 #include "images.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "../common/png_io.h"
@@ -34,16 +37,67 @@ const ShapeRow& row_of(Shape s) { return kShapes[size_t(s)]; }
 
 }  // namespace
 
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// ORDER,TYPE as ORDER_TYPE, without CL_ prefixes, in upper case.
+std::string canonical_spelling(const std::string& name) {
+  std::string s = upper(name);
+  const size_t comma = s.find(',');
+  if (comma == std::string::npos) return s;
+  std::string order = s.substr(0, comma), type = s.substr(comma + 1);
+  if (order.rfind("CL_", 0) == 0) order.erase(0, 3);
+  if (type.rfind("CL_", 0) == 0) type.erase(0, 3);
+  return order + "_" + type;
+}
+
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
 bool parse_format(const std::string& name, Format* out) {
+  const std::string wanted = canonical_spelling(name);
   for (size_t i = 0; i < texelcall_format_count(); ++i) {
     uint32_t order, type;
     texelcall_format_at(i, &order, &type);
-    if (name == texelcall_format_name(order, type)) {
-      *out = Format{order, type, name};
+    const char* known = texelcall_format_name(order, type);
+    if (wanted == upper(known)) {
+      *out = Format{order, type, known};
       return true;
     }
   }
   return false;
+}
+
+std::string nearest_format(const std::string& name) {
+  const std::string wanted = canonical_spelling(name);
+  std::string best;
+  size_t best_distance = SIZE_MAX;
+  for (size_t i = 0; i < texelcall_format_count(); ++i) {
+    uint32_t order, type;
+    texelcall_format_at(i, &order, &type);
+    const char* known = texelcall_format_name(order, type);
+    const size_t d = edit_distance(wanted, upper(known));
+    if (d < best_distance) best = known, best_distance = d;
+  }
+  return best;
 }
 
 std::string format_names() {
@@ -201,6 +255,11 @@ bool write_png(const std::string& path, const Image& im, int channels, std::stri
   const bool wide = caps.bytes_per_channel > 1;
   const int bits = wide ? 16 : 8;
   const double max = wide ? 65535.0 : 255.0;
+  // Signed normalised codes c >= 0 (their decoded value c / snorm_max)
+  // become round(c * max / snorm_max) exactly, never through the float.
+  const int64_t snorm_max = im.format.type == TEXELCALL_CL_SNORM_INT8    ? 127
+                            : im.format.type == TEXELCALL_CL_SNORM_INT16 ? 32767
+                                                                         : 0;
   const uint32_t planes = im.depth * im.layers, rows = im.height * planes;
   std::vector<uint16_t> wide_samples(size_t(im.width) * rows * channels);
   // Lanes of the decoded colour that the PNG channels take: x, y, z, w,
@@ -228,6 +287,10 @@ bool write_png(const std::string& path, const Image& im, int channels, std::stri
           for (int k = 0; k < 4; ++k) {
             const double s = f[k] != f[k] ? 0.0 : f[k] < 0.0f ? 0.0 : f[k] > 1.0f ? 1.0 : f[k];
             v[k] = std::nearbyint(s * max);
+            if (snorm_max) {  // the code c itself, to the exact round(c * max / snorm_max)
+              const int64_t code = std::llround(double(s) * snorm_max);
+              v[k] = double((2 * code * int64_t(max) + snorm_max) / (2 * snorm_max));
+            }
           }
         } else if (a.result_type == TEXELCALL_RESULT_INT) {
           const int4 n = reinterpret_cast<int4 (*)(int4, const ImageDescriptor*, const void*)>(a.cb.read)(

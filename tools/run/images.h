@@ -19,8 +19,12 @@ struct Format {
   std::string name;  // RGBA_UNORM_INT8
 };
 
-// Parses "RGBA_UNORM_INT8" (any served format); false for an unknown name.
+// Parses a served format's name, "RGBA_UNORM_INT8", also as ORDER,TYPE
+// ("RGBA,UNORM_INT8", "CL_RGBA,CL_UNORM_INT8"), in any case; false for an
+// unknown name.
 bool parse_format(const std::string& name, Format* out);
+// The served format whose name is nearest to `name` (edit distance).
+std::string nearest_format(const std::string& name);
 std::string format_names();  // every served format, for the usage text
 
 // Image types (texelcall/image_types.h), as the kernel's argument metadata

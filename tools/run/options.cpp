@@ -69,11 +69,53 @@ BufferOption out_buffer(const std::string& option, const std::string& v) {
   return b;
 }
 
+// A served format's name; a refusal names the nearest.
+std::string format(const std::string& option, const std::string& v) {
+  Format f;
+  if (!parse_format(v, &f))
+    fail(option + ": unknown image format '" + v + "' (did you mean " + nearest_format(v) +
+             "? texelcall-run --help lists the formats)",
+         2);
+  return f.name;
+}
+
 void one_of(const std::string& option, const std::string& v, std::initializer_list<const char*> values,
             const char* list) {
   for (const char* x : values)
     if (v == x) return;
   fail(option + " takes " + list, 2);
+}
+
+// clBuildProgram's options string: words split at white space, -D and -I
+// with their value attached or following.
+void build_options(const std::string& option, const std::string& text, texelcall::pipeline::BuildOptions* build) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < text.size();) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    size_t end = at;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  for (size_t k = 0; k < words.size(); ++k) {
+    const std::string& w = words[k];
+    const std::string what = option + " '" + text + "': ";
+    if (w == "-D" || w == "-I") {
+      if (k + 1 == words.size()) fail(what + w + " needs a value", 2);
+      (w == "-D" ? build->defines : build->include_dirs).push_back(words[++k]);
+    } else if (w.rfind("-D", 0) == 0) {
+      build->defines.push_back(w.substr(2));
+    } else if (w.rfind("-I", 0) == 0) {
+      build->include_dirs.push_back(w.substr(2));
+    } else if (w.rfind("-cl-std=", 0) == 0) {
+      one_of(option, w.substr(8), {"CL1.1", "CL1.2", "CL2.0"}, "-cl-std=CL1.1, CL1.2 or CL2.0");
+      build->cl_std = w.substr(8);
+    } else if (w.rfind("-cl-", 0) == 0 || w == "-w" || w == "-Werror") {
+      build->clang_options.push_back(w);
+    } else {
+      fail(what + "'" + w + "' is not an option of clBuildProgram that texelcall-run serves", 2);
+    }
+  }
 }
 
 using S = Settings;
@@ -92,13 +134,17 @@ const struct Option {
      [](S& s, V, V v) { s.kernel_name = v; }},
     {"--input", "IN.png", "a read_only image from a PNG file (repeatable)",
      [](S& s, V, V v) {
-       s.inputs.push_back(Input{v, 0});
+       s.inputs.push_back(Input{v, 0, int(s.formats.size()) - 1});
      }},
     {"--test-picture", "N", "a read_only image of the built-in test picture, N x N, N from 8 to 4096 (repeatable)",
      [](S& s, V o, V v) {
-       s.inputs.push_back(Input{"", uint32_t(number(o, v, 8, 4096, "a side from 8 to 4096"))});
+       s.inputs.push_back(
+           Input{"", uint32_t(number(o, v, 8, 4096, "a side from 8 to 4096")), int(s.formats.size()) - 1});
      }},
-    {"--out", "OUT.png", "a write_only image, written as PNG (repeatable)", [](S& s, V, V v) { s.outs.push_back(v); }},
+    {"--out", "OUT.png", "a write_only image, written as PNG (repeatable)",
+     [](S& s, V, V v) {
+       s.outs.push_back(Out{v, int(s.formats.size()) - 1});
+     }},
     {"--arg", "VALUE", "a scalar or vector value, lanes separated by commas; one value fills every lane (repeatable)",
      [](S& s, V, V v) { s.args.push_back(v); }},
     {"--sampler", "MODE,NORMALISED,FILTER",
@@ -121,10 +167,13 @@ const struct Option {
      [](S& s, V o, V v) { s.repeat = number(o, v, 1, 100000, "1 to 100000"); }},
     {"--link", "LIB.bc", "a bitcode library of your own, linked before the library's (repeatable)",
      [](S& s, V, V v) { s.build.link.push_back(v); }},
-    {"--format", "FMT", "the input images' format (default RGBA_UNORM_INT8; the formats are listed below)",
-     [](S& s, V, V v) { s.format = v; }},
-    {"--out-format", "FMT", "the output images' format (default: the first input's)",
-     [](S& s, V, V v) { s.out_format = v; }},
+    {"--format", "FMT",
+     "the format (ORDER_TYPE or ORDER,TYPE, any case) of every following --input, --test-picture and --out "
+     "until the next --format, and of those before the first one (default RGBA_UNORM_INT8, RGBA_UNORM_INT16 for a "
+     "16-bit PNG; outputs: the first input's; the formats are listed below)",
+     [](S& s, V o, V v) { s.formats.push_back(format(o, v)); }},
+    {"--out-format", "FMT", "every output image's format, whatever --format says",
+     [](S& s, V o, V v) { s.out_format = format(o, v); }},
     {"--size", "WxH[xD]", "the output images' size (default: the first input's)",
      [](S& s, V o, V v) { s.size = size(o, v); }},
     {"--depth", "N", "slices or layers (1 to 2048) the pictures of 3D and array images are cut into, top to bottom",
@@ -146,6 +195,10 @@ const struct Option {
        one_of(o, v, {"CL1.1", "CL1.2", "CL2.0"}, "CL1.1, CL1.2 or CL2.0");
        s.build.cl_std = v;
      }},
+    {"--build-options", "STR",
+     "clBuildProgram's options, split at white space: -D, -I, -cl-std= and the -cl-... "
+     "options of clang, -w, -Werror",
+     [](S& s, V o, V v) { build_options(o, v, &s.build); }},
     {"-D", "NAME[=VALUE]", "a macro for the kernel (repeatable)", [](S& s, V, V v) { s.build.defines.push_back(v); }},
     {"-I", "DIR", "an include directory for the kernel (repeatable)",
      [](S& s, V, V v) { s.build.include_dirs.push_back(v); }},

@@ -19,9 +19,17 @@ struct Failure {
 };
 [[noreturn]] void fail(const std::string& message, int status = 1);
 
+// --format is positional: an image takes the last --format before it, the
+// first one when none comes before it (Settings::format_of).
 struct Input {
   std::string path;   // empty: the test picture
   uint32_t side = 0;  // of the test picture
+  int format = -1;    // the --format in effect, an index into Settings::formats
+};
+
+struct Out {
+  std::string path;
+  int format = -1;
 };
 
 struct BufferOption {
@@ -31,16 +39,21 @@ struct BufferOption {
 };
 
 struct Settings {
-  std::string kernel_path, kernel_name, format = "RGBA_UNORM_INT8", out_format, png;
+  std::string kernel_path, kernel_name, out_format, png;
+  std::vector<std::string> formats;  // every --format, in order (served names)
   std::vector<Input> inputs;
-  std::vector<std::string> outs, args;
+  std::vector<Out> outs;
+  std::vector<std::string> args;
   std::vector<uint64_t> samplers;  // sampler values, checked by the runtime
   std::vector<BufferOption> buffers;
   std::vector<uint64_t> global, local, size;
   uint64_t depth = 1, threads = 0, repeat = 1;
   bool quiet = false, coarsen = true, specialise = true, archives = false, help = false;
   std::string emit_llvm;
-  texelcall::pipeline::BuildOptions build;  // -D, -I, --cl-std, --link
+  texelcall::pipeline::BuildOptions build;  // -D, -I, --cl-std, --link, --build-options
+
+  // The format an image with --format index `at` takes; empty: its default.
+  std::string format_of(int at) const { return at >= 0 ? formats[size_t(at)] : formats.empty() ? "" : formats[0]; }
 };
 
 // Parses the command line; refuses what it cannot take (status 2).

@@ -48,6 +48,9 @@ std::vector<unsigned char> parse_value(const tp::Param& p, const std::string& te
   if (parts.size() == 1 && p.lanes > 1) parts.resize(size_t(p.lanes), parts[0]);  // one value for every lane
   if (int(parts.size()) != p.lanes) fail(what + " needs " + std::to_string(p.lanes) + " comma-separated values");
   const size_t bytes = size_t(p.element_bits / 8);
+  static const char* const kIntegers[2][4] = {{"uchar", "ushort", "uint", "ulong"}, {"char", "short", "int", "long"}};
+  const int width = p.element_bits == 8 ? 0 : p.element_bits == 16 ? 1 : p.element_bits == 32 ? 2 : 3;
+  const std::string element = kIntegers[p.is_signed][width];
   std::vector<unsigned char> out(bytes * size_t(p.lanes == 3 ? 4 : p.lanes), 0);
   for (size_t k = 0; k < parts.size(); ++k) {
     const std::string& s = parts[k];
@@ -70,13 +73,22 @@ std::vector<unsigned char> parse_value(const tp::Param& p, const std::string& te
       const long long v = std::strtoll(s.c_str(), &end, 0);
       const long long lo = p.element_bits == 64 ? INT64_MIN : -(1LL << (p.element_bits - 1));
       const long long hi = p.element_bits == 64 ? INT64_MAX : (1LL << (p.element_bits - 1)) - 1;
-      if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi || std::isspace(static_cast<unsigned char>(s[0])))
-        fail(what + " is not a " + std::to_string(p.element_bits) + "-bit signed integer");
+      if (s.empty() || *end != '\0' || std::isspace(static_cast<unsigned char>(s[0])))
+        fail(what + ": '" + s + "' is not an integer");
+      if (errno != 0 || v < lo || v > hi) fail(what + ": " + s + " is out of range for " + element);
       raw = uint64_t(v);
     } else {
       uint64_t v;
-      if (!run::parse_u64(s, &v) || (p.element_bits < 64 && v >> p.element_bits))
-        fail(what + " is not a " + std::to_string(p.element_bits) + "-bit unsigned integer");
+      const bool negative = !s.empty() && s[0] == '-';
+      if (!negative && !run::parse_u64(s, &v)) {
+        errno = 0;
+        std::strtoull(s.c_str(), &end, 0);
+        if (s.empty() || *end != '\0' || std::isspace(static_cast<unsigned char>(s[0])))
+          fail(what + ": '" + s + "' is not an integer");
+        fail(what + ": " + s + " is out of range for " + element);
+      }
+      if (negative || (p.element_bits < 64 && v >> p.element_bits))
+        fail(what + ": " + s + " is out of range for " + element);
       raw = v;
     }
     std::memcpy(&out[k * bytes], &raw, bytes);
@@ -204,11 +216,20 @@ struct Run {
     into->push_back(std::move(im));
   }
 
-  void bind_input(size_t i, const tp::Param& p, const run::Format& format) {
+  // An image's format: its --format, else `otherwise`.
+  static run::Format format_named(const std::string& name, const char* otherwise) {
+    run::Format f;
+    run::parse_format(name.empty() ? otherwise : name, &f);  // names were checked by the parser
+    return f;
+  }
+
+  void bind_input(size_t i, const tp::Param& p) {
     run::Shape shape;
     if (!run::parse_shape(p.type, &shape)) fail("parameter '" + p.name + "' (" + p.type + ") is not served");
     const size_t k = images.size();
     const run::Picture& pic = pictures[k];
+    const run::Format format =
+        format_named(s.format_of(s.inputs[k].format), pic.bits == 16 ? "RGBA_UNORM_INT16" : "RGBA_UNORM_INT8");
     const std::string src = s.inputs[k].path.empty() ? "the test picture" : "'" + s.inputs[k].path + "'";
     uint32_t h = pic.height, d = 1;
     if (shape == run::Shape::image3d || shape == run::Shape::image2d_array || shape == run::Shape::image2d_array_depth) {
@@ -226,10 +247,15 @@ struct Run {
     bind_image(i, std::move(im), &images);
   }
 
-  void bind_output(size_t i, const tp::Param& p, const run::Format& format, const run::Format* out_format) {
+  // --out-format, else the output's --format, else the first input's.
+  void bind_output(size_t i, const tp::Param& p) {
     run::Shape shape;
     if (!run::parse_shape(p.type, &shape)) fail("parameter '" + p.name + "' (" + p.type + ") is not served");
-    const run::Format f = out_format ? *out_format : first_in ? first_in->format : format;
+    const std::string positional = s.format_of(s.outs[outputs.size()].format);
+    const run::Format f = !s.out_format.empty() ? format_named(s.out_format, "")
+                          : !positional.empty() ? format_named(positional, "")
+                          : first_in            ? first_in->format
+                                                : format_named("", "RGBA_UNORM_INT8");
     uint64_t w, h = 1, d = 1;
     if (!s.size.empty()) {
       w = s.size[0];
@@ -249,7 +275,7 @@ struct Run {
     std::string error;
     if (w > UINT32_MAX || h > UINT32_MAX || d > UINT32_MAX ||
         !run::make_image(im.get(), f, shape, uint32_t(w), uint32_t(h), uint32_t(d), &error))
-      fail("parameter '" + p.name + "' for '" + s.outs[outputs.size()] +
+      fail("parameter '" + p.name + "' for '" + s.outs[outputs.size()].path +
            "': " + (error.empty() ? "size too large" : error));
     texelcall_format_caps caps;
     texelcall_format_caps_of(f.order, f.type, &caps);
@@ -272,26 +298,26 @@ struct Run {
 
   // Outputs are made writable before the kernel runs.
   void open_outputs() {
-    for (const std::string& o : s.outs) out_files.push_back(std::make_unique<Output>(o));
+    for (const run::Out& o : s.outs) out_files.push_back(std::make_unique<Output>(o.path));
     for (const run::BufferOption& b : s.buffers)
       buffers.push_back(Buffer{b, {}, nullptr, 0, b.output ? std::make_unique<Output>(b.path) : nullptr});
   }
 
   // Binds in order; inputs first, so that outputs can take their size and
   // format.
-  void bind(const tp::Kernel& kernel, const run::Format& format, const run::Format* out_format) {
+  void bind(const tp::Kernel& kernel) {
     const std::vector<tp::Param>& params = kernel.params();
     kernel_params = params;
     bindings.assign(params.size(), tp::Binding());
     for (size_t i = 0; i < params.size(); ++i)
-      if (params[i].kind == tp::ParamKind::image && !is_output(params[i])) bind_input(i, params[i], format);
+      if (params[i].kind == tp::ParamKind::image && !is_output(params[i])) bind_input(i, params[i]);
     size_t arg_i = 0, sampler_i = 0;
     auto buffer = buffers.begin();
     for (size_t i = 0; i < params.size(); ++i) {
       const tp::Param& p = params[i];
       switch (p.kind) {
         case tp::ParamKind::image:
-          if (is_output(p)) bind_output(i, p, format, out_format);
+          if (is_output(p)) bind_output(i, p);
           break;
         case tp::ParamKind::sampler: bindings[i].pointer = s.samplers[sampler_i++]; break;
         case tp::ParamKind::scalar: bindings[i].bytes = parse_value(p, s.args[arg_i++]); break;
@@ -359,11 +385,6 @@ int run_main(int argc, char** argv) {
     return 0;
   }
   if (s.kernel_path.empty()) fail("no kernel file given (texelcall-run --help lists the options)", 2);
-  run::Format format, out_format;
-  if (!run::parse_format(s.format, &format))
-    fail("unknown image format '" + s.format + "' (formats: " + run::format_names() + ")", 2);
-  if (!s.out_format.empty() && !run::parse_format(s.out_format, &out_format))
-    fail("unknown image format '" + s.out_format + "' (formats: " + run::format_names() + ")", 2);
   {
     std::ifstream probe(s.kernel_path);
     struct stat st;
@@ -381,6 +402,7 @@ int run_main(int argc, char** argv) {
   options.defines = s.build.defines;
   options.include_dirs = s.build.include_dirs;
   options.link = s.build.link;
+  options.clang_options = s.build.clang_options;
   if (s.archives) options.library.clear();
   tp::Program program;
   const tp::Status built = program.build_file(s.kernel_path, options);
@@ -402,7 +424,7 @@ int run_main(int argc, char** argv) {
 
   run::install_guard(kernel->name());  // before any temporary output exists
   r.open_outputs();
-  r.bind(*kernel, format, s.out_format.empty() ? nullptr : &out_format);
+  r.bind(*kernel);
 
   texelcall_ndrange range = r.range();
   r.spec.fold_ranges = s.specialise;
