@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/common/npy.h"
 #include "../../tools/common/png_io.h"
 #include "../../tools/run/images.h"
 #include "texelcall/runtime.h"
@@ -246,6 +247,20 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
   const std::string uchars =
       write("uchars.cl", "__kernel void k(__global int* p, uchar v, char4 w) { p[0] = v + w.x; }\n");
   const std::string text = write("text.png", "not a picture");
+  auto array = [&](const std::string& name, char kind, int bytes, std::vector<uint64_t> shape) {
+    common::NpyArray a{kind, bytes, shape, {}};
+    size_t n = size_t(bytes);
+    for (const uint64_t d : shape) n *= size_t(d);
+    a.data.assign(n, 0);
+    std::string error;
+    EXPECT_TRUE(common::write_npy(dir / name, a, &error)) << error;
+    return dir / name;
+  };
+  const std::string rgb_npy = array("rgb.npy", 'f', 4, {4, 4, 3}), flat_npy = array("flat.npy", 'u', 1, {4, 4});
+  const std::string f4_npy = array("f4.npy", 'f', 4, {4, 4, 4});
+  const std::string fortran_header = "{'descr': '<f4', 'fortran_order': True, 'shape': (1, 1, 1), }\n";
+  std::ofstream(dir / "fortran.npy") << std::string("\x93NUMPY\x01\x00", 8) << char(fortran_header.size()) << '\0'
+                                     << fortran_header << std::string(4, '\0');
   const std::string read_only = write("read-only.bin", "keep");
   chmod(read_only.c_str(), 0444);
   const std::string out = dir / "never.png";
@@ -289,6 +304,19 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {uchars + " --out-buffer " + out + ":4 --global 1 --arg 1 --arg 0,1,2,-129", "-129 is out of range for char"},
       {uchars + " --out-buffer " + out + ":4 --global 1 --arg 1 --arg 0x", "'0x' is not an integer"},
       {copy + ok + " --arg 1 --bogus", "unknown option '--bogus'"},
+      {copy + " --input " + rgb_npy + " --out " + out + " --arg 1",
+       "parameter 's' from '" + rgb_npy +
+           "': an array of shape rows x width x channels or planes x rows x width x "
+           "channels, with 1, 2 or 4 channels, gives a format; give --format for others"},
+      {copy + " --input " + flat_npy + " --out " + out + " --arg 1", "with 1, 2 or 4 channels, gives a format"},
+      {copy + " --format RGBA_UNORM_INT8 --input " + f4_npy + " --out " + out + " --arg 1",
+       "an array of dtype <f4 and shape 4x4x4 is not format RGBA_UNORM_INT8 (dtype |u1, 4 channels last)"},
+      {copy + " --format R_FLOAT --input " + f4_npy + " --out " + out + " --arg 1", "(dtype <f4, 1 channels last)"},
+      {copy + " --input " + (dir / "fortran.npy") + " --out " + out + " --arg 1",
+       "'" + (dir / "fortran.npy") + "' its header is in Fortran order, which is not served (only C order)"},
+      {copy + " --input " + text.substr(0, text.size() - 4) + ".npy --out " + out + " --arg 1", "cannot open"},
+      {example("volume.cl") + " --input " + f4_npy + " --out " + out,
+       "takes an array of shape planes x rows x width x channels"},
       // What the runtime's sampler parser refuses, with its message.
       {example("tile.cl") + ok + " --arg 1 --sampler CLAMP",
        "--sampler 'CLAMP': " + std::string(texelcall_status_string(TEXELCALL_ERR_SAMPLER_SYNTAX))},
@@ -494,6 +522,94 @@ TEST(RunPng, SignedNormalisedCodesScaleExactly) {
     wrong += got.rgba[size_t(i) * 4] != want;
   }
   EXPECT_EQ(wrong, 0u);
+}
+
+// .npy images hold the stored channel values: float and half data with NaN
+// payloads, -0, infinities and denormals, and integers with negatives, go
+// through a copy kernel bit for bit, their format from dtype and channels
+// or from --format; 3D images take planes x rows x width x channels.
+TEST(RunNpy, StoredValuesGoInAndComeOutBitForBit) {
+  Dir dir;
+  std::ofstream(dir / "copyf.cl")
+      << "__kernel void c(__read_only image2d_t s, __write_only image2d_t d) {\n"
+         "  int2 p = (int2)(get_global_id(0), get_global_id(1)); write_imagef(d, p, read_imagef(s, p)); }\n";
+  std::ofstream(dir / "copyi.cl")
+      << "__kernel void c(__read_only image2d_t s, __write_only image2d_t d) {\n"
+         "  int2 p = (int2)(get_global_id(0), get_global_id(1)); write_imagei(d, p, read_imagei(s, p)); }\n";
+  std::ofstream(dir / "copy3.cl") << "__kernel void c(__read_only image3d_t s, __write_only image3d_t d) {\n"
+                                     "  int4 p = (int4)(get_global_id(0), get_global_id(1), get_global_id(2), 0);\n"
+                                     "  write_imageui(d, p, read_imageui(s, p)); }\n";
+  auto bits = [](std::vector<uint64_t> shape, char kind, int bytes, const std::vector<uint32_t>& values) {
+    common::NpyArray a{kind, bytes, shape, {}};
+    size_t n = 1;
+    for (const uint64_t d : shape) n *= size_t(d);
+    for (size_t k = 0; k < n; ++k) {
+      // Integers vary from one round of the values to the next.
+      const uint32_t v = values[k % values.size()] + (kind == 'f' ? 0 : uint32_t(k / values.size()));
+      a.data.insert(a.data.end(), reinterpret_cast<const unsigned char*>(&v),
+                    reinterpret_cast<const unsigned char*>(&v) + bytes);
+    }
+    return a;
+  };
+  // Quiet NaNs with payloads, -0, infinities, denormals, the largest values
+  // (signalling half NaNs come back quiet: read_imagef widens them).
+  const std::vector<uint32_t> floats = {0x7fc00001, 0xffc12345, 0x80000000, 0x7f800000, 0xff800000, 0x00000001,
+                                        0x807fffff, 0x7f7fffff, 0x3f800000, 0xbf800000, 0x00800000};
+  const std::vector<uint32_t> halves = {0x7e01, 0xfe3f, 0x8000, 0x7c00, 0xfc00, 0x0001, 0x83ff, 0x7bff, 0x3c00, 0xbc00};
+  const std::vector<uint32_t> ints = {0x80000000, 0xffffffff, 0, 1, 0x7fffffff, 0xfffffffe};
+  const struct {
+    const char* kernel;
+    std::string format;  // --format, "" for the one the array gives
+    common::NpyArray in;
+    const char* inferred;  // the output's format is the input's
+  } kCases[] = {
+      {"copyf.cl", "", bits({5, 7, 4}, 'f', 4, floats), "RGBA_FLOAT"},
+      {"copyf.cl", "", bits({3, 9, 1}, 'f', 4, floats), "R_FLOAT"},
+      {"copyf.cl", "", bits({6, 5, 2}, 'f', 2, halves), "RG_HALF_FLOAT"},
+      {"copyf.cl", " --format luminance,half_float", bits({6, 5, 1}, 'f', 2, halves), nullptr},
+      {"copyi.cl", "", bits({4, 3, 4}, 'i', 4, ints), "RGBA_SIGNED_INT32"},
+      {"copyi.cl", " --format RGBA_SIGNED_INT16", bits({4, 3, 4}, 'i', 2, ints), nullptr},
+      {"copyi.cl", " --format R_SIGNED_INT8", bits({4, 3, 1}, 'i', 1, ints), nullptr},
+      {"copyf.cl", "", bits({4, 3, 4}, 'u', 1, ints), "RGBA_UNORM_INT8"},
+      {"copyf.cl", " --format BGRA_UNORM_INT8", bits({4, 3, 4}, 'u', 1, ints), nullptr},
+      {"copyf.cl", "", bits({4, 3, 2}, 'i', 2, ints), "RG_SNORM_INT16"},
+      {"copy3.cl", " --format RGBA_UNSIGNED_INT16", bits({3, 4, 5, 4}, 'u', 2, ints), nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.kernel) + c.format + " " + c.in.dtype() + " " + std::to_string(c.in.shape[0]));
+    std::string error;
+    ASSERT_TRUE(common::write_npy(dir / "in.npy", c.in, &error)) << error;
+    const Result r = run(
+        dir, (dir / c.kernel) + c.format + " --input " + (dir / "in.npy") + " --out " + (dir / "out.npy") + " --quiet");
+    ASSERT_EQ(r.status, 0) << r.err;
+    common::NpyArray got;
+    ASSERT_TRUE(common::read_npy(dir / "out.npy", &got, &error)) << error;
+    EXPECT_EQ(got.dtype(), c.in.dtype());
+    EXPECT_EQ(got.shape, c.in.shape);
+    EXPECT_TRUE(got.data == c.in.data);
+  }
+}
+
+// numpy's own files in, and ours read by numpy (when python3-numpy is installed).
+TEST(RunNpy, NumpyReadsAndWritesTheSameFiles) {
+  if (std::system("/usr/bin/python3 -c 'import numpy' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-numpy is not installed";
+  Dir dir;
+  std::ofstream(dir / "neg.cl")
+      << "__kernel void n(__read_only image2d_t s, __write_only image2d_t d) {\n"
+         "  int2 p = (int2)(get_global_id(0), get_global_id(1)); write_imagef(d, p, -read_imagef(s, p)); }\n";
+  std::ofstream(dir / "np.py")
+      << "import numpy as np, subprocess, sys\n"
+         "a = np.arange(6 * 5 * 4, dtype=np.uint32).view(np.float32).reshape(6, 5, 4).copy()\n"
+         "a.view(np.uint32)[0, 0] = [0x7fc00001, 0xff800000, 0x80000000, 0x00000001]\n"
+         "np.save(sys.argv[1] + '/in.npy', a)\n"
+         "r = subprocess.run([sys.argv[2], sys.argv[1] + '/neg.cl', '--input', sys.argv[1] + '/in.npy', '--out',\n"
+         "                    sys.argv[1] + '/out.npy', '--quiet'])\n"
+         "b = np.load(sys.argv[1] + '/out.npy')\n"
+         "want = a.view(np.uint32) ^ np.uint32(0x80000000)\n"
+         "sys.exit(0 if r.returncode == 0 and b.dtype == np.float32 and b.shape == a.shape and\n"
+         "         (b.view(np.uint32) == want).all() else 1)\n";
+  EXPECT_EQ(std::system(("/usr/bin/python3 " + (dir / "np.py") + " " + dir.path() + " " + kRun).c_str()), 0);
 }
 
 // Buffers lie between inaccessible pages: the first access past either end

@@ -237,6 +237,81 @@ void store_picture(const Picture& p, Image* im) {
       }
 }
 
+namespace {
+
+// The element kind ('u', 'i', 'f') of each channel type's storage.
+char kind_of(uint32_t type) {
+  switch (type) {
+    case TEXELCALL_CL_SNORM_INT8:
+    case TEXELCALL_CL_SNORM_INT16:
+    case TEXELCALL_CL_SIGNED_INT8:
+    case TEXELCALL_CL_SIGNED_INT16:
+    case TEXELCALL_CL_SIGNED_INT32: return 'i';
+    case TEXELCALL_CL_HALF_FLOAT:
+    case TEXELCALL_CL_FLOAT: return 'f';
+    default: return 'u';
+  }
+}
+
+}  // namespace
+
+bool format_of_array(const common::NpyArray& a, Format* out, std::string* error) {
+  const uint64_t c = a.shape.empty() ? 0 : a.shape.back();
+  const char* order = c == 1 ? "R" : c == 2 ? "RG" : c == 4 ? "RGBA" : nullptr;
+  if (!order || (a.shape.size() != 3 && a.shape.size() != 4)) {
+    *error =
+        "an array of shape rows x width x channels or planes x rows x width x channels, with 1, 2 or 4 "
+        "channels, gives a format; give --format for others";
+    return false;
+  }
+  const char* kTypes[3][3] = {{"UNORM_INT8", "UNORM_INT16", "UNSIGNED_INT32"},
+                              {"SNORM_INT8", "SNORM_INT16", "SIGNED_INT32"},
+                              {nullptr, "HALF_FLOAT", "FLOAT"}};
+  const char* type = kTypes[a.kind == 'u' ? 0 : a.kind == 'i' ? 1 : 2][a.bytes == 1 ? 0 : a.bytes == 2 ? 1 : 2];
+  return type && parse_format(std::string(order) + "_" + type, out);
+}
+
+bool array_fits(const common::NpyArray& a, const Format& format, std::string* error) {
+  texelcall_format_caps caps;
+  texelcall_format_caps_of(format.order, format.type, &caps);
+  const std::string dtype = common::NpyArray{kind_of(format.type), int(caps.bytes_per_channel), {}, {}}.dtype();
+  if (a.shape.size() < 3 || a.shape.back() != caps.channels || a.dtype() != dtype) {
+    std::string shape;
+    for (const uint64_t n : a.shape) shape += (shape.empty() ? "" : "x") + std::to_string(n);
+    *error = "an array of dtype " + a.dtype() + " and shape " + (shape.empty() ? "()" : shape) + " is not format " +
+             format.name + " (dtype " + dtype + ", " + std::to_string(caps.channels) + " channels last)";
+    return false;
+  }
+  return true;
+}
+
+void store_array(const common::NpyArray& a, Image* im) {
+  const size_t row = size_t(im->width) * im->pixel_bytes;
+  const uint32_t planes = im->depth * im->layers;
+  for (uint32_t plane = 0; plane < planes; ++plane)
+    for (uint32_t y = 0; y < im->height; ++y)
+      std::memcpy(im->pixels + plane * im->slice_pitch + y * im->row_pitch,
+                  a.data.data() + (size_t(plane) * im->height + y) * row, row);
+}
+
+common::NpyArray array_of(const Image& im) {
+  texelcall_format_caps caps;
+  texelcall_format_caps_of(im.format.order, im.format.type, &caps);
+  common::NpyArray a{kind_of(im.format.type), int(caps.bytes_per_channel), {}, {}};
+  const uint32_t planes = im.depth * im.layers;
+  if (im.shape == Shape::image3d || im.shape == Shape::image2d_array || im.shape == Shape::image2d_array_depth)
+    a.shape = {planes, im.height, im.width, caps.channels};
+  else
+    a.shape = {uint64_t(im.height) * planes, im.width, caps.channels};
+  const size_t row = size_t(im.width) * im.pixel_bytes;
+  a.data.resize(row * im.height * planes);
+  for (uint32_t plane = 0; plane < planes; ++plane)
+    for (uint32_t y = 0; y < im.height; ++y)
+      std::memcpy(a.data.data() + (size_t(plane) * im.height + y) * row,
+                  im.pixels + plane * im.slice_pitch + y * im.row_pitch, row);
+  return a;
+}
+
 int png_channels_of(uint32_t order) {
   // The stored channels of the order's formats (they all store as many).
   for (size_t i = 0; i < texelcall_format_count(); ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/npy.h"
 #include "texelcall/descriptor.h"
 #include "texelcall/image_types.h"
 
@@ -70,6 +71,25 @@ Picture test_picture(uint32_t n);
 // get value / max (sRGB formats stored undecoded, so that the stored bytes
 // are the picture's), integer formats the value itself.
 void store_picture(const Picture& p, Image* image);
+
+// .npy arrays hold an image's stored channel values exactly: shape
+// rows x width x channels (2D, 1D with one row, 1D arrays with a row per
+// layer) or planes x rows x width x channels (3D, 2D arrays), dtype the
+// channel type's storage (UNORM/UNSIGNED: u, SNORM/SIGNED: i, HALF_FLOAT
+// f2, FLOAT f4).
+//
+// The format an array gives without --format: RGBA, RG or R for 4, 2 or 1
+// channels; UNORM_INT8 / UNORM_INT16 / UNSIGNED_INT32 for u1 / u2 / u4,
+// SNORM_INT8 / SNORM_INT16 / SIGNED_INT32 for i1 / i2 / i4, HALF_FLOAT and
+// FLOAT for f2 and f4. False with a reason.
+bool format_of_array(const common::NpyArray& a, Format* out, std::string* error);
+// False with a reason when the array's dtype or channels are not the
+// format's.
+bool array_fits(const common::NpyArray& a, const Format& format, std::string* error);
+// Copies the array's elements into the image (of the array's size).
+void store_array(const common::NpyArray& a, Image* image);
+// The image's stored channel values as an array.
+common::NpyArray array_of(const Image& image);
 
 // PNG channels for a channel order: grey-alpha for RG, RGBA for the
 // four-channel orders, grey otherwise.

@@ -132,7 +132,7 @@ const struct Option {
 } kOptions[] = {
     {"--kernel", "NAME", "the kernel to run (needed when the file defines several)",
      [](S& s, V, V v) { s.kernel_name = v; }},
-    {"--input", "IN.png", "a read_only image from a PNG file (repeatable)",
+    {"--input", "IN.png|IN.npy", "a read_only image from a PNG file or a NumPy array of its stored values (repeatable)",
      [](S& s, V, V v) {
        s.inputs.push_back(Input{v, 0, int(s.formats.size()) - 1});
      }},
@@ -141,7 +141,8 @@ const struct Option {
        s.inputs.push_back(
            Input{"", uint32_t(number(o, v, 8, 4096, "a side from 8 to 4096")), int(s.formats.size()) - 1});
      }},
-    {"--out", "OUT.png", "a write_only image, written as PNG (repeatable)",
+    {"--out", "OUT.png|OUT.npy",
+     "a write_only image, written as PNG or as a NumPy array of its stored values (repeatable)",
      [](S& s, V, V v) {
        s.outs.push_back(Out{v, int(s.formats.size()) - 1});
      }},

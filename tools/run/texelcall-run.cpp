@@ -141,6 +141,8 @@ std::string dims_text(const std::vector<uint64_t>& v) {
   return text;
 }
 
+bool is_npy(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".npy") == 0; }
+
 bool is_output(const tp::Param& p) { return p.kind == tp::ParamKind::image && p.access == "write_only"; }
 
 // The bitcode modules: installed beside texelcall-run's library directory,
@@ -162,6 +164,7 @@ struct Run {
   explicit Run(const run::Settings& settings) : s(settings) {}
   const run::Settings& s;
   std::vector<run::Picture> pictures;
+  std::vector<common::NpyArray> arrays;  // of .npy inputs, beside their (empty) pictures
   std::vector<std::unique_ptr<Output>> out_files;
   std::vector<Buffer> buffers;
   std::vector<std::unique_ptr<run::Image>> images, outputs;
@@ -173,6 +176,13 @@ struct Run {
   // Inputs are read before anything is compiled: a bad picture stops here.
   void read_inputs() {
     for (const run::Input& in : s.inputs) {
+      arrays.emplace_back();
+      if (is_npy(in.path)) {
+        std::string error;
+        if (!common::read_npy(in.path, &arrays.back(), &error)) fail(error);
+        pictures.emplace_back();
+        continue;
+      }
       if (in.path.empty()) {
         pictures.push_back(run::test_picture(in.side));
         continue;
@@ -228,6 +238,7 @@ struct Run {
     if (!run::parse_shape(p.type, &shape)) fail("parameter '" + p.name + "' (" + p.type + ") is not served");
     const size_t k = images.size();
     const run::Picture& pic = pictures[k];
+    if (is_npy(s.inputs[k].path)) return bind_array(i, p, shape, k);
     const run::Format format =
         format_named(s.format_of(s.inputs[k].format), pic.bits == 16 ? "RGBA_UNORM_INT16" : "RGBA_UNORM_INT8");
     const std::string src = s.inputs[k].path.empty() ? "the test picture" : "'" + s.inputs[k].path + "'";
@@ -243,6 +254,34 @@ struct Run {
     if (!run::make_image(im.get(), format, shape, pic.width, h, d, &error))
       fail("parameter '" + p.name + "' from " + src + ": " + error);
     run::store_picture(pic, im.get());
+    if (!first_in) first_in = im.get();
+    bind_image(i, std::move(im), &images);
+  }
+
+  // A .npy input: its format from --format or from its dtype and
+  // channels, its size from its shape.
+  void bind_array(size_t i, const tp::Param& p, run::Shape shape, size_t k) {
+    const common::NpyArray& a = arrays[k];
+    const std::string what = "parameter '" + p.name + "' from '" + s.inputs[k].path + "': ";
+    run::Format format;
+    std::string error;
+    const std::string named = s.format_of(s.inputs[k].format);
+    if (named.empty() ? !run::format_of_array(a, &format, &error)
+                      : (format = format_named(named, ""), !run::array_fits(a, format, &error)))
+      fail(what + error);
+    const bool planes =
+        shape == run::Shape::image3d || shape == run::Shape::image2d_array || shape == run::Shape::image2d_array_depth;
+    if (a.shape.size() != (planes ? 4u : 3u))
+      fail(what + "a " + p.type + " takes an array of shape " +
+           (planes ? "planes x rows x width x channels" : "rows x width x channels"));
+    const uint64_t w = a.shape[a.shape.size() - 2], h = a.shape[a.shape.size() - 3], d = planes ? a.shape[0] : 1;
+    auto im = std::make_unique<run::Image>();
+    if (w > UINT32_MAX || h > UINT32_MAX || d > UINT32_MAX ||
+        !run::make_image(im.get(), format, shape, uint32_t(w), uint32_t(h), uint32_t(d), &error))
+      fail(what + (error.empty() ? "size too large" : error));
+    if (uint64_t(im->width) * im->height * im->depth * im->layers * im->pixel_bytes != a.data.size())
+      fail(what + "a " + p.type + " has one row: the array must be 1 x width x channels");
+    run::store_array(a, im.get());
     if (!first_in) first_in = im.get();
     bind_image(i, std::move(im), &images);
   }
@@ -360,6 +399,13 @@ struct Run {
   void write_outputs() {
     for (size_t o = 0; o < outputs.size(); ++o) {
       const run::Image& im = *outputs[o];
+      if (is_npy(s.outs[o].path)) {
+        std::string error;
+        if (!common::write_npy(out_files[o]->target(), run::array_of(im), &error))
+          fail(out_files[o]->file.named(error));
+        out_files[o]->commit();
+        continue;
+      }
       int channels = run::png_channels_of(im.format.order);
       static const char* const kChannels[] = {"grey", "grey-alpha", "rgb", "rgba"};
       for (int c = 0; c < 4; ++c)
