@@ -72,7 +72,8 @@ class [[nodiscard]] Result {
 };
 
 // What a parameter is, from the argument metadata.
-enum class ParamKind { image, sampler, scalar, buffer };
+// aggregate: a struct or union passed by value.
+enum class ParamKind { image, sampler, scalar, buffer, aggregate };
 
 struct Param {
   std::string name;       // kernel_arg_name
@@ -85,10 +86,15 @@ struct Param {
   // Scalars and vectors: element kind and lanes, from the base type's name.
   bool is_float = false, is_signed = false;
   int element_bits = 0, lanes = 1;
+  // Aggregates: the bytes of the struct or union in the kernel's layout
+  // (its size and padding under the target's data layout), which the
+  // binding's bytes must match.
+  uint64_t bytes = 0;
 };
 
 // A value bound to a parameter: raw bytes, little-endian, of the element
-// type times lanes (scalars and vectors; 3 lanes take the room of 4), or a
+// type times lanes (scalars and vectors; 3 lanes take the room of 4), the
+// struct's or union's bytes in the kernel's layout (aggregates), or a
 // pointer-sized value (images: the descriptor's address; buffers: the
 // pointer; samplers: the sampler value).
 struct Binding {

@@ -158,6 +158,12 @@ Result<std::vector<Param>> read_params(const llvm::Function& f) {
       if (p.address_space != 1 && p.address_space != 2)
         return Status::failure(what + " is a pointer into memory no argument can bind");
       p.kind = ParamKind::buffer;
+    } else if (f.hasParamAttribute(i, llvm::Attribute::ByVal) || f.getArg(i)->getType()->isAggregateType()) {
+      // A struct or union by value: in memory (byval) or, where the ABI
+      // coerces it, as one first-class aggregate.
+      llvm::Type* t = f.hasParamAttribute(i, llvm::Attribute::ByVal) ? f.getParamByValType(i) : f.getArg(i)->getType();
+      p.bytes = f.getParent()->getDataLayout().getTypeAllocSize(t);
+      p.kind = ParamKind::aggregate;
     } else {
       // A scalar or vector of a built-in type: char, uchar, ..., float4, by
       // its name or (typedefs) its base type's.
@@ -266,6 +272,22 @@ Status bind_arguments(llvm::Module& m, llvm::StringRef name, const std::vector<P
   for (unsigned i = 0; i < kernel->arg_size(); ++i) {
     llvm::Type* t = kernel->getArg(i)->getType();
     const Binding& v = bindings[i];
+    if (params[i].kind == ParamKind::aggregate) {
+      // The bytes in a constant global of the kernel's alignment: passed by
+      // its address (byval) or loaded as the coerced aggregate.
+      if (v.bytes.size() != params[i].bytes)
+        return Status::failure("kernel '" + name.str() + "': parameter '" + params[i].name + "' (" + params[i].type +
+                               ") is " + std::to_string(params[i].bytes) + " bytes, " + std::to_string(v.bytes.size()) +
+                               " were bound");
+      llvm::Constant* init = llvm::ConstantDataArray::get(c, llvm::ArrayRef<uint8_t>(v.bytes.data(), v.bytes.size()));
+      auto* g = new llvm::GlobalVariable(m, init->getType(), true, llvm::GlobalValue::PrivateLinkage, init);
+      g->setAlignment(llvm::Align(std::max<uint64_t>(16, kernel->getParamAlign(i).valueOrOne().value())));
+      if (kernel->hasParamAttribute(i, llvm::Attribute::ByVal))
+        args.push_back(llvm::ConstantExpr::getBitCast(g, t));
+      else
+        args.push_back(b.CreateLoad(t, llvm::ConstantExpr::getBitCast(g, t->getPointerTo())));
+      continue;
+    }
     if (params[i].kind != ParamKind::scalar) {
       llvm::Constant* addr = llvm::ConstantInt::get(i64, v.pointer);
       args.push_back(t->isPointerTy() ? llvm::ConstantExpr::getIntToPtr(addr, t)

@@ -425,4 +425,64 @@ define void @k(i32 %n, <3 x float> %v, double %d, float addrspace(1)* %out, i8 a
   EXPECT_FALSE(tp::bind_arguments(*again, "k", std::vector<tp::Param>(1), {}).ok());
 }
 
+// Structs and unions by value: read as aggregates of their layout's size,
+// bound as a constant global of their bytes, passed by its address (byval)
+// or loaded whole where the ABI coerces them into one aggregate value.
+TEST_F(Passes, AggregatesBindFromTheirBytes) {
+  const std::string ir = R"IR(
+target datalayout = "e-m:e-p270:32:32-p271:32:32-p272:64:64-i64:64-f80:128-n8:16:32:64-S128"
+%struct.S = type { i32, double, <4 x float> }
+define spir_kernel void @k(%struct.S* byval(%struct.S) align 16 %s, [2 x i64] %c) !kernel_arg_addr_space !1
+    !kernel_arg_access_qual !2 !kernel_arg_type !3 !kernel_arg_base_type !3 !kernel_arg_type_qual !4
+    !kernel_arg_name !5 {
+  ret void
+}
+!1 = !{i32 0, i32 0}
+!2 = !{!"none", !"none"}
+!3 = !{!"S", !"C"}
+!4 = !{!"", !""}
+!5 = !{!"s", !"c"}
+)IR";
+  auto m = parse(ir);
+  ASSERT_TRUE(m);
+  tp::Result<std::vector<tp::Param>> params = tp::read_params(*m->getFunction("k"));
+  ASSERT_TRUE(params.ok()) << params.message();
+  ASSERT_EQ(params->size(), 2u);
+  EXPECT_EQ((*params)[0].kind, tp::ParamKind::aggregate);
+  EXPECT_EQ((*params)[0].bytes, 32u);
+  EXPECT_EQ((*params)[1].kind, tp::ParamKind::aggregate);
+  EXPECT_EQ((*params)[1].bytes, 16u);
+  std::vector<tp::Binding> bindings(2);
+  for (unsigned char k = 0; k < 32; ++k) bindings[0].bytes.push_back(uint8_t(k * 7 + 1));
+  for (unsigned char k = 0; k < 16; ++k) bindings[1].bytes.push_back(uint8_t(200 - k));
+  ASSERT_TRUE(tp::bind_arguments(*m, "k", *params, bindings).ok());
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  std::vector<const llvm::CallInst*> c = calls(*m->getFunction(tp::kItemName));
+  ASSERT_EQ(c.size(), 1u);
+  // Each argument reaches a constant global holding the bytes: the byval
+  // one as its address, the coerced one through a load of the whole value.
+  for (unsigned i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const llvm::Value* v = c[0]->getArgOperand(i);
+    if (const auto* load = llvm::dyn_cast<llvm::LoadInst>(v)) {
+      EXPECT_EQ(i, 1u);
+      v = load->getPointerOperand();
+    }
+    const auto* g = llvm::dyn_cast<llvm::GlobalVariable>(v->stripPointerCasts());
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->isConstant());
+    EXPECT_GE(g->getAlignment(), 16u);
+    const auto* data = llvm::dyn_cast<llvm::ConstantDataArray>(g->getInitializer());
+    ASSERT_NE(data, nullptr);
+    const llvm::StringRef raw = data->getRawDataValues();
+    EXPECT_EQ(std::vector<unsigned char>(raw.begin(), raw.end()), bindings[i].bytes);
+  }
+  // A file of another size is refused with both sizes.
+  auto again = parse(ir);
+  ASSERT_TRUE(again);
+  bindings[1].bytes.pop_back();
+  EXPECT_EQ(tp::bind_arguments(*again, "k", *params, bindings).message(),
+            "kernel 'k': parameter 'c' (C) is 16 bytes, 15 were bound");
+}
+
 }  // namespace

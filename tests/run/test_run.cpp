@@ -247,6 +247,10 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
   const std::string uchars =
       write("uchars.cl", "__kernel void k(__global int* p, uchar v, char4 w) { p[0] = v + w.x; }\n");
   const std::string text = write("text.png", "not a picture");
+  const std::string by_value = write("struct.cl",
+                                     "typedef struct { int a; double b; } S;\n"
+                                     "__kernel void k(__global int* p, S s) { p[0] = s.a; }\n");
+  const std::string twelve = write("twelve.bin", std::string(12, 'x'));
   auto array = [&](const std::string& name, char kind, int bytes, std::vector<uint64_t> shape) {
     common::NpyArray a{kind, bytes, shape, {}};
     size_t n = size_t(bytes);
@@ -304,6 +308,10 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {uchars + " --out-buffer " + out + ":4 --global 1 --arg 1 --arg 0,1,2,-129", "-129 is out of range for char"},
       {uchars + " --out-buffer " + out + ":4 --global 1 --arg 1 --arg 0x", "'0x' is not an integer"},
       {copy + ok + " --arg 1 --bogus", "unknown option '--bogus'"},
+      {by_value + " --out-buffer " + out + ":4 --global 1",
+       "takes 1 struct or union by value but 0 --arg-file were given"},
+      {by_value + " --out-buffer " + out + ":4 --global 1 --arg-file " + twelve,
+       "--arg-file '" + twelve + "' for parameter 's' (S): the kernel's layout takes 16 bytes, the file holds 12"},
       {copy + " --input " + rgb_npy + " --out " + out + " --arg 1",
        "parameter 's' from '" + rgb_npy +
            "': an array of shape rows x width x channels or planes x rows x width x "
@@ -522,6 +530,50 @@ TEST(RunPng, SignedNormalisedCodesScaleExactly) {
     wrong += got.rgba[size_t(i) * 4] != want;
   }
   EXPECT_EQ(wrong, 0u);
+}
+
+// Structs and unions by value take a file's bytes in the kernel's layout:
+// padding, nested structs, arrays and vectors where the C layout puts them.
+TEST(RunStructs, StructsAndUnionsBindFromTheirBytes) {
+  Dir dir;
+  std::ofstream(dir / "s.cl")
+      << "typedef struct { char c; float4 v; short s; struct { uchar k[3]; double d; } in; } S;\n"
+         "typedef union { float f; uint u; } U;\n"
+         "__kernel void k(__global float* o, S s, int n, U u, __global uint* w) {\n"
+         "  int i = get_global_id(0);\n"
+         "  o[i] = s.c + s.v[i % 4] * n + s.s + s.in.k[i % 3] + (float)s.in.d;\n"
+         "  w[i] = u.u + sizeof(S); }\n";
+  // The layout of S: c at 0, v at 16, s at 32, in.k at 40, in.d at 48; 64
+  // bytes (the float4's alignment).
+  std::string bytes(64, '\x77');
+  const float v[4] = {0.5f, -2.0f, 3.25f, 1e6f};
+  const short sh = -300;
+  const double d = 0.125;
+  bytes[0] = 5;
+  std::memcpy(&bytes[16], v, 16);
+  std::memcpy(&bytes[32], &sh, 2);
+  bytes[40] = 10, bytes[41] = 20, bytes[42] = char(250);
+  std::memcpy(&bytes[48], &d, 8);
+  std::ofstream(dir / "s.bin", std::ios::binary) << bytes;
+  const uint32_t u = 0xDEADBEEF;
+  std::ofstream(dir / "u.bin", std::ios::binary) << std::string(reinterpret_cast<const char*>(&u), 4);
+  for (const char* extra : {"", " --archives", " --no-specialise --threads 1"}) {
+    SCOPED_TRACE(extra);
+    const Result r = run(dir, (dir / "s.cl") + " --out-buffer " + (dir / "o.bin") + ":24 --arg-file " +
+                                  (dir / "s.bin") + " --arg 3 --arg-file " + (dir / "u.bin") + " --out-buffer " +
+                                  (dir / "w.bin") + ":24 --global 6 --quiet" + extra);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint32_t> o = words(dir / "o.bin"), w = words(dir / "w.bin");
+    ASSERT_EQ(o.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+      const unsigned char k[3] = {10, 20, 250};
+      const float want = float(5) + v[i % 4] * 3 + float(sh) + float(k[i % 3]) + float(d);
+      uint32_t want_bits;
+      std::memcpy(&want_bits, &want, 4);
+      EXPECT_EQ(o[size_t(i)], want_bits) << i;
+      EXPECT_EQ(w[size_t(i)], u + 64) << i;
+    }
+  }
 }
 
 // .npy images hold the stored channel values: float and half data with NaN

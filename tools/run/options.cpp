@@ -148,6 +148,8 @@ const struct Option {
      }},
     {"--arg", "VALUE", "a scalar or vector value, lanes separated by commas; one value fills every lane (repeatable)",
      [](S& s, V, V v) { s.args.push_back(v); }},
+    {"--arg-file", "FILE", "a struct or union by value: the file's bytes in the kernel's layout (repeatable)",
+     [](S& s, V, V v) { s.arg_files.push_back(v); }},
     {"--sampler", "MODE,NORMALISED,FILTER",
      "a sampler_t: MODE NONE, CLAMP_TO_EDGE, CLAMP, REPEAT, MIRRORED_REPEAT; NORMALISED true, false; FILTER "
      "NEAREST, LINEAR (repeatable)",
@@ -243,7 +245,8 @@ std::string usage() {
   }
   text +=
       "\nParameters are bound in order: read_only images from --input / --test-picture, write_only\n"
-      "images to --out, sampler_t from --sampler, scalars and vectors from --arg, __global and\n"
+      "images to --out, sampler_t from --sampler, scalars and vectors from --arg, structs and unions\n"
+      "from --arg-file, __global and\n"
       "__constant pointers from --buffer and --out-buffer in the order given. Output PNGs hold the\n"
       "slices or layers of 3D and array images one below the other.\n\nImage formats:";
   append_wrapped(&text, format_names(), 14, 2);

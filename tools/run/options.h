@@ -43,7 +43,7 @@ struct Settings {
   std::vector<std::string> formats;  // every --format, in order (served names)
   std::vector<Input> inputs;
   std::vector<Out> outs;
-  std::vector<std::string> args;
+  std::vector<std::string> args, arg_files;
   std::vector<uint64_t> samplers;  // sampler values, checked by the runtime
   std::vector<BufferOption> buffers;
   std::vector<uint64_t> global, local, size;

@@ -196,7 +196,7 @@ struct Run {
 
   // Counts per kind, so that a wrong number of values is named before any is used.
   void check_counts(const tp::Kernel& kernel) {
-    size_t n_in = 0, n_out = 0, n_args = 0, n_samplers = 0, n_buffers = 0;
+    size_t n_in = 0, n_out = 0, n_args = 0, n_samplers = 0, n_buffers = 0, n_files = 0;
     for (const tp::Param& p : kernel.params()) {
       if (p.kind == tp::ParamKind::image) {
         if (p.access == "read_write")
@@ -205,6 +205,7 @@ struct Run {
       }
       n_samplers += p.kind == tp::ParamKind::sampler;
       n_args += p.kind == tp::ParamKind::scalar;
+      n_files += p.kind == tp::ParamKind::aggregate;
       n_buffers += p.kind == tp::ParamKind::buffer;
     }
     const std::string name = "kernel '" + kernel.name() + "'";
@@ -217,6 +218,7 @@ struct Run {
     check(n_out, s.outs.size(), "write-only image", "write-only images", "--out");
     check(n_samplers, s.samplers.size(), "sampler", "samplers", "--sampler");
     check(n_args, s.args.size(), "scalar or vector value", "scalar or vector values", "--arg");
+    check(n_files, s.arg_files.size(), "struct or union by value", "structs or unions by value", "--arg-file");
     check(n_buffers, s.buffers.size(), "buffer", "buffers", "--buffer / --out-buffer");
   }
 
@@ -335,6 +337,13 @@ struct Run {
     bindings[i].pointer = reinterpret_cast<uint64_t>(b.data);
   }
 
+  void bind_aggregate(size_t i, const tp::Param& p, const std::string& path) {
+    bindings[i].bytes = read_file(path);
+    if (bindings[i].bytes.size() != p.bytes)
+      fail("--arg-file '" + path + "' for parameter '" + p.name + "' (" + p.type + "): the kernel's layout takes " +
+           std::to_string(p.bytes) + " bytes, the file holds " + std::to_string(bindings[i].bytes.size()));
+  }
+
   // Outputs are made writable before the kernel runs.
   void open_outputs() {
     for (const run::Out& o : s.outs) out_files.push_back(std::make_unique<Output>(o.path));
@@ -350,7 +359,7 @@ struct Run {
     bindings.assign(params.size(), tp::Binding());
     for (size_t i = 0; i < params.size(); ++i)
       if (params[i].kind == tp::ParamKind::image && !is_output(params[i])) bind_input(i, params[i]);
-    size_t arg_i = 0, sampler_i = 0;
+    size_t arg_i = 0, sampler_i = 0, file_i = 0;
     auto buffer = buffers.begin();
     for (size_t i = 0; i < params.size(); ++i) {
       const tp::Param& p = params[i];
@@ -361,6 +370,7 @@ struct Run {
         case tp::ParamKind::sampler: bindings[i].pointer = s.samplers[sampler_i++]; break;
         case tp::ParamKind::scalar: bindings[i].bytes = parse_value(p, s.args[arg_i++]); break;
         case tp::ParamKind::buffer: bind_buffer(i, *buffer++); break;
+        case tp::ParamKind::aggregate: bind_aggregate(i, p, s.arg_files[file_i++]); break;
       }
     }
   }
