@@ -283,7 +283,8 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {copy + ok + " --arg 1x", "is not a number"},
       {copy + ok + " --arg 1,2", "needs 1 comma-separated values"},
       {local + " --out-buffer " + out + ":4", "parameter 't' (int*) is __local memory"},
-      {rw + " --test-picture 8", "read_write image"},
+      {rw + " --test-picture 8", "takes 1 write-only or read_write image but 0 --out were given"},
+      {rw + " --out " + out, "takes 1 read-only or read_write image but 0 --input / --test-picture were given"},
       {barrier + " --out-buffer " + out + ":4", "calls barrier(unsigned int)"},
       {tiled + " --out-buffer " + out + ":256 --global 64 --local 16 --threads 1",
        "kernel 'k' uses the kernel-scope __local variable 'tile', which is not served until work-groups exist"},
@@ -574,6 +575,55 @@ TEST(RunStructs, StructsAndUnionsBindFromTheirBytes) {
       EXPECT_EQ(w[size_t(i)], u + 64) << i;
     }
   }
+}
+
+// A read_write image starts as its --input and is written to its --out; after
+// atomic_work_item_fence(CLK_IMAGE_MEM_FENCE) a work-item reads its own
+// writes. The same bits at one thread and on every core, linked or called.
+TEST(RunReadWrite, AnInPlaceFilterReadsItsOwnWritesAfterTheFence) {
+  Dir dir;
+  std::ofstream(dir / "rw.cl")
+      << "__kernel void f(__read_only image2d_t g, __read_write image2d_t im, float k) {\n"
+         "  int2 p = (int2)(get_global_id(0), get_global_id(1));\n"
+         "  write_imagef(im, p, read_imagef(im, p) * k + read_imagef(g, p).x);\n"
+         "  atomic_work_item_fence(CLK_IMAGE_MEM_FENCE, memory_order_acq_rel, memory_scope_work_item);\n"
+         "  write_imagef(im, p, read_imagef(im, p) * 2.0f - 1.0f); }\n";
+  common::NpyArray in{'f', 4, {9, 13, 4}, {}}, gain{'f', 4, {9, 13, 1}, {}};
+  std::vector<float> values, gains;
+  for (int k = 0; k < 9 * 13 * 4; ++k) values.push_back(std::ldexp(float(k % 37) - 18.5f, k % 11 - 5));
+  for (int k = 0; k < 9 * 13; ++k) gains.push_back(float(k) * 0.03125f - 1.0f);
+  in.data.resize(values.size() * 4);
+  std::memcpy(in.data.data(), values.data(), in.data.size());
+  gain.data.resize(gains.size() * 4);
+  std::memcpy(gain.data.data(), gains.data(), gain.data.size());
+  std::string error;
+  ASSERT_TRUE(common::write_npy(dir / "in.npy", in, &error)) << error;
+  ASSERT_TRUE(common::write_npy(dir / "gain.npy", gain, &error)) << error;
+  const float k = float(std::strtod("0.3", nullptr));
+  std::vector<uint32_t> want;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const float first = values[i] * k + gains[i / 4], second = first * 2.0f - 1.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &second, 4);
+    want.push_back(bits);
+  }
+  for (const char* extra : {"", " --threads 1", " --archives", " --no-specialise"}) {
+    SCOPED_TRACE(extra);
+    const Result r = run(dir, (dir / "rw.cl") + " --input " + (dir / "gain.npy") + " --input " + (dir / "in.npy") +
+                                  " --out " + (dir / "out.npy") + " --arg 0.3 --quiet" + extra);
+    ASSERT_EQ(r.status, 0) << r.err;
+    common::NpyArray got;
+    ASSERT_TRUE(common::read_npy(dir / "out.npy", &got, &error)) << error;
+    EXPECT_EQ(got.shape, in.shape);
+    std::vector<uint32_t> bits(got.data.size() / 4);
+    std::memcpy(bits.data(), got.data.data(), got.data.size());
+    EXPECT_EQ(bits, want);
+  }
+  // From a PNG and to one: the image takes the input's format and size.
+  const Result png = run(
+      dir, (dir / "rw.cl") + " --test-picture 16 --test-picture 16 --out " + (dir / "o.png") + " --arg 0.5 --quiet");
+  ASSERT_EQ(png.status, 0) << png.err;
+  EXPECT_EQ(read(dir / "o.png").width, 16u);
 }
 
 // .npy images hold the stored channel values: float and half data with NaN

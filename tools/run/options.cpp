@@ -245,10 +245,11 @@ std::string usage() {
   }
   text +=
       "\nParameters are bound in order: read_only images from --input / --test-picture, write_only\n"
-      "images to --out, sampler_t from --sampler, scalars and vectors from --arg, structs and unions\n"
-      "from --arg-file, __global and\n"
-      "__constant pointers from --buffer and --out-buffer in the order given. Output PNGs hold the\n"
-      "slices or layers of 3D and array images one below the other.\n\nImage formats:";
+      "images to --out, read_write images from the next --input and to the next --out, sampler_t\n"
+      "from --sampler, scalars and vectors from --arg, structs and unions from --arg-file, __global\n"
+      "and __constant pointers from --buffer and --out-buffer in the order given. Output PNGs hold\n"
+      "the slices or layers of 3D and array images one below the other; .npy files hold the stored\n"
+      "channel values, shape rows x width x channels or planes x rows x width x channels.\n\nImage formats:";
   append_wrapped(&text, format_names(), 14, 2);
   return text;
 }

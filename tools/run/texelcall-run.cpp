@@ -144,6 +144,7 @@ std::string dims_text(const std::vector<uint64_t>& v) {
 bool is_npy(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".npy") == 0; }
 
 bool is_output(const tp::Param& p) { return p.kind == tp::ParamKind::image && p.access == "write_only"; }
+bool is_read_write(const tp::Param& p) { return p.kind == tp::ParamKind::image && p.access == "read_write"; }
 
 // The bitcode modules: installed beside texelcall-run's library directory,
 // else in the build tree.
@@ -167,7 +168,8 @@ struct Run {
   std::vector<common::NpyArray> arrays;  // of .npy inputs, beside their (empty) pictures
   std::vector<std::unique_ptr<Output>> out_files;
   std::vector<Buffer> buffers;
-  std::vector<std::unique_ptr<run::Image>> images, outputs;
+  std::vector<std::unique_ptr<run::Image>> images, outputs;  // inputs (and read_write images), write-only images
+  std::vector<run::Image*> written;                          // what --out takes, in parameter order
   std::vector<tp::Binding> bindings;
   tp::Specialisation spec;
   const run::Image* first_in = nullptr;
@@ -197,11 +199,12 @@ struct Run {
   // Counts per kind, so that a wrong number of values is named before any is used.
   void check_counts(const tp::Kernel& kernel) {
     size_t n_in = 0, n_out = 0, n_args = 0, n_samplers = 0, n_buffers = 0, n_files = 0;
+    bool any_read_write = false;
     for (const tp::Param& p : kernel.params()) {
       if (p.kind == tp::ParamKind::image) {
-        if (p.access == "read_write")
-          fail("parameter '" + p.name + "' is a read_write image, which texelcall-run does not serve");
-        (is_output(p) ? n_out : n_in)++;
+        n_in += !is_output(p);  // a read_write image takes an --input and an --out
+        n_out += is_output(p) || is_read_write(p);
+        any_read_write |= is_read_write(p);
       }
       n_samplers += p.kind == tp::ParamKind::sampler;
       n_args += p.kind == tp::ParamKind::scalar;
@@ -214,6 +217,11 @@ struct Run {
         fail(name + " takes " + count_text(wanted, one, many) + " but " + std::to_string(given) + " " + option +
              (given == 1 ? " was" : " were") + " given");
     };
+    if (any_read_write) {
+      check(n_in, s.inputs.size(), "read-only or read_write image", "read-only or read_write images",
+            "--input / --test-picture");
+      check(n_out, s.outs.size(), "write-only or read_write image", "write-only or read_write images", "--out");
+    }
     check(n_in, s.inputs.size(), "read-only image", "read-only images", "--input / --test-picture");
     check(n_out, s.outs.size(), "write-only image", "write-only images", "--out");
     check(n_samplers, s.samplers.size(), "sampler", "samplers", "--sampler");
@@ -292,7 +300,7 @@ struct Run {
   void bind_output(size_t i, const tp::Param& p) {
     run::Shape shape;
     if (!run::parse_shape(p.type, &shape)) fail("parameter '" + p.name + "' (" + p.type + ") is not served");
-    const std::string positional = s.format_of(s.outs[outputs.size()].format);
+    const std::string positional = s.format_of(s.outs[written.size()].format);
     const run::Format f = !s.out_format.empty() ? format_named(s.out_format, "")
                           : !positional.empty() ? format_named(positional, "")
                           : first_in            ? first_in->format
@@ -316,11 +324,12 @@ struct Run {
     std::string error;
     if (w > UINT32_MAX || h > UINT32_MAX || d > UINT32_MAX ||
         !run::make_image(im.get(), f, shape, uint32_t(w), uint32_t(h), uint32_t(d), &error))
-      fail("parameter '" + p.name + "' for '" + s.outs[outputs.size()].path +
+      fail("parameter '" + p.name + "' for '" + s.outs[written.size()].path +
            "': " + (error.empty() ? "size too large" : error));
     texelcall_format_caps caps;
     texelcall_format_caps_of(f.order, f.type, &caps);
     if (!caps.writable) fail("parameter '" + p.name + "': format " + f.name + " cannot be written");
+    written.push_back(im.get());
     bind_image(i, std::move(im), &outputs);
   }
 
@@ -357,8 +366,12 @@ struct Run {
     const std::vector<tp::Param>& params = kernel.params();
     kernel_params = params;
     bindings.assign(params.size(), tp::Binding());
+    std::vector<run::Image*> read_write(params.size(), nullptr);
     for (size_t i = 0; i < params.size(); ++i)
-      if (params[i].kind == tp::ParamKind::image && !is_output(params[i])) bind_input(i, params[i]);
+      if (params[i].kind == tp::ParamKind::image && !is_output(params[i])) {
+        bind_input(i, params[i]);
+        if (is_read_write(params[i])) read_write[i] = images.back().get();
+      }
     size_t arg_i = 0, sampler_i = 0, file_i = 0;
     auto buffer = buffers.begin();
     for (size_t i = 0; i < params.size(); ++i) {
@@ -366,6 +379,7 @@ struct Run {
       switch (p.kind) {
         case tp::ParamKind::image:
           if (is_output(p)) bind_output(i, p);
+          if (read_write[i]) written.push_back(read_write[i]);  // initialised from its input, written after the run
           break;
         case tp::ParamKind::sampler: bindings[i].pointer = s.samplers[sampler_i++]; break;
         case tp::ParamKind::scalar: bindings[i].bytes = parse_value(p, s.args[arg_i++]); break;
@@ -379,8 +393,8 @@ struct Run {
   texelcall_ndrange range() const {
     std::vector<uint64_t> global = s.global;
     if (global.empty()) {
-      if (outputs.empty()) fail("no --global given and no output image to take the range from");
-      const run::Image& o = *outputs[0];
+      if (written.empty()) fail("no --global given and no output image to take the range from");
+      const run::Image& o = *written[0];
       if (o.shape == run::Shape::image1d || o.shape == run::Shape::image1d_buffer)
         global = {o.width};
       else if (o.shape == run::Shape::image1d_array)
@@ -407,8 +421,8 @@ struct Run {
 
   // Outputs, each through its temporary file.
   void write_outputs() {
-    for (size_t o = 0; o < outputs.size(); ++o) {
-      const run::Image& im = *outputs[o];
+    for (size_t o = 0; o < written.size(); ++o) {
+      const run::Image& im = *written[o];
       if (is_npy(s.outs[o].path)) {
         std::string error;
         if (!common::write_npy(out_files[o]->target(), run::array_of(im), &error))
