@@ -82,6 +82,9 @@ TEST(Npy, HeadersAreReadAsNumpyWritesThemAndRefusedOtherwise) {
       {file_of("{'descr' '<f4'}", 4), "no ':'"},
       {file_of("{'descr': '<f4' 'x'}", 4), "no ',' or '}'"},
       {file_of("{'descr': '<f4", 4), "not a string"},
+      // Quoted text reaches one-line messages: printable characters only.
+      {file_of("{'de\nscr': '<f4', 'fortran_order': False, 'shape': (1,)}", 4), "a key that is not a quoted string"},
+      {file_of("{'descr': '<f\x01', 'fortran_order': False, 'shape': (1,)}", 4), "'descr' that is not a string"},
       {{'N', 'U', 'M', 'P', 'Y', 1, 0, 0, 0, 0}, "is not a .npy file"},
   };
   for (const auto& c : kCases) {

@@ -97,6 +97,9 @@ class HeaderReader {
     const char quote = s_[at_++];
     const size_t end = s_.find(quote, at_);
     if (end == std::string::npos || end - at_ > 64) return false;
+    // Printable ASCII only: what is read may be quoted in a one-line message.
+    for (size_t k = at_; k < end; ++k)
+      if (s_[k] < 0x20 || s_[k] > 0x7e) return false;
     *out = s_.substr(at_, end - at_);
     at_ = end + 1;
     return true;

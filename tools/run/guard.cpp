@@ -5,7 +5,9 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -18,7 +20,7 @@ size_t page_size() {
   return page;
 }
 
-constexpr size_t kMaxWatched = 256;
+constexpr size_t kMaxWatched = 256, kMaxTemporaries = 256;
 
 // What the handler reads: filled before the kernel runs, each entry
 // published by its `used` flag.
@@ -30,7 +32,7 @@ struct Watched {
 };
 Watched watched[kMaxWatched];
 std::atomic<size_t> watched_count{0};
-std::atomic<const std::string*> temporaries[kMaxWatched];
+std::atomic<const std::string*> temporaries[kMaxTemporaries];
 char kernel_label[160];  // "texelcall-run: kernel 'K' "
 
 void say(const char* text) {
