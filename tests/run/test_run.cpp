@@ -756,6 +756,34 @@ TEST(RunGuards, AnAccessPastABufferNamesItAndLeavesNoOutput) {
   EXPECT_EQ(slurp(out), std::string(13, '\x01'));
 }
 
+// Images too end against an inaccessible page, their pixels aligned for
+// every access the library makes (16 bytes at least), whatever the size.
+TEST(RunGuards, ImagePixelsEndAgainstAnInaccessiblePage) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const struct {
+    const char* format;
+    run::Shape shape;
+    uint32_t w, h, d;
+  } kCases[] = {{"R_UNORM_INT8", run::Shape::image2d, 1, 1, 1},
+                {"RGBA_FLOAT", run::Shape::image2d, 7, 5, 1},
+                {"RG_HALF_FLOAT", run::Shape::image3d, 3, 4, 5},
+                {"R_SIGNED_INT16", run::Shape::image1d, 4097, 1, 1},
+                {"RGBA_UNORM_INT8", run::Shape::image2d, 1024, 1, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.format);
+    run::Format f;
+    ASSERT_TRUE(run::parse_format(c.format, &f));
+    run::Image im;
+    std::string error;
+    ASSERT_TRUE(run::make_image(&im, f, c.shape, c.w, c.h, c.d, &error)) << error;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(im.pixels);
+    const uint64_t bytes = im.slice_pitch * im.depth * im.layers;
+    EXPECT_EQ(im.storage.size(), bytes);
+    EXPECT_EQ((start + bytes) % page, 0u);
+    EXPECT_EQ(start % 16, 0u);
+  }
+}
+
 // SIGINT and SIGTERM during a run remove its temporary outputs.
 TEST(RunGuards, AStoppedRunLeavesNoTemporaryFiles) {
   Dir dir;

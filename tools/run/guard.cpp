@@ -152,7 +152,7 @@ void install_guard(const std::string& kernel_name) {
   sigaction(SIGTERM, &stop, nullptr);
 }
 
-void watch_block(const GuardedBlock& block, size_t index, const std::string& param) {
+void watch_block(const GuardedBlock& block, const char* what, size_t index, const std::string& param) {
   const size_t k = watched_count.load();
   if (k >= kMaxWatched) return;
   Watched& w = watched[k];
@@ -161,7 +161,8 @@ void watch_block(const GuardedBlock& block, size_t index, const std::string& par
   w.end = w.start + block.size();
   w.low = (w.start / page) * page - page;
   w.high = (w.end + page - 1) / page * page + page;
-  copy_text(w.label, sizeof w.label, " buffer " + std::to_string(index) + " (parameter '" + param + "')\n");
+  copy_text(w.label, sizeof w.label,
+            std::string(" ") + what + " " + std::to_string(index) + " (parameter '" + param + "')\n");
   w.used.store(true);
   watched_count.store(k + 1);
 }

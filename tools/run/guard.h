@@ -38,14 +38,16 @@ class GuardedBlock {
 // Installs the handlers (once; an alternate signal stack for the main
 // thread). A fault inside a guard page of a watched block prints
 //   texelcall-run: kernel 'K' wrote past the end of buffer N (parameter 'P')
+// (or "image N")
 // ("read", "before the start" as they apply), removes the registered
 // temporary files and exits with status 1; any other fault prints that the
 // kernel crashed, removes them and dies of the signal. SIGINT and SIGTERM
 // remove them and die of the signal.
 void install_guard(const std::string& kernel_name);
-// Watches a block as buffer `index` (the kernel argument's index, counted
-// from 0 as clSetKernelArg counts) of parameter `param`; up to 256 blocks.
-void watch_block(const GuardedBlock& block, size_t index, const std::string& param);
+// Watches a block as `what` ("buffer", "image") `index` (the kernel
+// argument's index, counted from 0 as clSetKernelArg counts) of parameter
+// `param`; up to 256 blocks.
+void watch_block(const GuardedBlock& block, const char* what, size_t index, const std::string& param);
 // Temporary files removed when a signal ends the run (up to 256); the
 // string must outlive the registration.
 void register_temporary(const std::string* path);

@@ -154,8 +154,11 @@ bool make_image(Image* im, const Format& format, Shape shape, uint32_t width, ui
   im->row_pitch = (uint64_t(width) * caps.bytes_per_pixel + 15) / 16 * 16;
   im->slice_pitch = im->row_pitch * height;
   const uint64_t bytes = im->slice_pitch * depth * layers;
-  im->storage.assign(bytes + 64, 0);
-  im->pixels = im->storage.data() + (64 - reinterpret_cast<uintptr_t>(im->storage.data()) % 64) % 64;
+  if (!im->storage.allocate(bytes)) {
+    *error = "cannot allocate " + std::to_string(bytes) + " bytes of pixels";
+    return false;
+  }
+  im->pixels = im->storage.data();
   im->descriptor_storage.reset(new unsigned char[sizeof(ImageDescriptor) + 16]());
   im->descriptor = reinterpret_cast<ImageDescriptor*>(
       im->descriptor_storage.get() + (16 - reinterpret_cast<uintptr_t>(im->descriptor_storage.get()) % 16) % 16);

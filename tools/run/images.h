@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/npy.h"
+#include "guard.h"
 #include "texelcall/descriptor.h"
 #include "texelcall/image_types.h"
 
@@ -42,8 +43,8 @@ struct Image {
   uint32_t width = 1, height = 1, depth = 1, layers = 1;  // depth: 3D slices; layers: array size
   uint32_t pixel_bytes = 0;
   uint64_t row_pitch = 0, slice_pitch = 0;
-  std::vector<unsigned char> storage;
-  unsigned char* pixels = nullptr;  // 64-byte aligned inside storage
+  GuardedBlock storage;             // between inaccessible pages, its end against one
+  unsigned char* pixels = nullptr;  // storage.data()
   std::unique_ptr<unsigned char[]> descriptor_storage;
   ImageDescriptor* descriptor = nullptr;
 };

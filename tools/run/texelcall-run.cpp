@@ -231,6 +231,7 @@ struct Run {
   }
 
   void bind_image(size_t i, std::unique_ptr<run::Image> im, std::vector<std::unique_ptr<run::Image>>* into) {
+    run::watch_block(im->storage, "image", i, kernel_params[i].name);
     bindings[i].pointer = reinterpret_cast<uint64_t>(im->descriptor);
     spec.constant_ranges.emplace_back(bindings[i].pointer, sizeof(ImageDescriptor));
     into->push_back(std::move(im));
@@ -342,7 +343,7 @@ struct Run {
            "': " + std::strerror(errno));
     b.data = b.block.data();
     if (!bytes.empty()) std::memcpy(b.data, bytes.data(), bytes.size());
-    run::watch_block(b.block, i, kernel_params[i].name);
+    run::watch_block(b.block, "buffer", i, kernel_params[i].name);
     bindings[i].pointer = reinterpret_cast<uint64_t>(b.data);
   }
 
