@@ -8,11 +8,15 @@
 //   Kernel: one kernel of a program, made by name. Only the code that kernel
 //   reaches is kept, the bitcode modules (the user's, then the library's) are
 //   linked in, and what it asks for that is not served is refused here,
-//   naming the kernel: work-group barriers, kernel-scope __local variables,
-//   __local parameters, built-ins nothing provides.
+//   naming the kernel: built-ins nothing provides.
 //   Kernel::build: the kernel specialised to the values bound to its
 //   parameters (image descriptors folded in where they stay unchanged),
 //   optimised at O3 and compiled by the JIT into one work-item function.
+//   Its kernel-scope __local variables and __local pointer parameters are
+//   laid out in one block per work-group (Built::local_memory() bytes, the
+//   launch's local_memory); a kernel that waits for its work-group (barrier,
+//   work_group_barrier, the work_group_* functions) is launched with
+//   TEXELCALL_LAUNCH_BARRIERS (Built::needs_barriers()).
 //
 // Every step that can fail returns a Status or a Result<T>: the value, or a
 // one-line message. A built Program is read-only: several threads may make
@@ -72,8 +76,15 @@ class [[nodiscard]] Result {
 };
 
 // What a parameter is, from the argument metadata.
-// aggregate: a struct or union passed by value.
-enum class ParamKind { image, sampler, scalar, buffer, aggregate };
+// aggregate: a struct or union passed by value; local: a __local pointer,
+// bound to its own part of the work-group's block.
+enum class ParamKind { image, sampler, scalar, buffer, aggregate, local };
+
+// The most __local memory one work-group has, in bytes (variables and
+// __local parameters together), and the alignment of each __local parameter
+// (the largest vector type's, as the launcher's block).
+inline constexpr uint64_t kMaxLocalMemory = 64 * 1024;
+inline constexpr uint64_t kLocalAlignment = 128;
 
 struct Param {
   std::string name;       // kernel_arg_name
@@ -96,10 +107,12 @@ struct Param {
 // type times lanes (scalars and vectors; 3 lanes take the room of 4), the
 // struct's or union's bytes in the kernel's layout (aggregates), or a
 // pointer-sized value (images: the descriptor's address; buffers: the
-// pointer; samplers: the sampler value).
+// pointer; samplers: the sampler value), or the bytes of a __local pointer's
+// memory.
 struct Binding {
   std::vector<unsigned char> bytes;
   uint64_t pointer = 0;
+  uint64_t local_bytes = 0;
 };
 
 struct BuildOptions {
@@ -129,8 +142,9 @@ struct Specialisation {
   uint64_t global_size[3] = {1, 1, 1};
   unsigned work_dim = 1;
   // A kernel that asks for no work-item value but its global id and size
-  // (and the work dimension) runs Built::coarsening work-items along x per
-  // call of its work-item function.
+  // (and the work dimension), and neither waits for its work-group nor has
+  // __local memory, runs Built::coarsening work-items along x per call of
+  // its work-item function.
   bool coarsen = false;
   std::string emit_llvm;  // non-empty: the optimised module is written here
 };
@@ -146,6 +160,11 @@ class Built {
   // Work-items per call along x: launch a range this many times narrower
   // (rounded up).
   unsigned coarsening() const;
+  // What the launch needs: TEXELCALL_LAUNCH_BARRIERS when true, and this many
+  // bytes of local_memory (0: none). The __local parameters are those of
+  // ParamKind::local.
+  bool needs_barriers() const;
+  uint64_t local_memory() const;
 
  private:
   friend class Kernel;
@@ -161,6 +180,8 @@ class Kernel {
   ~Kernel();
   const std::string& name() const;
   const std::vector<Param>& params() const;
+  // Whether the kernel waits for its work-group (as Built::needs_barriers).
+  bool needs_barriers() const;
   // One binding per parameter, in order.
   Result<Built> build(const std::vector<Binding>& bindings, const Specialisation& specialisation);
 

@@ -39,11 +39,6 @@ bool is_work_item(llvm::StringRef name) {
   return false;
 }
 
-// The built-ins that make a kernel wait for its work-group.
-bool is_barrier(llvm::StringRef name) {
-  return name.startswith("_Z7barrier") || name.startswith("_Z18work_group_barrier");
-}
-
 std::string describe(llvm::StringRef mangled) {
   const std::string d = llvm::demangle(mangled.str());
   return d == mangled ? d : d + " (" + mangled.str() + ")";
@@ -153,11 +148,9 @@ Result<std::vector<Param>> read_params(const llvm::Function& f) {
     } else if (p.type == "sampler_t") {
       p.kind = ParamKind::sampler;
     } else if (!p.type.empty() && p.type.back() == '*') {
-      if (p.address_space == 3)
-        return Status::failure(what + " is __local memory, which is not served until work-groups exist");
-      if (p.address_space != 1 && p.address_space != 2)
+      if (p.address_space != 1 && p.address_space != 2 && p.address_space != 3)
         return Status::failure(what + " is a pointer into memory no argument can bind");
-      p.kind = ParamKind::buffer;
+      p.kind = p.address_space == 3 ? ParamKind::local : ParamKind::buffer;
     } else if (f.hasParamAttribute(i, llvm::Attribute::ByVal) || f.getArg(i)->getType()->isAggregateType()) {
       // A struct or union by value: in memory (byval) or, where the ABI
       // coerces it, as one first-class aggregate.
@@ -201,33 +194,12 @@ void keep_only(llvm::Module& m, llvm::StringRef kernel) {
   });
 }
 
-Status check_local_variables(const llvm::Module& m, llvm::StringRef kernel) {
-  // clang gives a kernel-scope __local variable internal linkage and an
-  // undefined initialiser (any other variable is initialised, to zero if
-  // nothing else), in address space 3 on targets that have one. Unserved, it
-  // would be one object for every work-item of every thread: wrong as soon
-  // as two work-groups run at once.
-  for (const llvm::GlobalVariable& g : m.globals()) {
-    const bool local = g.getAddressSpace() == 3 ||
-                       (g.hasLocalLinkage() && g.hasInitializer() && llvm::isa<llvm::UndefValue>(g.getInitializer()));
-    if (!local || g.use_empty()) continue;
-    llvm::StringRef name = g.getName();
-    name.consume_front((kernel + ".").str());
-    return Status::failure("kernel '" + kernel.str() + "' uses the kernel-scope __local variable '" + name.str() +
-                           "', which is not served until work-groups exist");
-  }
-  return Status();
-}
-
 Status check_served(const llvm::Module& m, llvm::StringRef kernel,
                     const std::function<bool(llvm::StringRef)>& provided) {
   const std::string who = "kernel '" + kernel.str() + "'";
   std::vector<std::string> missing;
   for (const llvm::Function& f : m) {
     if (!f.isDeclaration() || f.isIntrinsic() || f.use_empty()) continue;
-    if (is_barrier(f.getName()))
-      return Status::failure(who + " calls " + describe(f.getName()) +
-                             ": work-group barriers are not served (the launcher runs work-items one after another)");
     if (!provided(f.getName())) missing.push_back(describe(f.getName()));
   }
   if (missing.empty()) return Status();
@@ -272,6 +244,10 @@ Status bind_arguments(llvm::Module& m, llvm::StringRef name, const std::vector<P
   for (unsigned i = 0; i < kernel->arg_size(); ++i) {
     llvm::Type* t = kernel->getArg(i)->getType();
     const Binding& v = bindings[i];
+    if (params[i].kind == ParamKind::local) {
+      args.push_back(llvm::Constant::getNullValue(t));  // lay_out_local_memory gives its place in the block
+      continue;
+    }
     if (params[i].kind == ParamKind::aggregate) {
       // The bytes in a constant global of the kernel's alignment: passed by
       // its address (byval) or loaded as the coerced aggregate.

@@ -17,6 +17,7 @@
 
 namespace llvm {
 class Function;
+class GlobalVariable;
 class Module;
 class TargetMachine;
 }  // namespace llvm
@@ -34,7 +35,7 @@ inline constexpr unsigned kCoarsening = 16;
 std::vector<llvm::Function*> kernels_of(llvm::Module& m);
 
 // A kernel's parameters from its argument metadata; refuses (naming the
-// kernel and the parameter) __local pointers and kinds nothing binds.
+// kernel and the parameter) kinds nothing binds.
 Result<std::vector<Param>> read_params(const llvm::Function& kernel);
 
 // Calls of __translate_sampler_initializer(i32 v) become v as the sampler
@@ -46,14 +47,9 @@ unsigned fold_sampler_initialisers(llvm::Module& m);
 // internal and the unused ones are dropped.
 void keep_only(llvm::Module& m, llvm::StringRef kernel);
 
-// A kernel-scope __local variable that `kernel` (alone in `m`, after
-// keep_only, before the library is linked in) uses, refused by name until
-// work-groups exist.
-Status check_local_variables(const llvm::Module& m, llvm::StringRef kernel);
-
 // What `kernel` (alone in `m`, after keep_only and linking) calls that is not
-// served: a work-group barrier, else the functions neither defined in `m` nor
-// `provided` (listed together). The message names the kernel.
+// served: the functions neither defined in `m` nor `provided` (listed
+// together). The message names the kernel.
 Status check_served(const llvm::Module& m, llvm::StringRef kernel,
                     const std::function<bool(llvm::StringRef)>& provided);
 
@@ -83,6 +79,22 @@ Folded fold_descriptor_loads(llvm::Module& m, llvm::ArrayRef<std::pair<uint64_t,
 // another (ids x = gx * factor ... up to global[0]). Returns `factor`, or 1
 // where the module is left as it was.
 unsigned coarsen(llvm::Module& m, const uint64_t global[3], unsigned work_dim, unsigned factor);
+
+// The work-group's __local block (local_memory.cpp).
+//
+// Whether `g` is a kernel-scope __local variable.
+bool is_local_variable(const llvm::GlobalVariable& g);
+// Whether `m` calls barrier, work_group_barrier or a work-group function.
+bool needs_barriers(const llvm::Module& m);
+// After bind_arguments: the kernel-scope __local variables `m` uses, each at
+// its alignment, then the __local pointer parameters, each its binding's
+// local_bytes at kLocalAlignment, laid out in one block; their uses become
+// texelcall_local_memory() + offset (one call at each using function's
+// entry, which LLVM may merge) and the item passes the parameters theirs.
+// Returns the block's bytes (0: `m` is left as it was); refuses more than
+// kMaxLocalMemory and a __local parameter bound to no bytes.
+Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef kernel, const std::vector<Param>& params,
+                                      const std::vector<Binding>& bindings);
 
 // LLVM's O3 pipeline for `tm`.
 void optimise(llvm::Module& m, llvm::TargetMachine* tm);

@@ -248,12 +248,15 @@ struct Kernel::State {
   std::string arch;
   std::shared_ptr<const Modules> modules;  // the program's
   size_t library_from = 0;                 // where the library's modules start in *modules
+  bool needs_barriers = false;
 };
 
 struct Built::State {
   std::unique_ptr<llvm::orc::LLJIT> jit;
   void (*item)(void*) = nullptr;
   unsigned coarsening = 1;
+  bool needs_barriers = false;
+  uint64_t local_memory = 0;
 };
 
 Result<Kernel> Program::kernel(const std::string& name) const {
@@ -278,13 +281,13 @@ Result<Kernel> Program::kernel(const std::string& name) const {
   if (!m) return m.status();
   k->module = std::move(*m);
   keep_only(*k->module, name);
-  if (Status local = check_local_variables(*k->module, name); !local) return local;
   if (Status linked = link(*k->module, *s.modules); !linked) return linked;
   // What the kernel still declares must come from the process: the
   // launcher's work-item functions, and without the bitcode the built-ins
   // of the archives.
   const auto provided = [](llvm::StringRef f) { return dlsym(RTLD_DEFAULT, f.str().c_str()) != nullptr; };
   if (Status served = check_served(*k->module, name, provided); !served) return served;
+  k->needs_barriers = needs_barriers(*k->module);
   return Kernel(std::move(k));
 }
 
@@ -294,6 +297,7 @@ Kernel& Kernel::operator=(Kernel&&) noexcept = default;
 Kernel::~Kernel() = default;
 const std::string& Kernel::name() const { return s_->name; }
 const std::vector<Param>& Kernel::params() const { return s_->params; }
+bool Kernel::needs_barriers() const { return s_->needs_barriers; }
 
 Built::Built(std::unique_ptr<State> s) : s_(std::move(s)) {}
 Built::Built(Built&&) noexcept = default;
@@ -301,12 +305,16 @@ Built& Built::operator=(Built&&) noexcept = default;
 Built::~Built() = default;
 void (*Built::work_item() const)(void*) { return s_->item; }
 unsigned Built::coarsening() const { return s_->coarsening; }
+bool Built::needs_barriers() const { return s_->needs_barriers; }
+uint64_t Built::local_memory() const { return s_->local_memory; }
 
 Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Specialisation& spec) {
   State& s = *s_;
   initialise_llvm();
   std::unique_ptr<llvm::Module> module = llvm::CloneModule(*s.module);
   if (Status bound = bind_arguments(*module, s.name, s.params, bindings); !bound) return bound;
+  const Result<uint64_t> local_memory = lay_out_local_memory(*module, s.name, s.params, bindings);
+  if (!local_memory) return local_memory.status();
   const auto keep = [](const llvm::GlobalValue& g) { return g.getName() == kEntryName || g.getName() == kItemName; };
   llvm::internalizeModule(*module, keep);
 
@@ -340,8 +348,13 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
     optimise(*module, tm->get());
   }
   auto built = std::make_unique<Built::State>();
+  built->needs_barriers = s.needs_barriers;
+  built->local_memory = *local_memory;
   module->getFunction(kItemName)->removeFnAttr(llvm::Attribute::NoInline);
-  if (spec.coarsen) built->coarsening = coarsen(*module, spec.global_size, spec.work_dim, kCoarsening);
+  // Coarsened work-items would be one work-item to the launcher: they would
+  // pass a barrier in turn, not together, and share a work-group's block.
+  if (spec.coarsen && !s.needs_barriers && *local_memory == 0)
+    built->coarsening = coarsen(*module, spec.global_size, spec.work_dim, kCoarsening);
   module->getFunction(kItemName)->setLinkage(llvm::GlobalValue::InternalLinkage);
   optimise(*module, tm->get());
   if (llvm::verifyModule(*module, &llvm::errs()))

@@ -79,10 +79,11 @@ define void @k(i32 %v) {
   EXPECT_EQ(tp::fold_sampler_initialisers(*m), 0u);
 }
 
-// One program, five kernels: each is judged by what it reaches alone. A
-// kernel-scope __local variable is internal and uninitialised (@c.tile, as
-// clang-14 gives it for x86-64), or in address space 3 (@e.tile, targets
-// with address spaces); every other variable has an initialiser.
+// One program, five kernels: each is judged by what it reaches alone, and
+// only a kernel that calls barrier waits for its work-group. A kernel-scope
+// __local variable is internal and uninitialised (@c.tile, as clang-14
+// gives it for x86-64), or in address space 3 (@e.tile, targets with address
+// spaces); every other variable has an initialiser.
 const char kProgram[] = R"(
 @c.tile = internal global [64 x float] undef, align 16
 @e.tile = internal addrspace(3) global [64 x float] undef, align 4
@@ -132,14 +133,18 @@ TEST_F(Passes, EachKernelIsCheckedForWhatItReachesAlone) {
   const struct {
     const char* kernel;
     const char* message;  // empty: served
+    bool barriers;
+    const char* local;  // the __local variable it keeps, or ""
   } kCases[] = {
-      {"a", "kernel 'a' calls barrier(unsigned int) (_Z7barrierj): work-group barriers are not served"},
-      {"b", ""},
-      {"c", "kernel 'c' uses the kernel-scope __local variable 'tile', which is not served until work-groups exist"},
-      {"e", "kernel 'e' uses the kernel-scope __local variable 'tile'"},
+      {"a", "kernel 'a' calls built-ins that neither texelcall nor the launcher provides: barrier(unsigned int)", true,
+       ""},
+      {"b", "", false, ""},
+      {"c", "", false, "c.tile"},
+      {"e", "", false, "e.tile"},
       {"d",
        "kernel 'd' calls built-ins that neither texelcall nor the launcher provides: foo(int) (_Z3fooi), "
-       "bar(float) (_Z3barf)"},
+       "bar(float) (_Z3barf)",
+       false, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.kernel);
@@ -154,8 +159,14 @@ TEST_F(Passes, EachKernelIsCheckedForWhatItReachesAlone) {
       if (std::string(other) != c.kernel) {
         EXPECT_EQ(m->getFunction(other), nullptr) << other;
       }
-    tp::Status s = tp::check_local_variables(*m, c.kernel);
-    if (s.ok()) s = tp::check_served(*m, c.kernel, provided);
+    EXPECT_EQ(tp::needs_barriers(*m), c.barriers);
+    size_t locals = 0;
+    for (const llvm::GlobalVariable& g : m->globals()) locals += tp::is_local_variable(g);
+    EXPECT_EQ(locals, *c.local ? 1u : 0u);
+    if (*c.local) {
+      EXPECT_TRUE(tp::is_local_variable(*m->getGlobalVariable(c.local, true)));
+    }
+    const tp::Status s = tp::check_served(*m, c.kernel, provided);
     if (*c.message == 0) {
       EXPECT_TRUE(s.ok()) << s.message();
     } else {
@@ -225,9 +236,9 @@ define void @helper() {
   EXPECT_EQ((*k)[2].type_qual, "const");
   EXPECT_EQ((*k)[3].access, "read_only");
   tp::Result<std::vector<tp::Param>> l = tp::read_params(*kernels[1]);
-  ASSERT_FALSE(l.ok());
-  EXPECT_EQ(l.message(),
-            "kernel 'l': parameter 't' (int*) is __local memory, which is not served until work-groups exist");
+  ASSERT_TRUE(l.ok()) << l.message();
+  EXPECT_EQ((*l)[0].kind, tp::ParamKind::buffer);
+  EXPECT_EQ((*l)[1].kind, tp::ParamKind::local);
 }
 
 TEST_F(Passes, DescriptorLoadsInsideTheRangesBecomeTheirBytes) {
@@ -483,6 +494,121 @@ define spir_kernel void @k(%struct.S* byval(%struct.S) align 16 %s, [2 x i64] %c
   bindings[1].bytes.pop_back();
   EXPECT_EQ(tp::bind_arguments(*again, "k", *params, bindings).message(),
             "kernel 'k': parameter 'c' (C) is 16 bytes, 15 were bound");
+}
+
+// Three kernel-scope __local variables (one reached through a helper, one
+// through a constant expression) and two __local parameters: the variables
+// at their alignment from 0, the parameters at 128-byte steps after them.
+const char kLocals[] = R"(
+@k.a = internal global [3 x i8] undef, align 1
+@k.b = internal global [4 x float] undef, align 16
+@k.c = internal global double undef, align 8
+define internal void @helper() {
+  store double 2.0, double* @k.c
+  ret void
+}
+define void @k(i8* %t, i8* %u) {
+  store i8 1, i8* getelementptr ([3 x i8], [3 x i8]* @k.a, i64 0, i64 2)
+  store float 1.0, float* getelementptr ([4 x float], [4 x float]* @k.b, i64 0, i64 1)
+  call void @helper()
+  store i8 3, i8* %t
+  store i8 4, i8* %u
+  ret void
+}
+)";
+
+// Where each store of `f` goes: its offset from the __local block's start,
+// or -1 where it is not in the block.
+std::vector<int64_t> store_offsets(const llvm::Function& f) {
+  std::vector<int64_t> out;
+  for (const llvm::BasicBlock& bb : f)
+    for (const llvm::Instruction& i : bb)
+      if (auto* s = llvm::dyn_cast<llvm::StoreInst>(&i)) {
+        llvm::APInt offset(64, 0);
+        const llvm::Value* base =
+            s->getPointerOperand()->stripAndAccumulateConstantOffsets(f.getParent()->getDataLayout(), offset, true);
+        auto* call = llvm::dyn_cast<llvm::CallInst>(base);
+        const bool in_block =
+            call && call->getCalledFunction() && call->getCalledFunction()->getName() == "texelcall_local_memory";
+        out.push_back(in_block ? offset.getSExtValue() : -1);
+      }
+  return out;
+}
+
+TEST_F(Passes, LocalMemoryIsOneBlockOfVariablesThenParameters) {
+  auto m = parse(kLocals);
+  ASSERT_TRUE(m);
+  std::vector<tp::Param> params(2);
+  params[0].name = "t", params[1].name = "u";
+  params[0].kind = params[1].kind = tp::ParamKind::local;
+  std::vector<tp::Binding> bindings(2);
+  bindings[0].local_bytes = 10, bindings[1].local_bytes = 5;
+  ASSERT_TRUE(tp::bind_arguments(*m, "k", params, bindings).ok());
+  const tp::Result<uint64_t> bytes = tp::lay_out_local_memory(*m, "k", params, bindings);
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  EXPECT_EQ(*bytes, 256u + 5u);
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  for (const char* g : {"k.a", "k.b", "k.c"}) EXPECT_EQ(m->getGlobalVariable(g, true), nullptr) << g;
+  EXPECT_EQ(store_offsets(*m->getFunction("k")), (std::vector<int64_t>{2, 16 + 4, -1, -1}));
+  EXPECT_EQ(store_offsets(*m->getFunction("helper")), (std::vector<int64_t>{32}));
+  // The item hands the parameters their places.
+  std::vector<const llvm::CallInst*> c = calls(*m->getFunction(tp::kItemName));
+  ASSERT_EQ(callee(c.back()), "k");
+  for (unsigned i = 0; i < 2; ++i) {
+    llvm::APInt offset(64, 0);
+    auto* base = llvm::dyn_cast<llvm::CallInst>(
+        c.back()->getArgOperand(i)->stripAndAccumulateConstantOffsets(m->getDataLayout(), offset, true));
+    ASSERT_NE(base, nullptr) << i;
+    EXPECT_EQ(callee(base), "texelcall_local_memory");
+    EXPECT_EQ(offset.getZExtValue(), 128u * (i + 1)) << i;
+  }
+  // Its declaration lets LLVM merge the calls: it reads and writes nothing.
+  EXPECT_TRUE(m->getFunction("texelcall_local_memory")->doesNotAccessMemory());
+}
+
+TEST_F(Passes, LocalMemoryRefusesNoSizeAndMoreThanAWorkGroupHas) {
+  std::vector<tp::Param> params(2);
+  params[0].name = "t", params[1].name = "u";
+  params[0].kind = params[1].kind = tp::ParamKind::local;
+  const struct {
+    uint64_t t, u;
+    const char* message;
+  } kCases[] = {
+      {0, 5, "kernel 'k': parameter 't' is __local memory and needs its size in bytes"},
+      {tp::kMaxLocalMemory - 256, 128, ""},  // t at 128, u at 65408: the block is full to the byte
+      {tp::kMaxLocalMemory - 256, 129, "kernel 'k' needs 65537 bytes of __local memory, more than the 65536"},
+      {1, uint64_t(1) << 62, "kernel 'k' needs "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.message);
+    auto m = parse(kLocals);
+    ASSERT_TRUE(m);
+    std::vector<tp::Binding> bindings(2);
+    bindings[0].local_bytes = c.t, bindings[1].local_bytes = c.u;
+    ASSERT_TRUE(tp::bind_arguments(*m, "k", params, bindings).ok());
+    const tp::Result<uint64_t> bytes = tp::lay_out_local_memory(*m, "k", params, bindings);
+    if (*c.message == 0) {
+      ASSERT_TRUE(bytes.ok()) << bytes.message();
+      EXPECT_EQ(*bytes, tp::kMaxLocalMemory);
+    } else {
+      ASSERT_FALSE(bytes.ok());
+      EXPECT_EQ(bytes.message().rfind(c.message, 0), 0u) << bytes.message();
+    }
+  }
+}
+
+TEST_F(Passes, KernelsWithoutLocalMemoryAreLeftAsTheyWere) {
+  auto m = parse("define void @k(i32* %p) {\n  store i32 1, i32* %p\n  ret void\n}\n");
+  ASSERT_TRUE(m);
+  std::vector<tp::Param> params(1);
+  params[0].kind = tp::ParamKind::buffer;
+  std::vector<tp::Binding> bindings(1);
+  ASSERT_TRUE(tp::bind_arguments(*m, "k", params, bindings).ok());
+  const std::string before = text(*m);
+  const tp::Result<uint64_t> bytes = tp::lay_out_local_memory(*m, "k", params, bindings);
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  EXPECT_EQ(*bytes, 0u);
+  EXPECT_EQ(text(*m), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -36,14 +37,15 @@ TEST(Program, KernelsAreMadeByNameAndJudgedAlone) {
   ASSERT_TRUE(built.ok()) << built.message() << "\n" << program.log();
   EXPECT_EQ(program.kernel_names(), (std::vector<std::string>{"scale", "waits", "offset"}));
   const tp::Result<tp::Kernel> waits = program.kernel("waits");
-  ASSERT_FALSE(waits.ok());
-  EXPECT_EQ(waits.message().rfind("kernel 'waits' calls barrier(unsigned int)", 0), 0u) << waits.message();
+  ASSERT_TRUE(waits.ok()) << waits.message();
+  EXPECT_TRUE(waits->needs_barriers());
   const tp::Result<tp::Kernel> none = program.kernel("nosuch");
   ASSERT_FALSE(none.ok());
   EXPECT_NE(none.message().find("no kernel 'nosuch' in 'three.cl' (kernels: scale, waits, offset)"), std::string::npos)
       << none.message();
   tp::Result<tp::Kernel> scale = program.kernel("scale");
   ASSERT_TRUE(scale.ok()) << scale.message();
+  EXPECT_FALSE(scale->needs_barriers());
   ASSERT_EQ(scale->params().size(), 2u);
   EXPECT_EQ(scale->params()[0].kind, tp::ParamKind::buffer);
   EXPECT_EQ(scale->params()[1].kind, tp::ParamKind::scalar);
@@ -86,6 +88,51 @@ TEST(Program, KernelsOfOneProgramBuildOnSeveralThreads) {
     SCOPED_TRACE(t);
     EXPECT_EQ(errors[t], "");
     for (uint64_t i = 0; i < kItems; ++i) ASSERT_EQ(out[t][i], t % 2 ? t + 1 + 1000 : (t + 1) * int32_t(i)) << i;
+  }
+}
+
+// A kernel with a kernel-scope __local variable, a __local parameter and a
+// barrier: built uncoarsened whatever the specialisation asks, with the
+// block's size and the barrier flag for its launch; each work-group (the
+// last one smaller) reverses its ids through both, at one thread and at all.
+TEST(Program, LocalMemoryAndBarriersTellTheLaunchWhatItNeeds) {
+  const char source[] =
+      "__kernel void mirror(__global uint* out, __local uint* twice) {\n"
+      "  __local uint ids[32];\n"
+      "  size_t l = get_local_id(0), n = get_local_size(0);\n"
+      "  ids[l] = get_global_id(0); twice[l] = 2 * get_global_id(0);\n"
+      "  barrier(CLK_LOCAL_MEM_FENCE);\n"
+      "  out[get_global_id(0)] = ids[n - 1 - l] + 1000 * twice[n - 1 - l]; }\n";
+  tp::Program program;
+  ASSERT_TRUE(program.build_source(source, "mirror.cl", options()).ok()) << program.log();
+  tp::Result<tp::Kernel> kernel = program.kernel("mirror");
+  ASSERT_TRUE(kernel.ok()) << kernel.message();
+  EXPECT_TRUE(kernel->needs_barriers());
+  EXPECT_EQ(kernel->params()[1].kind, tp::ParamKind::local);
+  constexpr uint64_t kItems = 100, kGroup = 32;
+  std::vector<uint32_t> out(kItems);
+  std::vector<tp::Binding> bindings(2);
+  bindings[0].pointer = reinterpret_cast<uint64_t>(out.data());
+  bindings[1].local_bytes = kGroup * 4;
+  tp::Specialisation spec;
+  spec.global_size[0] = kItems;
+  spec.coarsen = true;
+  tp::Result<tp::Built> built = kernel->build(bindings, spec);
+  ASSERT_TRUE(built.ok()) << built.message();
+  EXPECT_EQ(built->coarsening(), 1u);
+  EXPECT_TRUE(built->needs_barriers());
+  EXPECT_EQ(built->local_memory(), 128u + kGroup * 4);  // the variable, then the parameter at 128
+  for (unsigned threads : {1u, 0u}) {
+    SCOPED_TRACE(threads);
+    std::fill(out.begin(), out.end(), 0);
+    const texelcall_ndrange range{1, {0, 0, 0}, {kItems, 1, 1}, {kGroup, 1, 1}};
+    const texelcall_launch_options launch{threads, TEXELCALL_LAUNCH_BARRIERS, built->local_memory(), 0};
+    ASSERT_EQ(texelcall_launch_with(&range, built->work_item(), nullptr, &launch), TEXELCALL_LAUNCH_OK);
+    for (uint64_t i = 0; i < kItems; ++i) {
+      const uint64_t first = i / kGroup * kGroup, n = std::min(kGroup, kItems - first);
+      const uint64_t mirrored = first + (n - 1 - (i - first));
+      ASSERT_EQ(out[i], mirrored + 2000 * mirrored) << i;
+    }
   }
 }
 

@@ -232,18 +232,18 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
                                           "__kernel void b(__global int* p) { p[0] = 2; }\n");
   const std::string broken = write("broken.cl", "__kernel void k(__global int* p) { p[0] = undeclared; }\n");
   const std::string local = write("local.cl", "__kernel void k(__global int* p, __local int* t) { p[0] = t[0]; }\n");
-  const std::string barrier = write("barrier.cl",
-      "__kernel void k(__global int* p) { p[0] = 1; barrier(CLK_GLOBAL_MEM_FENCE); }\n");
+  // Only some work-items of each work-group reach the barrier.
+  const std::string divergent =
+      write("divergent.cl",
+            "__kernel void k(__global int* p) { if (get_local_id(0) < 3) barrier(CLK_LOCAL_MEM_FENCE); p[0] = 1; }\n");
+  // 64 KiB of kernel-scope __local memory leave no room for a parameter's.
+  const std::string full = write("full.cl",
+                                 "__kernel void k(__global uint* p, __local uint* t) { __local uint big[16384];\n"
+                                 "  big[get_local_id(0)] = t[0] = 1; p[0] = big[3]; }\n");
   const std::string missing =
       write("missing.cl", "__kernel void k(__global float* p) { p[0] = erf(p[1]); p[1] = tgamma(p[2]); }\n");
   const std::string rw = write("rw.cl",
       "__kernel void k(__read_write image2d_t i) { write_imagef(i, (int2)(0, 0), (float4)(0)); }\n");
-  // A kernel-scope __local variable: one object for every thread, so refused
-  // at one thread as at every core.
-  const std::string tiled =
-      write("tiled.cl",
-            "__kernel void k(__global float* p) { __local float tile[16];\n"
-            "  tile[get_local_id(0)] = get_global_id(0); p[get_global_id(0)] = tile[15 - get_local_id(0)]; }\n");
   const std::string uchars =
       write("uchars.cl", "__kernel void k(__global int* p, uchar v, char4 w) { p[0] = v + w.x; }\n");
   const std::string text = write("text.png", "not a picture");
@@ -282,13 +282,19 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
       {copy + " --out " + out + " --arg 1", "takes 1 read-only image but 0"},
       {copy + ok + " --arg 1x", "is not a number"},
       {copy + ok + " --arg 1,2", "needs 1 comma-separated values"},
-      {local + " --out-buffer " + out + ":4", "parameter 't' (int*) is __local memory"},
+      {local + " --out-buffer " + out + ":4", "takes 1 __local pointer but 0 --local-mem were given"},
+      {local + " --out-buffer " + out + ":4 --local-mem 4 --local-mem 4",
+       "takes 1 __local pointer but 2 --local-mem were given"},
+      {local + " --out-buffer " + out + ":4 --local-mem 65537", "--local-mem takes 1 to 65536 bytes"},
+      {local + " --out-buffer " + out + ":4 --local-mem 0", "--local-mem takes 1 to 65536 bytes"},
+      {full + " --out-buffer " + out + ":4 --global 16 --local-mem 4",
+       "kernel 'k' needs 65540 bytes of __local memory, more than the 65536 a work-group has"},
+      {divergent + " --out-buffer " + out + ":4 --global 64 --local 16",
+       "the launch failed: " + std::string(texelcall_status_string(TEXELCALL_LAUNCH_DIVERGENT_BARRIER))},
+      {divergent + " --out-buffer " + out + ":4 --global 64 --local 16 --threads 1",
+       "the launch failed: " + std::string(texelcall_status_string(TEXELCALL_LAUNCH_DIVERGENT_BARRIER))},
       {rw + " --test-picture 8", "takes 1 write-only or read_write image but 0 --out were given"},
       {rw + " --out " + out, "takes 1 read-only or read_write image but 0 --input / --test-picture were given"},
-      {barrier + " --out-buffer " + out + ":4", "calls barrier(unsigned int)"},
-      {tiled + " --out-buffer " + out + ":256 --global 64 --local 16 --threads 1",
-       "kernel 'k' uses the kernel-scope __local variable 'tile', which is not served until work-groups exist"},
-      {tiled + " --out-buffer " + out + ":256 --global 64 --local 16", "uses the kernel-scope __local variable 'tile'"},
       {missing + " --out-buffer " + out + ":16 --global 1",
        "neither texelcall nor the launcher provides: erf(float) (_Z3erff), tgamma("},
       {copy + " --input " + text + " --out " + out + " --arg 1", "is not a PNG file"},
@@ -371,7 +377,6 @@ TEST(RunKernels, EachKernelOfAFileIsJudgedAlone) {
   std::ofstream(dir / "k.cl")
       << "int twice(int x) { return 2 * x; }\n"
          "__kernel void halves(__global float* p) { p[0] = erf(p[1]); }\n"
-         "__kernel void waits(__global int* p) { p[0] = 1; barrier(CLK_GLOBAL_MEM_FENCE); }\n"
          "__kernel void plain(__global int* p) { p[get_global_id(0)] = twice(get_global_id(0)); }\n";
   const Result r = run(dir, (dir / "k.cl") + " --kernel plain --out-buffer " + (dir / "o.bin") + ":16 --global 4");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -382,10 +387,7 @@ TEST(RunKernels, EachKernelOfAFileIsJudgedAlone) {
       halves.err.find("kernel 'halves' calls built-ins that neither texelcall nor the launcher provides: erf"),
       std::string::npos)
       << halves.err;
-  const Result waits = run(dir, (dir / "k.cl") + " --kernel waits --out-buffer " + (dir / "w.bin") + ":16");
-  EXPECT_NE(waits.status, 0);
-  EXPECT_NE(waits.err.find("kernel 'waits' calls barrier("), std::string::npos) << waits.err;
-  EXPECT_FALSE(exists(dir / "h.bin") || exists(dir / "w.bin"));
+  EXPECT_FALSE(exists(dir / "h.bin"));
 }
 
 // --help lists every option of the parser, and README's table of options

@@ -160,6 +160,11 @@ const struct Option {
      }},
     {"--out-buffer", "OUT.bin:BYTES", "a __global buffer of BYTES zero bytes, written to the file (repeatable)",
      [](S& s, V o, V v) { s.buffers.push_back(out_buffer(o, v)); }},
+    {"--local-mem", "BYTES",
+     "the next __local pointer parameter's memory, 1 to 65536 bytes per work-group (repeatable)",
+     [](S& s, V o, V v) {
+       s.local_mems.push_back(number(o, v, 1, texelcall::pipeline::kMaxLocalMemory, "1 to 65536 bytes"));
+     }},
     {"--global", "WxH[xD]", "the NDRange (default: the first output image's size)",
      [](S& s, V o, V v) { s.global = size(o, v); }},
     {"--local", "WxH[xD]", "the work-group size (default: the launcher's choice)",
@@ -247,9 +252,10 @@ std::string usage() {
       "\nParameters are bound in order: read_only images from --input / --test-picture, write_only\n"
       "images to --out, read_write images from the next --input and to the next --out, sampler_t\n"
       "from --sampler, scalars and vectors from --arg, structs and unions from --arg-file, __global\n"
-      "and __constant pointers from --buffer and --out-buffer in the order given. Output PNGs hold\n"
-      "the slices or layers of 3D and array images one below the other; .npy files hold the stored\n"
-      "channel values, shape rows x width x channels or planes x rows x width x channels.\n\nImage formats:";
+      "and __constant pointers from --buffer and --out-buffer in the order given, __local pointers\n"
+      "from --local-mem. Output PNGs hold the slices or layers of 3D and array images one below the\n"
+      "other; .npy files hold the stored channel values, shape rows x width x channels or planes x\n"
+      "rows x width x channels.\n\nImage formats:";
   append_wrapped(&text, format_names(), 14, 2);
   return text;
 }

@@ -47,6 +47,7 @@ struct Settings {
   std::vector<uint64_t> samplers;  // sampler values, checked by the runtime
   std::vector<BufferOption> buffers;
   std::vector<uint64_t> global, local, size;
+  std::vector<uint64_t> local_mems;  // bytes of each __local pointer parameter, in order
   uint64_t depth = 1, threads = 0, repeat = 1;
   bool quiet = false, coarsen = true, specialise = true, archives = false, help = false;
   std::string emit_llvm;

@@ -5,7 +5,8 @@
 // the NDRange on every core. The kernel's parameters are bound in order
 // from its argument metadata: read-only images from --input, write-only
 // images to --out, samplers from --sampler, scalars and vectors from --arg,
-// __global and __constant buffers from --buffer / --out-buffer.
+// __global and __constant buffers from --buffer / --out-buffer, __local
+// pointers from --local-mem.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,7 +199,7 @@ struct Run {
 
   // Counts per kind, so that a wrong number of values is named before any is used.
   void check_counts(const tp::Kernel& kernel) {
-    size_t n_in = 0, n_out = 0, n_args = 0, n_samplers = 0, n_buffers = 0, n_files = 0;
+    size_t n_in = 0, n_out = 0, n_args = 0, n_samplers = 0, n_buffers = 0, n_files = 0, n_local = 0;
     bool any_read_write = false;
     for (const tp::Param& p : kernel.params()) {
       if (p.kind == tp::ParamKind::image) {
@@ -210,6 +211,7 @@ struct Run {
       n_args += p.kind == tp::ParamKind::scalar;
       n_files += p.kind == tp::ParamKind::aggregate;
       n_buffers += p.kind == tp::ParamKind::buffer;
+      n_local += p.kind == tp::ParamKind::local;
     }
     const std::string name = "kernel '" + kernel.name() + "'";
     auto check = [&](size_t wanted, size_t given, const char* one, const char* many, const char* option) {
@@ -228,6 +230,7 @@ struct Run {
     check(n_args, s.args.size(), "scalar or vector value", "scalar or vector values", "--arg");
     check(n_files, s.arg_files.size(), "struct or union by value", "structs or unions by value", "--arg-file");
     check(n_buffers, s.buffers.size(), "buffer", "buffers", "--buffer / --out-buffer");
+    check(n_local, s.local_mems.size(), "__local pointer", "__local pointers", "--local-mem");
   }
 
   void bind_image(size_t i, std::unique_ptr<run::Image> im, std::vector<std::unique_ptr<run::Image>>* into) {
@@ -373,7 +376,7 @@ struct Run {
         bind_input(i, params[i]);
         if (is_read_write(params[i])) read_write[i] = images.back().get();
       }
-    size_t arg_i = 0, sampler_i = 0, file_i = 0;
+    size_t arg_i = 0, sampler_i = 0, file_i = 0, local_i = 0;
     auto buffer = buffers.begin();
     for (size_t i = 0; i < params.size(); ++i) {
       const tp::Param& p = params[i];
@@ -386,6 +389,7 @@ struct Run {
         case tp::ParamKind::scalar: bindings[i].bytes = parse_value(p, s.args[arg_i++]); break;
         case tp::ParamKind::buffer: bind_buffer(i, *buffer++); break;
         case tp::ParamKind::aggregate: bind_aggregate(i, p, s.arg_files[file_i++]); break;
+        case tp::ParamKind::local: bindings[i].local_bytes = s.local_mems[local_i++]; break;
       }
     }
   }
@@ -510,7 +514,11 @@ int run_main(int argc, char** argv) {
 
   for (uint64_t k = 0; k < s.repeat; ++k) {
     const auto t0 = std::chrono::steady_clock::now();
-    const int status = texelcall_launch(&range, work->work_item(), nullptr, unsigned(s.threads));
+    texelcall_launch_options launch{};
+    launch.threads = unsigned(s.threads);
+    launch.flags = work->needs_barriers() ? TEXELCALL_LAUNCH_BARRIERS : 0;
+    launch.local_memory = work->local_memory();
+    const int status = texelcall_launch_with(&range, work->work_item(), nullptr, &launch);
     const auto t1 = std::chrono::steady_clock::now();
     if (status != TEXELCALL_LAUNCH_OK) fail(std::string("the launch failed: ") + texelcall_status_string(status));
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
