@@ -20,6 +20,7 @@
 #include "../../tools/common/png_io.h"
 #include "../../tools/run/images.h"
 #include "pocl_cases.h"
+#include "workgroup_pocl.h"
 
 namespace {
 
@@ -91,6 +92,37 @@ TEST_F(Pocl, EveryExampleMatchesTexelcallRun) {
       }
     EXPECT_EQ(beyond, 0u) << differing << " pixels differ, by up to " << worst;
     if (differing) std::printf("%s: %zu pixels differ by one step (linear tolerance)\n", c.name.c_str(), differing);
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The work-group cases: PoCL's output is texelcall-run's (at every core)
+// and the formula's, bit for bit. A case PoCL cannot build or run (it runs
+// no work-groups of unequal sizes) is said so and checked against its
+// formula instead.
+TEST_F(Pocl, WorkGroupCasesMatchTexelcallRun) {
+  ASSERT_NE(device_->device, nullptr) << "no PoCL CPU device (pocl-opencl-icd, installed by tools/install-deps.sh)";
+  char dir_name[] = "/tmp/texelcall-pocl-wg.XXXXXX";
+  const std::string dir = mkdtemp(dir_name);
+  for (const workgroup_cases::Case& c : workgroup_cases::cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string cmd = kRun + " " + c.command(dir) + " --quiet";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(workgroup_cases::Case::output(dir, 0), std::ios::binary);
+    std::vector<uint32_t> ours(c.want.size());
+    in.read(reinterpret_cast<char*>(ours.data()), std::streamsize(ours.size() * 4));
+    std::vector<std::vector<uint32_t>> theirs;
+    std::vector<double> seconds;
+    const std::string failure =
+        workgroup_cases::run_pocl(device_->device, device_->context, device_->queue, c, 1, &theirs, &seconds);
+    if (failure.rfind("PoCL cannot ", 0) == 0) {
+      std::printf("%s: %s\ncompared with its formula only\n", c.name.c_str(), failure.c_str());
+      EXPECT_EQ(ours, c.want);
+      continue;
+    }
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(theirs[0], c.want);
+    EXPECT_EQ(ours, theirs[0]);
   }
   std::system(("rm -rf '" + dir + "'").c_str());
 }

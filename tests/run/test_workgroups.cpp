@@ -1,0 +1,117 @@
+// Kernels that work as work-groups, through texelcall-run: each case's
+// output is its formula's, to the bit, at one thread and at every core; a
+// barrier kernel without --local runs in the launcher's work-groups; and
+// kernels without barriers keep their coarsening.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "texelcall/launch.h"
+#include "workgroup_cases.h"
+
+namespace {
+
+namespace wc = workgroup_cases;
+const std::string kRun = TEXELCALL_RUN;
+
+class Dir {
+ public:
+  Dir() {
+    char name[] = "/tmp/texelcall-workgroups.XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~Dir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint32_t> words_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string bytes = s.str();
+  std::vector<uint32_t> out(bytes.size() / 4);
+  std::memcpy(out.data(), bytes.data(), out.size() * 4);
+  return out;
+}
+
+// The first index where `got` and `want` differ, or -1.
+long first_difference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
+  if (got.size() != want.size()) return long(std::min(got.size(), want.size()));
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i]) return long(i);
+  return -1;
+}
+
+int run(const std::string& args) { return std::system((kRun + " " + args + " --quiet").c_str()); }
+
+TEST(RunWorkGroups, EachCaseIsItsFormulaAtOneThreadAndAtAll) {
+  Dir dir;
+  for (const wc::Case& c : wc::cases()) {
+    SCOPED_TRACE(c.name);
+    for (const char* threads : {"1", "0"}) {
+      SCOPED_TRACE(threads);
+      const std::string cmd = c.command(dir.path()) + " --threads " + threads;
+      ASSERT_EQ(run(cmd), 0) << cmd;
+      EXPECT_EQ(first_difference(words_of(wc::Case::output(dir.path(), 0)), c.want), -1) << cmd;
+    }
+  }
+}
+
+// Without --local a barrier kernel runs in the work-groups the launcher
+// chooses: the scan's groups are those.
+TEST(RunWorkGroups, TheLaunchersWorkGroupsServeWhereNoLocalSizeIsGiven) {
+  Dir dir;
+  const uint32_t n = 3000;
+  texelcall_ndrange range = texelcall::ndrange(n);
+  size_t local[3];
+  texelcall_default_local_size(&range, local);
+  ASSERT_GT(local[0], 1u);
+  const wc::Case c = wc::scan(n, uint32_t(local[0]));
+  std::string cmd = c.command(dir.path());
+  cmd = cmd.substr(0, cmd.rfind(" --local "));
+  ASSERT_EQ(run(cmd), 0) << cmd;
+  EXPECT_EQ(first_difference(words_of(wc::Case::output(dir.path(), 0)), c.want), -1) << cmd;
+}
+
+// The optimised module: a kernel without barriers or __local memory stays
+// coarsened (a loop of 16 work-items up to the range's end, no __local
+// block); the reduction asks for its block.
+TEST(RunWorkGroups, OnlyKernelsThatNeedWorkGroupsLoseCoarsening) {
+  Dir dir;
+  const std::string plain = dir.path() + "/plain.cl";
+  std::ofstream(plain) << "__kernel void plain(__global uint* p) { p[get_global_id(0)] = 3 * get_global_id(0); }\n";
+  const std::string ll = dir.path() + "/plain.ll";
+  ASSERT_EQ(run(plain + " --out-buffer " + dir.path() + "/p.bin:4096 --global 1024 --emit-llvm " + ll), 0);
+  std::ifstream in(ll);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("texelcall_local_memory"), std::string::npos);
+  // The coarsened loop stops at the range's end, a constant of the module.
+  EXPECT_NE(text.str().find("i64 1024\n"), std::string::npos);
+  std::vector<uint32_t> want(1024);
+  for (uint32_t i = 0; i < 1024; ++i) want[i] = 3 * i;
+  EXPECT_EQ(words_of(dir.path() + "/p.bin"), want);
+
+  const wc::Case r = wc::reduction(4, 64);
+  const std::string rll = dir.path() + "/reduce.ll";
+  ASSERT_EQ(run(r.command(dir.path()) + " --emit-llvm " + rll), 0);
+  std::ifstream rin(rll);
+  std::stringstream rtext;
+  rtext << rin.rdbuf();
+  EXPECT_NE(rtext.str().find("call nonnull align 128 dereferenceable(256) i8* @texelcall_local_memory()"),
+            std::string::npos);
+  EXPECT_EQ(first_difference(words_of(wc::Case::output(dir.path(), 0)), r.want), -1);
+}
+
+}  // namespace
