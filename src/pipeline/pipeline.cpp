@@ -108,6 +108,26 @@ const std::map<uint64_t, std::string>& library_names() {
   return names;
 }
 
+// Every function of a built kernel probes its stack as it grows it (what
+// -fstack-clash-protection asks for, set here on the functions the
+// work-item function is made of, which clang never saw), so that a frame
+// larger than the inaccessible guard below a stack faults on the guard
+// instead of reaching past it into other memory. A kernel with barriers runs
+// on the launcher's fiber stacks, whose guards are 64 KiB
+// (src/launch/fibers.h, kGuard): it probes only frames that large, once per
+// 64 KiB (probing every page made a kernel with a 16 KiB private array half
+// as fast again). Other kernels run on thread stacks with one-page guards
+// and probe every 4 KiB.
+constexpr unsigned kFiberGuard = 64 * 1024;
+
+void set_stack_probes(llvm::Module& m, unsigned guard) {
+  for (llvm::Function& f : m)
+    if (!f.isDeclaration()) {
+      f.addFnAttr("probe-stack", "inline-asm");
+      if (guard) f.addFnAttr("stack-probe-size", std::to_string(guard));
+    }
+}
+
 void initialise_llvm() {
   static const bool initialised = [] {
     llvm::InitializeNativeTarget();
@@ -357,6 +377,7 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
     built->coarsening = coarsen(*module, spec.global_size, spec.work_dim, kCoarsening);
   module->getFunction(kItemName)->setLinkage(llvm::GlobalValue::InternalLinkage);
   optimise(*module, tm->get());
+  set_stack_probes(*module, s.needs_barriers ? kFiberGuard : 0);
   if (llvm::verifyModule(*module, &llvm::errs()))
     return Status::failure("kernel '" + s.name + "': the optimised kernel does not verify");
   if (!spec.emit_llvm.empty()) {

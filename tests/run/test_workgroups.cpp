@@ -114,4 +114,30 @@ TEST(RunWorkGroups, OnlyKernelsThatNeedWorkGroupsLoseCoarsening) {
   EXPECT_EQ(first_difference(words_of(wc::Case::output(dir.path(), 0)), r.want), -1);
 }
 
+// A work-item's private array on its fiber stack (64 KiB, a 64 KiB guard
+// below): 32 KiB fits and gives its sums; 96 KiB, of which the kernel
+// touches only the lowest words, would reach over the guard into another
+// work-item's stack, but the stack probes fault on the guard first.
+TEST(RunWorkGroups, APrivateArrayBeyondTheStackFaultsOnItsGuard) {
+  Dir dir;
+  const std::string k = dir.path() + "/private.cl";
+  std::ofstream(k) << "__kernel void private_sum(__global uint* out) {\n"
+                      "  volatile uint a[WORDS];\n"
+                      "  const uint g = get_global_id(0);\n"
+                      "  for (uint i = 0; i < 64; ++i) a[i * (WORDS / 64) + g % 8] = g + i;\n"
+                      "  barrier(CLK_GLOBAL_MEM_FENCE);\n"
+                      "  uint s = 0;\n"
+                      "  for (uint i = 0; i < 64; ++i) s += a[i * (WORDS / 64) + g % 8];\n"
+                      "  out[g] = s; }\n";
+  const std::string out = dir.path() + "/sums.bin";
+  ASSERT_EQ(run(k + " -DWORDS=8192 --out-buffer " + out + ":1024 --global 256 --local 16"), 0);
+  std::vector<uint32_t> want(256);
+  for (uint32_t g = 0; g < 256; ++g) want[g] = 64 * g + 63 * 32;
+  EXPECT_EQ(words_of(out), want);
+  std::remove(out.c_str());
+  EXPECT_NE(run(k + " -DWORDS=24576 --out-buffer " + out + ":1024 --global 256 --local 16 2>/dev/null"), 0);
+  struct stat st;
+  EXPECT_NE(stat(out.c_str(), &st), 0);
+}
+
 }  // namespace

@@ -55,7 +55,7 @@ struct Case {
       for (size_t d : v) s += (s.empty() ? "" : "x") + std::to_string(d);
       return s;
     };
-    return cmd + " --global " + dims(global) + " --local " + dims(local);
+    return cmd + " --global " + dims(global) + (local.empty() ? "" : " --local " + dims(local));
   }
   static std::string output(const std::string& dir, int k) { return dir + "/out" + std::to_string(k) + ".bin"; }
 };
@@ -190,6 +190,23 @@ inline Case scan(uint32_t n, uint32_t local) {
       max = std::max(max, v);
     }
   }
+  return c;
+}
+
+// A plain copy of a w x h picture of uints, without barriers or __local
+// memory: what a launch costs.
+inline Case copy(uint32_t w, uint32_t h) {
+  Case c;
+  c.name = "copy " + std::to_string(w) + "x" + std::to_string(h);
+  c.kernel = "copy";
+  c.source = R"(__kernel void copy(__global const uint* src, __global uint* dst) {
+  const size_t i = get_global_id(1) * get_global_size(0) + get_global_id(0);
+  dst[i] = src[i];
+}
+)";
+  c.want = words(size_t(w) * h, 1u << 31, w + h);
+  c.args = {{Arg::in, c.want}, {Arg::out, {}, uint64_t(w) * h * 4}};
+  c.global = {w, h};
   return c;
 }
 

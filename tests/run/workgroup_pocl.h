@@ -66,10 +66,10 @@ inline std::string run_pocl(cl_device_id device, cl_context context, cl_command_
   }
   for (int k = 0; k < repeat; ++k) {
     const auto t0 = std::chrono::steady_clock::now();
-    err = clEnqueueNDRangeKernel(queue, r.kernel, cl_uint(c.global.size()), nullptr, c.global.data(), c.local.data(), 0,
-                                 nullptr, nullptr);
+    err = clEnqueueNDRangeKernel(queue, r.kernel, cl_uint(c.global.size()), nullptr, c.global.data(),
+                                 c.local.empty() ? nullptr : c.local.data(), 0, nullptr, nullptr);
     bool uniform = true;
-    for (size_t d = 0; d < c.global.size(); ++d) uniform &= c.global[d] % c.local[d] == 0;
+    for (size_t d = 0; d < c.local.size(); ++d) uniform &= c.global[d] % c.local[d] == 0;
     if (err == CL_INVALID_WORK_GROUP_SIZE && !uniform) return "PoCL cannot run work-groups of unequal sizes";
     if (err != CL_SUCCESS) return "clEnqueueNDRangeKernel: " + std::to_string(err);
     clFinish(queue);
