@@ -1,7 +1,8 @@
 // Times the work-group kernels through texelcall-run and through PoCL's CPU
 // device, at one thread and at all cores: the tiled convolution at 2048 x
 // 2048 in 16x16 work-groups, the reduction of 2^22 floats in groups of 256,
-// and a 256 x 256 copy (a kernel of no barriers: what a launch costs).
+// a histogram of 2^24 words by 16384 work-items in groups of 256, and a
+// 256 x 256 copy (a kernel of no barriers: what a launch costs).
 // Prints a table of median kernel times with texelcall-run's speed-up over
 // PoCL. The one-thread PoCL times come from a child process of this program
 // with PoCL limited to one compute unit (read when PoCL starts).
@@ -37,7 +38,8 @@ std::string capture(const std::string& cmd) {
 }
 
 std::vector<wc::Case> cases() {
-  return {wc::tiled_convolution(2048, 2048, 16, 16), wc::reduction(16384, 256), wc::copy(256, 256)};
+  return {wc::tiled_convolution(2048, 2048, 16, 16), wc::reduction(16384, 256), wc::histogram(1 << 24, 16384, 256),
+          wc::copy(256, 256)};
 }
 
 // texelcall-run's median kernel time over `runs` runs after one warm-up.

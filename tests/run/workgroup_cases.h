@@ -1,5 +1,6 @@
 // Kernels that work as work-groups (a __local tile behind a barrier, a
-// reduction with barriers in its loop, the OpenCL C 2.0 work-group scans),
+// reduction with barriers in its loop, the OpenCL C 2.0 work-group scans, a
+// histogram with __local atomics, then global ones),
 // their inputs, and what each must give by formula; run through texelcall-run
 // and (workgroup_pocl.h) through PoCL's CPU device. The tests and the
 // benchmark share them.
@@ -190,6 +191,36 @@ inline Case scan(uint32_t n, uint32_t local) {
       max = std::max(max, v);
     }
   }
+  return c;
+}
+
+// A histogram of the low bytes of n words into 256 bins: each work-group
+// counts into __local bins with atomic_inc, waits, and adds them to the
+// global bins with atomic_add; the work-items stride through the words by the
+// range's size.
+inline Case histogram(uint32_t n, uint32_t items, uint32_t local) {
+  Case c;
+  c.name =
+      "histogram of " + std::to_string(n) + " by " + std::to_string(items) + " in groups of " + std::to_string(local);
+  c.kernel = "histogram";
+  c.source = R"(__kernel void histogram(__global const uint* src, __global uint* bins, uint n) {
+  __local uint counts[256];
+  const size_t l = get_local_id(0), size = get_local_size(0);
+  for (size_t b = l; b < 256; b += size) counts[b] = 0;
+  barrier(CLK_LOCAL_MEM_FENCE);
+  for (size_t i = get_global_id(0); i < n; i += get_global_size(0)) atomic_inc(&counts[src[i] & 255]);
+  barrier(CLK_LOCAL_MEM_FENCE);
+  for (size_t b = l; b < 256; b += size) atomic_add(&bins[b], counts[b]);
+}
+)";
+  // Skewed: a quarter of the words in one bin, so that work-items collide.
+  std::vector<uint32_t> src = words(n, UINT32_MAX, n + items);
+  for (size_t i = 0; i < src.size(); i += 4) src[i] = 0x1234507;
+  c.args = {{Arg::in, src}, {Arg::out, {}, 256 * 4}, {Arg::scalar, {}, 0, n}};
+  c.global = {items};
+  c.local = {local};
+  c.want.assign(256, 0);
+  for (uint32_t v : src) ++c.want[v & 255];
   return c;
 }
 

@@ -65,6 +65,11 @@ inline std::string run_pocl(cl_device_id device, cl_context context, cl_command_
     if (err != CL_SUCCESS) return "clSetKernelArg " + std::to_string(i) + ": " + std::to_string(err);
   }
   for (int k = 0; k < repeat; ++k) {
+    // Output buffers start as zeros, as texelcall-run's do, at every run.
+    const uint32_t zero = 0;
+    for (const auto& [m, bytes] : out_mems)
+      if (clEnqueueFillBuffer(queue, m, &zero, 4, 0, bytes, 0, nullptr, nullptr) != CL_SUCCESS || clFinish(queue))
+        return "clEnqueueFillBuffer failed";
     const auto t0 = std::chrono::steady_clock::now();
     err = clEnqueueNDRangeKernel(queue, r.kernel, cl_uint(c.global.size()), nullptr, c.global.data(),
                                  c.local.empty() ? nullptr : c.local.data(), 0, nullptr, nullptr);
