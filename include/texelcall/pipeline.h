@@ -141,6 +141,10 @@ struct Specialisation {
   bool fold_ranges = true;  // false: only the arguments' values are folded in
   uint64_t global_size[3] = {1, 1, 1};
   unsigned work_dim = 1;
+  // The work-group size the kernel is launched with in each used dimension,
+  // or all 0 (the launcher's choice): given, the kernel's work-group sizes
+  // become constants where it is not coarsened.
+  uint64_t local_size[3] = {0, 0, 0};
   // A kernel that asks for no work-item value but its global id and size
   // (and the work dimension), and neither waits for its work-group nor has
   // __local memory, runs Built::coarsening work-items along x per call of

@@ -59,19 +59,56 @@ bool is_local_variable(const llvm::GlobalVariable& g) {
          (g.hasLocalLinkage() && g.hasInitializer() && llvm::isa<llvm::UndefValue>(g.getInitializer()));
 }
 
+namespace {
+
+// _Z<length><name>...: barrier, work_group_barrier and every other
+// work-group function waits for the whole work-group.
+bool is_barrier(const llvm::Function& f) {
+  if (!f.isDeclaration() || f.use_empty()) return false;
+  llvm::StringRef name = f.getName();
+  if (!name.consume_front("_Z")) return false;
+  unsigned length = 0;
+  if (name.consumeInteger(10, length)) return false;
+  const llvm::StringRef identifier = name.take_front(length);
+  return identifier == "barrier" || identifier.startswith("work_group_");
+}
+
+}  // namespace
+
 bool needs_barriers(const llvm::Module& m) {
-  for (const llvm::Function& f : m) {
-    if (!f.isDeclaration() || f.use_empty()) continue;
-    // _Z<length><name>...: barrier, work_group_barrier and every other
-    // work-group function waits for the whole work-group.
-    llvm::StringRef name = f.getName();
-    if (!name.consume_front("_Z")) continue;
-    unsigned length = 0;
-    if (name.consumeInteger(10, length)) continue;
-    const llvm::StringRef identifier = name.take_front(length);
-    if (identifier == "barrier" || identifier.startswith("work_group_")) return true;
-  }
+  for (const llvm::Function& f : m)
+    if (is_barrier(f)) return true;
   return false;
+}
+
+unsigned give_barriers_one_site_each(llvm::Module& m) {
+  std::vector<llvm::CallInst*> calls;
+  for (llvm::Function& f : m)
+    if (is_barrier(f))
+      for (llvm::User* u : f.users())
+        if (auto* call = llvm::dyn_cast<llvm::CallInst>(u); call && call->getCalledFunction() == &f)
+          calls.push_back(call);
+  for (llvm::CallInst* call : calls) {
+    llvm::Function* barrier = call->getCalledFunction();
+    llvm::Function* site = llvm::Function::Create(barrier->getFunctionType(), llvm::GlobalValue::InternalLinkage,
+                                                  "__texelcall_barrier_site", m);
+    site->copyAttributesFrom(barrier);
+    site->setLinkage(llvm::GlobalValue::InternalLinkage);
+    site->setDSOLocal(true);
+    site->addFnAttr(llvm::Attribute::NoInline);
+    site->addFnAttr(llvm::Attribute::Convergent);
+    llvm::IRBuilder<> b(llvm::BasicBlock::Create(m.getContext(), "entry", site));
+    std::vector<llvm::Value*> args;
+    for (llvm::Argument& a : site->args()) args.push_back(&a);
+    llvm::CallInst* inner = b.CreateCall(barrier, args);
+    inner->setTailCallKind(llvm::CallInst::TCK_NoTail);  // its return address is the site
+    if (inner->getType()->isVoidTy())
+      b.CreateRetVoid();
+    else
+      b.CreateRet(inner);
+    call->setCalledFunction(site);
+  }
+  return unsigned(calls.size());
 }
 
 Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef name, const std::vector<Param>& params,

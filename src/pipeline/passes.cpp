@@ -32,6 +32,9 @@ constexpr const char* kWorkItems[] = {TEXELCALL_WORK_ITEMS(TEXELCALL_WORK_ITEM_M
 constexpr const char* k_get_global_id = kWorkItems[get_global_id];
 constexpr const char* k_get_global_size = kWorkItems[get_global_size];
 constexpr const char* k_get_work_dim = kWorkItems[get_work_dim];
+constexpr const char* k_get_local_size = kWorkItems[get_local_size];
+constexpr const char* k_get_enqueued_local_size = kWorkItems[get_enqueued_local_size];
+constexpr const char* k_get_num_groups = kWorkItems[get_num_groups];
 
 bool is_work_item(llvm::StringRef name) {
   for (const char* w : kWorkItems)
@@ -410,6 +413,33 @@ unsigned coarsen(llvm::Module& m, const uint64_t global[3], unsigned work_dim, u
   b.SetInsertPoint(done);
   b.CreateRetVoid();
   return factor;
+}
+
+unsigned fold_work_group_sizes(llvm::Module& m, const uint64_t global[3], const uint64_t local[3], unsigned work_dim) {
+  std::vector<std::pair<llvm::CallInst*, uint64_t>> folds;
+  for (llvm::Function& f : m)
+    for (llvm::BasicBlock& bb : f)
+      for (llvm::Instruction& inst : bb) {
+        auto* call = llvm::dyn_cast<llvm::CallInst>(&inst);
+        llvm::Function* callee = call ? call->getCalledFunction() : nullptr;
+        if (!callee || call->arg_size() != 1) continue;
+        auto* dim = llvm::dyn_cast<llvm::ConstantInt>(call->getArgOperand(0));
+        if (!dim) continue;
+        const uint64_t k = dim->getZExtValue();
+        const bool used = k < work_dim && k < 3;
+        const llvm::StringRef name = callee->getName();
+        if (name == k_get_enqueued_local_size)
+          folds.emplace_back(call, used ? local[k] : 1);
+        else if (name == k_get_num_groups)
+          folds.emplace_back(call, used ? (global[k] + local[k] - 1) / local[k] : 1);
+        else if (name == k_get_local_size && (!used || global[k] % local[k] == 0))
+          folds.emplace_back(call, used ? local[k] : 1);
+      }
+  for (auto& [call, v] : folds) {
+    call->replaceAllUsesWith(llvm::ConstantInt::get(call->getType(), v));
+    call->eraseFromParent();
+  }
+  return unsigned(folds.size());
 }
 
 void optimise(llvm::Module& m, llvm::TargetMachine* tm) {

@@ -86,6 +86,12 @@ unsigned coarsen(llvm::Module& m, const uint64_t global[3], unsigned work_dim, u
 bool is_local_variable(const llvm::GlobalVariable& g);
 // Whether `m` calls barrier, work_group_barrier or a work-group function.
 bool needs_barriers(const llvm::Module& m);
+// Each call of those becomes a call of a function of its own that calls it
+// once (not inlined, not a tail call): the launcher tells barriers apart by
+// the address they return to, and LLVM may duplicate a call (unrolling a
+// loop, or the code generator copying a short block into its predecessors)
+// into paths that different work-items take. Returns the calls wrapped.
+unsigned give_barriers_one_site_each(llvm::Module& m);
 // After bind_arguments: the kernel-scope __local variables `m` uses, each at
 // its alignment, then the __local pointer parameters, each its binding's
 // local_bytes at kLocalAlignment, laid out in one block; their uses become
@@ -95,6 +101,14 @@ bool needs_barriers(const llvm::Module& m);
 // kMaxLocalMemory and a __local parameter bound to no bytes.
 Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef kernel, const std::vector<Param>& params,
                                       const std::vector<Binding>& bindings);
+
+// With the work-group size `local` (each at least 1 in the `work_dim` used
+// dimensions) of a range `global`: get_enqueued_local_size and
+// get_num_groups of constant dimensions become constants, get_local_size
+// too where `local` divides `global` (else the last work-group is smaller).
+// Returns the calls replaced. Not for a coarsened module, whose launch is
+// narrower.
+unsigned fold_work_group_sizes(llvm::Module& m, const uint64_t global[3], const uint64_t local[3], unsigned work_dim);
 
 // LLVM's O3 pipeline for `tm`.
 void optimise(llvm::Module& m, llvm::TargetMachine* tm);

@@ -335,6 +335,7 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
   if (Status bound = bind_arguments(*module, s.name, s.params, bindings); !bound) return bound;
   const Result<uint64_t> local_memory = lay_out_local_memory(*module, s.name, s.params, bindings);
   if (!local_memory) return local_memory.status();
+  if (s.needs_barriers) give_barriers_one_site_each(*module);
   const auto keep = [](const llvm::GlobalValue& g) { return g.getName() == kEntryName || g.getName() == kItemName; };
   llvm::internalizeModule(*module, keep);
 
@@ -375,6 +376,10 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
   // pass a barrier in turn, not together, and share a work-group's block.
   if (spec.coarsen && !s.needs_barriers && *local_memory == 0)
     built->coarsening = coarsen(*module, spec.global_size, spec.work_dim, kCoarsening);
+  bool local_given = spec.work_dim >= 1 && spec.work_dim <= 3;
+  for (unsigned k = 0; k < spec.work_dim && k < 3; ++k) local_given &= spec.local_size[k] > 0;
+  if (built->coarsening == 1 && local_given)
+    fold_work_group_sizes(*module, spec.global_size, spec.local_size, spec.work_dim);
   module->getFunction(kItemName)->setLinkage(llvm::GlobalValue::InternalLinkage);
   optimise(*module, tm->get());
   set_stack_probes(*module, s.needs_barriers ? kFiberGuard : 0);

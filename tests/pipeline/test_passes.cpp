@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "llvm/Analysis/ConstantFolding.h"
@@ -609,6 +610,83 @@ TEST_F(Passes, KernelsWithoutLocalMemoryAreLeftAsTheyWere) {
   ASSERT_TRUE(bytes.ok()) << bytes.message();
   EXPECT_EQ(*bytes, 0u);
   EXPECT_EQ(text(*m), before);
+}
+
+// The work-group sizes of a 2D range of 100 x 64 in 16 x 16 groups: the
+// enqueued size and the group counts everywhere, the local size only along
+// y, which 16 divides; beyond the used dimensions, 1; a dimension not known
+// until the kernel runs is left a call.
+TEST_F(Passes, WorkGroupSizesBecomeConstantsWhereTheyAreTheSameForEveryGroup) {
+  auto m = parse(R"(
+declare i64 @_Z14get_local_sizej(i32)
+declare i64 @_Z23get_enqueued_local_sizej(i32)
+declare i64 @_Z14get_num_groupsj(i32)
+declare void @sink(i64)
+define void @k(i32 %d) {
+  %a = call i64 @_Z14get_local_sizej(i32 0)
+  call void @sink(i64 %a)
+  %b = call i64 @_Z14get_local_sizej(i32 1)
+  call void @sink(i64 %b)
+  %c = call i64 @_Z14get_local_sizej(i32 2)
+  call void @sink(i64 %c)
+  %e = call i64 @_Z23get_enqueued_local_sizej(i32 0)
+  call void @sink(i64 %e)
+  %f = call i64 @_Z14get_num_groupsj(i32 0)
+  call void @sink(i64 %f)
+  %g = call i64 @_Z14get_num_groupsj(i32 1)
+  call void @sink(i64 %g)
+  %h = call i64 @_Z14get_local_sizej(i32 %d)
+  call void @sink(i64 %h)
+  ret void
+}
+)");
+  ASSERT_TRUE(m);
+  const uint64_t global[3] = {100, 64, 1}, local[3] = {16, 16, 0};
+  EXPECT_EQ(tp::fold_work_group_sizes(*m, global, local, 2), 5u);
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  std::vector<std::string> sunk;
+  for (const llvm::CallInst* c : calls(*m->getFunction("k")))
+    if (callee(c) == "sink") {
+      auto* v = llvm::dyn_cast<llvm::ConstantInt>(c->getArgOperand(0));
+      sunk.push_back(v ? std::to_string(v->getZExtValue()) : callee(llvm::cast<llvm::CallInst>(c->getArgOperand(0))));
+    }
+  EXPECT_EQ(sunk, (std::vector<std::string>{"_Z14get_local_sizej", "16", "1", "16", "7", "4", "_Z14get_local_sizej"}));
+}
+
+// Every barrier call gets a function of its own that calls the barrier once,
+// not as a tail call: copies LLVM makes of a call of it all return to one
+// place in the launcher's eyes. Other calls stay.
+TEST_F(Passes, EachBarrierCallHasASiteOfItsOwn) {
+  auto m = parse(R"(
+declare void @_Z7barrierj(i32) convergent
+declare i32 @_Z21work_group_reduce_addi(i32) convergent
+declare void @other(i32)
+define void @k(i32 %v) {
+  call void @_Z7barrierj(i32 1)
+  %s = call i32 @_Z21work_group_reduce_addi(i32 %v)
+  call void @_Z7barrierj(i32 2)
+  call void @other(i32 %s)
+  ret void
+}
+)");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(tp::give_barriers_one_site_each(*m), 3u);
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  std::vector<std::string> called;
+  std::set<const llvm::Function*> sites;
+  for (const llvm::CallInst* c : calls(*m->getFunction("k"))) {
+    const llvm::Function* site = c->getCalledFunction();
+    if (callee(c) == "other") continue;
+    sites.insert(site);
+    EXPECT_TRUE(site->hasInternalLinkage() && site->hasFnAttribute(llvm::Attribute::NoInline));
+    EXPECT_TRUE(site->isConvergent());
+    const std::vector<const llvm::CallInst*> inner = calls(*site);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_TRUE(inner[0]->isNoTailCall());
+    called.push_back(callee(inner[0]));
+  }
+  EXPECT_EQ(sites.size(), 3u);
+  EXPECT_EQ(called, (std::vector<std::string>{"_Z7barrierj", "_Z21work_group_reduce_addi", "_Z7barrierj"}));
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ __kernel void convolve(__global const uint* src, __global uint* dst, uint w, uin
 
 // Float sums of each work-group's values through a __local parameter, the
 // halves added in a loop with a barrier in every round: the order of the
-// additions is the tree's, so the bits are too.
+// additions is the tree's, so the bits are too. With --local the loop's
+// rounds are known and LLVM unrolls it, copying barrier calls into the
+// branches around them: the launcher must still see one barrier each.
 inline Case reduction(uint32_t groups, uint32_t local) {
   Case c;
   c.name = "reduction of " + std::to_string(groups) + " groups of " + std::to_string(local);

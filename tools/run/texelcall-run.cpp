@@ -504,7 +504,7 @@ int run_main(int argc, char** argv) {
   texelcall_ndrange range = r.range();
   r.spec.fold_ranges = s.specialise;
   r.spec.work_dim = range.work_dim;
-  for (int k = 0; k < 3; ++k) r.spec.global_size[k] = range.global_size[k];
+  for (int k = 0; k < 3; ++k) r.spec.global_size[k] = range.global_size[k], r.spec.local_size[k] = range.local_size[k];
   r.spec.coarsen = s.local.empty() && s.coarsen;
   r.spec.emit_llvm = s.emit_llvm;
   tp::Result<tp::Built> work = kernel->build(r.bindings, r.spec);
