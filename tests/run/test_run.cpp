@@ -293,6 +293,9 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
        "the launch failed: " + std::string(texelcall_status_string(TEXELCALL_LAUNCH_DIVERGENT_BARRIER))},
       {divergent + " --out-buffer " + out + ":4 --global 64 --local 16 --threads 1",
        "the launch failed: " + std::string(texelcall_status_string(TEXELCALL_LAUNCH_DIVERGENT_BARRIER))},
+      // More work-items in a work-group than fibers serve.
+      {divergent + " --out-buffer " + out + ":4 --global 4096 --local 2048",
+       "the launch failed: " + std::string(texelcall_status_string(TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE))},
       {rw + " --test-picture 8", "takes 1 write-only or read_write image but 0 --out were given"},
       {rw + " --out " + out, "takes 1 read-only or read_write image but 0 --input / --test-picture were given"},
       {missing + " --out-buffer " + out + ":16 --global 1",
