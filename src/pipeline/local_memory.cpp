@@ -81,34 +81,16 @@ bool needs_barriers(const llvm::Module& m) {
   return false;
 }
 
-unsigned give_barriers_one_site_each(llvm::Module& m) {
-  std::vector<llvm::CallInst*> calls;
+unsigned keep_barrier_calls_single(llvm::Module& m) {
+  unsigned marked = 0;
   for (llvm::Function& f : m)
     if (is_barrier(f))
       for (llvm::User* u : f.users())
-        if (auto* call = llvm::dyn_cast<llvm::CallInst>(u); call && call->getCalledFunction() == &f)
-          calls.push_back(call);
-  for (llvm::CallInst* call : calls) {
-    llvm::Function* barrier = call->getCalledFunction();
-    llvm::Function* site = llvm::Function::Create(barrier->getFunctionType(), llvm::GlobalValue::InternalLinkage,
-                                                  "__texelcall_barrier_site", m);
-    site->copyAttributesFrom(barrier);
-    site->setLinkage(llvm::GlobalValue::InternalLinkage);
-    site->setDSOLocal(true);
-    site->addFnAttr(llvm::Attribute::NoInline);
-    site->addFnAttr(llvm::Attribute::Convergent);
-    llvm::IRBuilder<> b(llvm::BasicBlock::Create(m.getContext(), "entry", site));
-    std::vector<llvm::Value*> args;
-    for (llvm::Argument& a : site->args()) args.push_back(&a);
-    llvm::CallInst* inner = b.CreateCall(barrier, args);
-    inner->setTailCallKind(llvm::CallInst::TCK_NoTail);  // its return address is the site
-    if (inner->getType()->isVoidTy())
-      b.CreateRetVoid();
-    else
-      b.CreateRet(inner);
-    call->setCalledFunction(site);
-  }
-  return unsigned(calls.size());
+        if (auto* call = llvm::dyn_cast<llvm::CallInst>(u); call && call->getCalledFunction() == &f) {
+          call->setCannotDuplicate();
+          ++marked;
+        }
+  return marked;
 }
 
 Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef name, const std::vector<Param>& params,

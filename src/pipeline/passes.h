@@ -86,12 +86,12 @@ unsigned coarsen(llvm::Module& m, const uint64_t global[3], unsigned work_dim, u
 bool is_local_variable(const llvm::GlobalVariable& g);
 // Whether `m` calls barrier, work_group_barrier or a work-group function.
 bool needs_barriers(const llvm::Module& m);
-// Each call of those becomes a call of a function of its own that calls it
-// once (not inlined, not a tail call): the launcher tells barriers apart by
-// the address they return to, and LLVM may duplicate a call (unrolling a
-// loop, or the code generator copying a short block into its predecessors)
-// into paths that different work-items take. Returns the calls wrapped.
-unsigned give_barriers_one_site_each(llvm::Module& m);
+// Each call of those is marked as not to be copied: the launcher tells
+// barriers apart by the address they return to, and LLVM copies calls
+// (unrolling a loop with a barrier whose rounds it knows, then merging the
+// branches around the copies) into paths that different work-items of one
+// work-group take. Returns the calls marked.
+unsigned keep_barrier_calls_single(llvm::Module& m);
 // After bind_arguments: the kernel-scope __local variables `m` uses, each at
 // its alignment, then the __local pointer parameters, each its binding's
 // local_bytes at kLocalAlignment, laid out in one block; their uses become

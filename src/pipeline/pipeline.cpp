@@ -335,7 +335,7 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
   if (Status bound = bind_arguments(*module, s.name, s.params, bindings); !bound) return bound;
   const Result<uint64_t> local_memory = lay_out_local_memory(*module, s.name, s.params, bindings);
   if (!local_memory) return local_memory.status();
-  if (s.needs_barriers) give_barriers_one_site_each(*module);
+  if (s.needs_barriers) keep_barrier_calls_single(*module);
   const auto keep = [](const llvm::GlobalValue& g) { return g.getName() == kEntryName || g.getName() == kItemName; };
   llvm::internalizeModule(*module, keep);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 #include "llvm/Analysis/ConstantFolding.h"
@@ -653,10 +652,9 @@ define void @k(i32 %d) {
   EXPECT_EQ(sunk, (std::vector<std::string>{"_Z14get_local_sizej", "16", "1", "16", "7", "4", "_Z14get_local_sizej"}));
 }
 
-// Every barrier call gets a function of its own that calls the barrier once,
-// not as a tail call: copies LLVM makes of a call of it all return to one
-// place in the launcher's eyes. Other calls stay.
-TEST_F(Passes, EachBarrierCallHasASiteOfItsOwn) {
+// Every call of a barrier or work-group function is marked not to be
+// copied; other calls are not.
+TEST_F(Passes, BarrierCallsAreNotToBeCopied) {
   auto m = parse(R"(
 declare void @_Z7barrierj(i32) convergent
 declare i32 @_Z21work_group_reduce_addi(i32) convergent
@@ -670,23 +668,12 @@ define void @k(i32 %v) {
 }
 )");
   ASSERT_TRUE(m);
-  EXPECT_EQ(tp::give_barriers_one_site_each(*m), 3u);
+  EXPECT_EQ(tp::keep_barrier_calls_single(*m), 3u);
   EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
-  std::vector<std::string> called;
-  std::set<const llvm::Function*> sites;
   for (const llvm::CallInst* c : calls(*m->getFunction("k"))) {
-    const llvm::Function* site = c->getCalledFunction();
-    if (callee(c) == "other") continue;
-    sites.insert(site);
-    EXPECT_TRUE(site->hasInternalLinkage() && site->hasFnAttribute(llvm::Attribute::NoInline));
-    EXPECT_TRUE(site->isConvergent());
-    const std::vector<const llvm::CallInst*> inner = calls(*site);
-    ASSERT_EQ(inner.size(), 1u);
-    EXPECT_TRUE(inner[0]->isNoTailCall());
-    called.push_back(callee(inner[0]));
+    SCOPED_TRACE(callee(c));
+    EXPECT_EQ(c->cannotDuplicate(), callee(c) != "other");
   }
-  EXPECT_EQ(sites.size(), 3u);
-  EXPECT_EQ(called, (std::vector<std::string>{"_Z7barrierj", "_Z21work_group_reduce_addi", "_Z7barrierj"}));
 }
 
 }  // namespace
