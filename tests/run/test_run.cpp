@@ -242,8 +242,8 @@ TEST(RunErrors, EachRefusalIsOneLineWithoutOutput) {
                                  "  big[get_local_id(0)] = t[0] = 1; p[0] = big[3]; }\n");
   const std::string missing =
       write("missing.cl", "__kernel void k(__global float* p) { p[0] = erf(p[1]); p[1] = tgamma(p[2]); }\n");
-  const std::string rw = write("rw.cl",
-      "__kernel void k(__read_write image2d_t i) { write_imagef(i, (int2)(0, 0), (float4)(0)); }\n");
+  const std::string rw =
+      write("rw.cl", "__kernel void k(__read_write image2d_t i) { write_imagef(i, (int2)(0, 0), (float4)(0)); }\n");
   const std::string uchars =
       write("uchars.cl", "__kernel void k(__global int* p, uchar v, char4 w) { p[0] = v + w.x; }\n");
   const std::string text = write("text.png", "not a picture");
