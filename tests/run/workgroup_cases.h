@@ -226,6 +226,38 @@ inline Case histogram(uint32_t n, uint32_t items, uint32_t local) {
   return c;
 }
 
+// Barriers in branches that whole work-groups take: even groups pass a
+// work_group_barrier and read their values reversed, odd ones a barrier with
+// both fences and read them rotated by one; n items, the last group smaller
+// where `local` does not divide n.
+inline Case branches(uint32_t n, uint32_t local) {
+  Case c;
+  c.name = "branches of " + std::to_string(n) + " in groups of " + std::to_string(local);
+  c.kernel = "branches";
+  c.source = R"(__kernel void branches(__global const uint* src, __global uint* out) {
+  __local uint t[256];
+  const size_t l = get_local_id(0), n = get_local_size(0), i = get_global_id(0);
+  t[l] = src[i];
+  if (get_group_id(0) % 2 == 0) {
+    work_group_barrier(CLK_LOCAL_MEM_FENCE, memory_scope_work_group);
+    out[i] = t[n - 1 - l];
+  } else {
+    barrier(CLK_LOCAL_MEM_FENCE | CLK_GLOBAL_MEM_FENCE);
+    out[i] = t[(l + 1) % n];
+  }
+}
+)";
+  const std::vector<uint32_t> src = words(n, UINT32_MAX, n * 3 + local);
+  c.args = {{Arg::in, src}, {Arg::out, {}, uint64_t(n) * 4}};
+  c.global = {n};
+  c.local = {local};
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t first = i / local * local, size = std::min(local, n - first), l = i - first;
+    c.want.push_back(src[first + ((i / local) % 2 == 0 ? size - 1 - l : (l + 1) % size)]);
+  }
+  return c;
+}
+
 // A plain copy of a w x h picture of uints, without barriers or __local
 // memory: what a launch costs.
 inline Case copy(uint32_t w, uint32_t h) {
