@@ -443,6 +443,7 @@ unsigned fold_work_group_sizes(llvm::Module& m, const uint64_t global[3], const 
 }
 
 void optimise(llvm::Module& m, llvm::TargetMachine* tm) {
+  mark_pure_calls(m);
   run_passes(m, tm,
              [](llvm::PassBuilder& pb) { return pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O3); });
 }

@@ -110,7 +110,19 @@ Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef kernel, c
 // narrower.
 unsigned fold_work_group_sizes(llvm::Module& m, const uint64_t global[3], const uint64_t local[3], unsigned work_dim);
 
-// LLVM's O3 pipeline for `tm`.
+// Declarations that compute from their values alone become readnone nounwind
+// willreturn, so that the optimiser hoists their calls out of the work-item
+// loop and merges equal ones: SLEEF's functions whose parameters and result
+// are values (what the library's maths functions call; the library's other
+// pure built-ins are readnone already, and LLVM infers the SLEEF callers'
+// attributes from them), and the built-ins a kernel's header declares const
+// that nothing in `m` defines. Their names (_Z3cosf, Sleef_cosf_u10) are no C
+// library calls to LLVM, so it never folds them with the host's libm: a
+// constant argument still gives the library's bits. Returns the functions
+// marked.
+unsigned mark_pure_calls(llvm::Module& m);
+
+// LLVM's O3 pipeline for `tm`, after mark_pure_calls.
 void optimise(llvm::Module& m, llvm::TargetMachine* tm);
 
 }  // namespace texelcall::pipeline

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "llvm/Analysis/ConstantFolding.h"
+#include "llvm/ADT/Triple.h"
+#include "llvm/Analysis/TargetLibraryInfo.h"
 #include "llvm/AsmParser/Parser.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/Instructions.h"
@@ -677,3 +679,68 @@ define void @k(i32 %v) {
 }
 
 }  // namespace
+
+// SLEEF's value functions and the header's const built-ins that nothing
+// defines are marked; pointer-taking ones, work-item functions and
+// definitions are left. The optimiser then hoists an invariant call out of a
+// loop and merges it with its twin, but never folds a constant call: LLVM
+// knows none of these names as C library functions.
+TEST_F(Passes, PureCallsAreMarkedHoistedAndNeverFolded) {
+  auto m = parse(R"(
+declare float @Sleef_cosf_u10(float)
+declare <8 x float> @Sleef_sinf8_u10avx2(<8 x float>)
+declare void @Sleef_sincosf_u10(float, float*)
+declare float @_Z3tanf(float) readnone nounwind
+declare float @_Z4fabsf(float)
+declare i64 @_Z13get_global_idj(i32)
+define float @_Z3cosf(float %x) {
+  %r = call float @Sleef_cosf_u10(float %x)
+  ret float %r
+}
+define void @k(float* %out, i64 %n) {
+entry:
+  br label %loop
+loop:
+  %i = phi i64 [ 0, %entry ], [ %next, %loop ]
+  %c = call float @_Z3cosf(float 0x3FE6666660000000)
+  %t = call float @_Z3tanf(float 0x3FE6666660000000)
+  %again = call float @_Z3cosf(float 0x3FE6666660000000)
+  %s = fadd float %c, %t
+  %s2 = fadd float %s, %again
+  %p = getelementptr float, float* %out, i64 %i
+  store float %s2, float* %p
+  %next = add i64 %i, 1
+  %more = icmp ult i64 %next, %n
+  br i1 %more, label %loop, label %done
+done:
+  ret void
+}
+)");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(tp::mark_pure_calls(*m), 3u);
+  for (const char* name : {"Sleef_cosf_u10", "Sleef_sinf8_u10avx2", "_Z3tanf"}) {
+    const llvm::Function* f = m->getFunction(name);
+    EXPECT_TRUE(f->doesNotAccessMemory() && f->doesNotThrow() && f->willReturn()) << name;
+  }
+  for (const char* name : {"Sleef_sincosf_u10", "_Z4fabsf", "_Z13get_global_idj", "_Z3cosf"})
+    EXPECT_FALSE(m->getFunction(name)->willReturn()) << name;
+  EXPECT_EQ(tp::mark_pure_calls(*m), 0u);  // once marked, left alone
+
+  llvm::TargetLibraryInfoImpl tli{llvm::Triple("x86_64-pc-linux-gnu")};
+  llvm::LibFunc lib;
+  for (const char* name : {"_Z3cosf", "_Z3tanf", "Sleef_cosf_u10"}) EXPECT_FALSE(tli.getLibFunc(name, lib)) << name;
+
+  tp::optimise(*m, nullptr);
+  ASSERT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  const llvm::Function& k = *m->getFunction("k");
+  unsigned cos_calls = 0, tan_calls = 0;
+  for (const llvm::BasicBlock& bb : k)
+    for (const llvm::Instruction& i : bb)
+      if (auto* c = llvm::dyn_cast<llvm::CallInst>(&i)) {
+        EXPECT_EQ(&bb, &k.getEntryBlock()) << "a call left in the loop: " << text(*m);
+        cos_calls += callee(c) == "Sleef_cosf_u10";
+        tan_calls += callee(c) == "_Z3tanf";
+      }
+  EXPECT_EQ(cos_calls, 1u) << text(*m);  // inlined, merged, not folded
+  EXPECT_EQ(tan_calls, 1u) << text(*m);
+}

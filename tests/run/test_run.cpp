@@ -947,4 +947,32 @@ TEST(RunPng, SixteenBitAndGreyPicturesKeepTheirSamples) {
   for (size_t i = 0; i < grey.size(); ++i) EXPECT_EQ(got.rgba[i * 4], (grey[i] * 255 + 32767) / 65535) << i;
 }
 
+// Maths of constants and of an argument, hoisted out of the work-item loop,
+// give the bits of the library's own functions (the archives' _Z3cosf ...
+// called at each work-item): the optimiser merges and hoists the calls but
+// never folds them with the host's libm.
+TEST(RunBuiltins, HoistedMathsOfConstantsKeepTheLibrarysBits) {
+  Dir dir;
+  std::ofstream(dir / "c.cl")
+      << "__kernel void c(__global float* out, float a) {\n"
+         "  size_t i = get_global_id(0);\n"
+         "  float4 v = cos((float4)(0.7f, 1e4f, -3.1f, a)) + sin(a) * (float)i;\n"
+         "  float k[8] = {cos(0.7f), sin(0.7f), tan(1.3f), exp(2.9f), log(7.1f), pow(1.7f, a),\n"
+         "                atan2(a, 0.3f), cosh(a) + cos(a)};\n"
+         "  out[i] = k[i % 8] + v.x + v.y + v.z + v.w; }\n";
+  const std::string args = (dir / "c.cl") + " --global 64 --quiet --arg 2.3 --out-buffer ";
+  const Result linked = run(dir, args + (dir / "linked.bin") + ":256");
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  const Result archives = run(dir, args + (dir / "archives.bin") + ":256 --archives");
+  ASSERT_EQ(archives.status, 0) << archives.err;
+  const std::string a = slurp(dir / "linked.bin"), b = slurp(dir / "archives.bin");
+  ASSERT_EQ(a.size(), 256u);
+  EXPECT_EQ(a, b);
+  float v;
+  std::memcpy(&v, a.data() + 4 * 1, 4);
+  EXPECT_NEAR(v,
+              std::sin(0.7f) + std::cos(0.7f) + std::cos(1e4f) + std::cos(-3.1f) + std::cos(2.3f) + 4 * std::sin(2.3f),
+              1e-5f);
+}
+
 }  // namespace
