@@ -15,8 +15,9 @@
 // callback row of its sampler value (sampler & 0x3F) and makes the
 // translator call and the reader call of that row; reads at integer
 // coordinates use the record's nearest CLAMP reader, writes its writer, the
-// queries its sizes and format. Mipmapped and multisampled images and the
-// half-precision read_imageh/write_imageh are not provided.
+// queries its sizes and format. Mipmapped and multisampled images are not
+// provided; the half-precision read_imageh/write_imageh are in
+// texelcall_cl_builtins, which call these.
 //
 // write_imagef of NaN into a normalised format (UNORM_INT8, UNORM_INT16,
 // SNORM_INT8, SNORM_INT16, sRGB included) stores 0 in that channel, as

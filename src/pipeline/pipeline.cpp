@@ -152,7 +152,7 @@ BuildOptions BuildOptions::defaults(const std::string& bitcode_dir) {
 }
 
 std::vector<std::string> BuildOptions::library_modules() {
-  return {"texelcall_cl_images.bc", "texelcall_cl_builtins.bc", "texelcall.bc", "texelcall_vmath.bc"};
+  return {"texelcall_cl_builtins.bc", "texelcall_cl_images.bc", "texelcall.bc", "texelcall_vmath.bc"};
 }
 
 // ---- Program ------------------------------------------------------------------

@@ -320,3 +320,25 @@ void link_half_families(const __global uchar *in, __global uchar *out, __local u
   TC_CL_WIDTHS(V_W, half)
   OUT(half16) = priv[1];
 }
+
+// read_imageh and write_imageh: every overload, linked but not run (a call
+// needs an image). X(image type, int coordinate, float coordinate).
+#define HI_SAMPLED_TYPES(X) \
+  X(image1d, int, float) X(image1d_array, int2, float2) X(image2d, int2, float2) \
+  X(image2d_array, int4, float4) X(image3d, int4, float4)
+#define HI_TYPES(X) HI_SAMPLED_TYPES(X) X(image1d_buffer, int, float)
+#define HI_PARAMS(T, I, F) , read_only T##_t T##_ro, write_only T##_t T##_wo, read_write T##_t T##_rw
+#define HI_SAMPLED(T, I, F) h += read_imageh(T##_ro, s, (F)(0.0f)) + read_imageh(T##_ro, s, (I)(0));
+#define HI_PIXEL(T, I, F)                                                      \
+  h += read_imageh(T##_ro, (I)(0)) + read_imageh(T##_rw, (I)(0));              \
+  write_imageh(T##_wo, (I)(0), h);                                             \
+  write_imageh(T##_rw, (I)(0), h);
+#if __OPENCL_C_VERSION__ >= 200
+#pragma OPENCL EXTENSION cl_khr_3d_image_writes : enable
+void link_half_images(__global uchar *out, sampler_t s HI_TYPES(HI_PARAMS)) {
+  half4 h = 0;
+  HI_SAMPLED_TYPES(HI_SAMPLED)
+  HI_TYPES(HI_PIXEL)
+  OUT(half4) = h;
+}
+#endif

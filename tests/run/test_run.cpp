@@ -5,6 +5,7 @@
 // of calls into the library, and every refusal a one-line error with a
 // non-zero status and no output file.
 #include <gtest/gtest.h>
+#include <immintrin.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -973,6 +974,105 @@ TEST(RunBuiltins, HoistedMathsOfConstantsKeepTheLibrarysBits) {
   EXPECT_NEAR(v,
               std::sin(0.7f) + std::cos(0.7f) + std::cos(1e4f) + std::cos(-3.1f) + std::cos(2.3f) + 4 * std::sin(2.3f),
               1e-5f);
+}
+
+// Half images through the kernel: read_imageh is read_imagef rounded to half
+// to nearest even (sampled at float and int coordinates, and without a
+// sampler), write_imageh stores what write_imagef of the half colour's float
+// values stores, and convert_half4_rte and vstore_half_rtn round as the
+// processor's conversion does in those modes.
+__attribute__((target("f16c"))) uint16_t half_bits(float f, int mode) {
+  return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), mode), 0));
+}
+
+TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
+  Dir dir;
+  std::ofstream(dir / "h.cl")
+      << "#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n"
+         "// Each work-item: read_imageh and read_imagef through the sampler at float\n"
+         "// and int coordinates and without it, 3 half4 and 3 float4.\n"
+         "__kernel void reads(__read_only image2d_t src, sampler_t s, __global half4* h, __global float4* f) {\n"
+         "  const int x = get_global_id(0), y = get_global_id(1);\n"
+         "  const size_t i = 3 * (y * get_global_size(0) + x);\n"
+         "  const float2 c = (float2)(x * 0.37f + 0.3f, y * 0.61f - 0.2f);\n"
+         "  const int2 ic = (int2)(x - 2, y + 1);\n"
+         "  h[i] = read_imageh(src, s, c);\n"
+         "  f[i] = read_imagef(src, s, c);\n"
+         "  h[i + 1] = read_imageh(src, s, ic);\n"
+         "  f[i + 1] = read_imagef(src, s, ic);\n"
+         "  h[i + 2] = read_imageh(src, ic);\n"
+         "  f[i + 2] = read_imagef(src, ic);\n"
+         "}\n"
+         "// A half colour from a formula, written by write_imageh (or, with AS_FLOAT,\n"
+         "// by write_imagef of its float values), stored as half4 and by vstore_half_rtn.\n"
+         "__kernel void writes(__write_only image2d_t dst, __global half4* h, __global half* rtn) {\n"
+         "  const int x = get_global_id(0), y = get_global_id(1);\n"
+         "  const size_t i = y * get_global_size(0) + x;\n"
+         "  const float4 v = (float4)(x, y, x + y, -x) * 0.0371f + (float4)(0.0f, 0.5f, -0.25f, 1.0f);\n"
+         "  const half4 c = convert_half4_rte(v);\n"
+         "  half4 d = c * (half)0.75f + (half4)(0.125f);\n"
+         "#ifdef AS_FLOAT\n"
+         "  write_imagef(dst, (int2)(x, y), convert_float4(d));\n"
+         "#else\n"
+         "  write_imageh(dst, (int2)(x, y), d);\n"
+         "#endif\n"
+         "  h[i] = c;\n"
+         "  vstore_half_rtn(v.x, i, rtn);\n"
+         "}\n";
+  const std::string k = dir / "h.cl";
+  constexpr int n = 32, reads = 3 * n * n;
+  const Result r =
+      run(dir, k +
+                   " --kernel reads --format RGBA_HALF_FLOAT --test-picture 32 --sampler CLAMP,false,LINEAR"
+                   " --global 32x32 --quiet --out-buffer " +
+                   (dir / "h.bin") + ":" + std::to_string(8 * reads) + " --out-buffer " + (dir / "f.bin") + ":" +
+                   std::to_string(16 * reads));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string h = slurp(dir / "h.bin"), f = slurp(dir / "f.bin");
+  ASSERT_EQ(h.size(), 8u * reads);
+  ASSERT_EQ(f.size(), 16u * reads);
+  int inexact = 0;  // lanes whose float is no half: the rounding is seen
+  for (int i = 0; i < 4 * reads; ++i) {
+    float v;
+    uint16_t got;
+    std::memcpy(&v, f.data() + 4 * i, 4);
+    std::memcpy(&got, h.data() + 2 * i, 2);
+    const uint16_t want = half_bits(v, _MM_FROUND_TO_NEAREST_INT);
+    ASSERT_EQ(got, want) << "lane " << i << " of " << v;
+    inexact += half_bits(v, _MM_FROUND_TO_ZERO) != want;
+  }
+  EXPECT_GT(inexact, 100);
+
+  const std::string writes = k + " --kernel writes --size 32x32 --out-format RGBA_HALF_FLOAT --quiet";
+  const std::string buffers = " --out-buffer " + (dir / "c.bin") + ":" + std::to_string(8 * n * n) + " --out-buffer " +
+                              (dir / "rtn.bin") + ":" + std::to_string(2 * n * n);
+  const Result wh = run(dir, writes + " --out " + (dir / "h.png") + buffers);
+  ASSERT_EQ(wh.status, 0) << wh.err;
+  const std::string c = slurp(dir / "c.bin"), rtn = slurp(dir / "rtn.bin");
+  const Result wf = run(dir, writes + " -D AS_FLOAT --out " + (dir / "f.png") + buffers);
+  ASSERT_EQ(wf.status, 0) << wf.err;
+  EXPECT_EQ(slurp(dir / "h.png"), slurp(dir / "f.png"));
+  ASSERT_EQ(c.size(), 8u * n * n);
+  ASSERT_EQ(rtn.size(), 2u * n * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float v[4] = {float(x) * 0.0371f + 0.0f, float(y) * 0.0371f + 0.5f, float(x + y) * 0.0371f - 0.25f,
+                          float(-x) * 0.0371f + 1.0f};
+      const int i = y * n + x;
+      for (int l = 0; l < 4; ++l) {
+        uint16_t got;
+        std::memcpy(&got, c.data() + 2 * (4 * i + l), 2);
+        ASSERT_EQ(got, half_bits(v[l], _MM_FROUND_TO_NEAREST_INT)) << x << "," << y << " lane " << l;
+      }
+      uint16_t down;
+      std::memcpy(&down, rtn.data() + 2 * i, 2);
+      ASSERT_EQ(down, half_bits(v[0], _MM_FROUND_TO_NEG_INF)) << x << "," << y;
+    }
+  // The picture is not one colour: the writes were seen.
+  const common::Rgba16Image png = read(dir / "h.png");
+  std::set<uint16_t> reds;
+  for (size_t i = 0; i < png.rgba.size(); i += 4) reds.insert(png.rgba[i]);
+  EXPECT_GT(reds.size(), 20u);
 }
 
 }  // namespace
