@@ -61,10 +61,15 @@ function(texelcall_write_pc file arch)
   # The runtime helpers come first: their name table refers to the leaf
   # symbols of the same level.
   # The OpenCL C built-ins and the launcher come before them (a kernel
-  # object calls the built-ins; the built-ins call nothing).
-  set(TEXELCALL_PC_LIBS "-l$<TARGET_FILE_BASE_NAME:${texelcall_cl_images}>")
+  # object calls the built-ins; the non-image ones first, as read_imageh and
+  # write_imageh call the image built-ins).
+  set(TEXELCALL_PC_LIBS "")
   if(TEXELCALL_BUILD_CL)
-    string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:${texelcall_cl_builtins}> -lsleef")
+    string(APPEND TEXELCALL_PC_LIBS "-l$<TARGET_FILE_BASE_NAME:${texelcall_cl_builtins}> ")
+  endif()
+  string(APPEND TEXELCALL_PC_LIBS "-l$<TARGET_FILE_BASE_NAME:${texelcall_cl_images}>")
+  if(TEXELCALL_BUILD_CL)
+    string(APPEND TEXELCALL_PC_LIBS " -lsleef")
   endif()
   string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:texelcall_launch>")
   string(APPEND TEXELCALL_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:${texelcall_runtime}> -l$<TARGET_FILE_BASE_NAME:${texelcall}>")
