@@ -984,6 +984,7 @@ TEST(RunBuiltins, HoistedMathsOfConstantsKeepTheLibrarysBits) {
 __attribute__((target("f16c"))) uint16_t half_bits(float f, int mode) {
   return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), mode), 0));
 }
+__attribute__((target("f16c"))) float half_value(uint16_t h) { return _mm_cvtss_f32(_mm_cvtph_ps(_mm_cvtsi32_si128(h))); }
 
 TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
   Dir dir;
@@ -1004,7 +1005,8 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
          "  f[i + 2] = read_imagef(src, ic);\n"
          "}\n"
          "// A half colour from a formula, written by write_imageh (or, with AS_FLOAT,\n"
-         "// by write_imagef of its float values), stored as half4 and by vstore_half_rtn.\n"
+         "// by write_imagef of its float values), stored as half4 with the colour it\n"
+         "// came from, and its x by vstore_half_rtn.\n"
          "__kernel void writes(__write_only image2d_t dst, __global half4* h, __global half* rtn) {\n"
          "  const int x = get_global_id(0), y = get_global_id(1);\n"
          "  const size_t i = y * get_global_size(0) + x;\n"
@@ -1016,7 +1018,8 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
          "#else\n"
          "  write_imageh(dst, (int2)(x, y), d);\n"
          "#endif\n"
-         "  h[i] = c;\n"
+         "  h[2 * i] = c;\n"
+         "  h[2 * i + 1] = d;\n"
          "  vstore_half_rtn(v.x, i, rtn);\n"
          "}\n";
   const std::string k = dir / "h.cl";
@@ -1044,7 +1047,7 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
   EXPECT_GT(inexact, 100);
 
   const std::string writes = k + " --kernel writes --size 32x32 --out-format RGBA_HALF_FLOAT --quiet";
-  const std::string buffers = " --out-buffer " + (dir / "c.bin") + ":" + std::to_string(8 * n * n) + " --out-buffer " +
+  const std::string buffers = " --out-buffer " + (dir / "c.bin") + ":" + std::to_string(16 * n * n) + " --out-buffer " +
                               (dir / "rtn.bin") + ":" + std::to_string(2 * n * n);
   const Result wh = run(dir, writes + " --out " + (dir / "h.png") + buffers);
   ASSERT_EQ(wh.status, 0) << wh.err;
@@ -1052,7 +1055,7 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
   const Result wf = run(dir, writes + " -D AS_FLOAT --out " + (dir / "f.png") + buffers);
   ASSERT_EQ(wf.status, 0) << wf.err;
   EXPECT_EQ(slurp(dir / "h.png"), slurp(dir / "f.png"));
-  ASSERT_EQ(c.size(), 8u * n * n);
+  ASSERT_EQ(c.size(), 16u * n * n);
   ASSERT_EQ(rtn.size(), 2u * n * n);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
@@ -1060,9 +1063,13 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
                           float(-x) * 0.0371f + 1.0f};
       const int i = y * n + x;
       for (int l = 0; l < 4; ++l) {
-        uint16_t got;
-        std::memcpy(&got, c.data() + 2 * (4 * i + l), 2);
+        uint16_t got, mixed;
+        std::memcpy(&got, c.data() + 2 * (8 * i + l), 2);
+        std::memcpy(&mixed, c.data() + 2 * (8 * i + 4 + l), 2);
         ASSERT_EQ(got, half_bits(v[l], _MM_FROUND_TO_NEAREST_INT)) << x << "," << y << " lane " << l;
+        // half arithmetic: each operation rounded to half
+        const float product = half_value(half_bits(half_value(got) * 0.75f, _MM_FROUND_TO_NEAREST_INT));
+        ASSERT_EQ(mixed, half_bits(product + 0.125f, _MM_FROUND_TO_NEAREST_INT)) << x << "," << y << " lane " << l;
       }
       uint16_t down;
       std::memcpy(&down, rtn.data() + 2 * i, 2);
