@@ -984,7 +984,9 @@ TEST(RunBuiltins, HoistedMathsOfConstantsKeepTheLibrarysBits) {
 __attribute__((target("f16c"))) uint16_t half_bits(float f, int mode) {
   return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), mode), 0));
 }
-__attribute__((target("f16c"))) float half_value(uint16_t h) { return _mm_cvtss_f32(_mm_cvtph_ps(_mm_cvtsi32_si128(h))); }
+__attribute__((target("f16c"))) float half_value(uint16_t h) {
+  return _mm_cvtss_f32(_mm_cvtph_ps(_mm_cvtsi32_si128(h)));
+}
 
 TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
   Dir dir;
