@@ -118,8 +118,9 @@ unsigned fold_work_group_sizes(llvm::Module& m, const uint64_t global[3], const 
 // attributes from them), and the built-ins a kernel's header declares const
 // that nothing in `m` defines. Their names (_Z3cosf, Sleef_cosf_u10) are no C
 // library calls to LLVM, so it never folds them with the host's libm: a
-// constant argument still gives the library's bits. Returns the functions
-// marked.
+// constant argument still gives the library's bits. The work-item functions
+// (const within one work-item only) are left as they are. Returns the
+// functions marked.
 unsigned mark_pure_calls(llvm::Module& m);
 
 // LLVM's O3 pipeline for `tm`, after mark_pure_calls.

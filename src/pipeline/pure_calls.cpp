@@ -3,6 +3,7 @@
 #include "llvm/IR/Function.h"
 #include "llvm/IR/Module.h"
 #include "passes.h"
+#include "texelcall/work_items.h"
 
 namespace texelcall::pipeline {
 
@@ -17,6 +18,14 @@ bool is_pure_sleef(const llvm::Function& f) {
   return true;
 }
 
+// The work-item functions are const only within one work-item: left as the
+// header declares them.
+bool is_work_item(llvm::StringRef name) {
+#define TEXELCALL_WORK_ITEM_IS(NAME, MANGLED, TAKES_DIMENSION) name == MANGLED ||
+  return TEXELCALL_WORK_ITEMS(TEXELCALL_WORK_ITEM_IS) false;
+#undef TEXELCALL_WORK_ITEM_IS
+}
+
 }  // namespace
 
 unsigned mark_pure_calls(llvm::Module& m) {
@@ -25,7 +34,8 @@ unsigned mark_pure_calls(llvm::Module& m) {
     if (f.isIntrinsic() || f.willReturn()) continue;
     const bool sleef = f.isDeclaration() && is_pure_sleef(f);
     // A built-in the kernel's header declares const and nothing defines.
-    const bool declared_const = f.isDeclaration() && f.doesNotAccessMemory() && f.getName().startswith("_Z");
+    const bool declared_const =
+        f.isDeclaration() && f.doesNotAccessMemory() && f.getName().startswith("_Z") && !is_work_item(f.getName());
     if (!sleef && !declared_const) continue;
     f.setDoesNotAccessMemory();
     f.setDoesNotThrow();

@@ -681,8 +681,8 @@ define void @k(i32 %v) {
 }  // namespace
 
 // SLEEF's value functions and the header's const built-ins that nothing
-// defines are marked; pointer-taking ones, work-item functions and
-// definitions are left. The optimiser then hoists an invariant call out of a
+// defines are marked; pointer-taking ones, the header's others, work-item
+// functions (const as the header declares them) and definitions are left. The optimiser then hoists an invariant call out of a
 // loop and merges it with its twin, but never folds a constant call: LLVM
 // knows none of these names as C library functions.
 TEST_F(Passes, PureCallsAreMarkedHoistedAndNeverFolded) {
@@ -692,7 +692,7 @@ declare <8 x float> @Sleef_sinf8_u10avx2(<8 x float>)
 declare void @Sleef_sincosf_u10(float, float*)
 declare float @_Z3tanf(float) readnone nounwind
 declare float @_Z4fabsf(float)
-declare i64 @_Z13get_global_idj(i32)
+declare i64 @_Z13get_global_idj(i32) readnone nounwind
 define float @_Z3cosf(float %x) {
   %r = call float @Sleef_cosf_u10(float %x)
   ret float %r
