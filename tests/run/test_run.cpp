@@ -1047,6 +1047,14 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
     inexact += half_bits(v, _MM_FROUND_TO_ZERO) != want;
   }
   EXPECT_GT(inexact, 100);
+  // The archives' read_imageh, called in the process, gives the same bits.
+  const Result archives = run(dir, k +
+                                       " --kernel reads --format RGBA_HALF_FLOAT --test-picture 32 --archives"
+                                       " --sampler CLAMP,false,LINEAR --global 32x32 --quiet --out-buffer " +
+                                       (dir / "ha.bin") + ":" + std::to_string(8 * reads) + " --out-buffer " +
+                                       (dir / "fa.bin") + ":" + std::to_string(16 * reads));
+  ASSERT_EQ(archives.status, 0) << archives.err;
+  EXPECT_EQ(slurp(dir / "ha.bin"), h);
 
   const std::string writes = k + " --kernel writes --size 32x32 --out-format RGBA_HALF_FLOAT --quiet";
   const std::string buffers = " --out-buffer " + (dir / "c.bin") + ":" + std::to_string(16 * n * n) + " --out-buffer " +
