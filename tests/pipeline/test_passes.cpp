@@ -682,9 +682,10 @@ define void @k(i32 %v) {
 
 // SLEEF's value functions and the header's const built-ins that nothing
 // defines are marked; pointer-taking ones, the header's others, work-item
-// functions (const as the header declares them) and definitions are left. The optimiser then hoists an invariant call out of a
-// loop and merges it with its twin, but never folds a constant call: LLVM
-// knows none of these names as C library functions.
+// functions (const as the header declares them) and definitions are left.
+// The optimiser then hoists an invariant call out of a loop and merges it
+// with its twin, but never folds a constant call: LLVM knows none of these
+// names as C library functions.
 TEST_F(Passes, PureCallsAreMarkedHoistedAndNeverFolded) {
   auto m = parse(R"(
 declare float @Sleef_cosf_u10(float)
