@@ -981,8 +981,9 @@ TEST(RunBuiltins, HoistedMathsOfConstantsKeepTheLibrarysBits) {
 // sampler), write_imageh stores what write_imagef of the half colour's float
 // values stores, and convert_half4_rte and vstore_half_rtn round as the
 // processor's conversion does in those modes.
-__attribute__((target("f16c"))) uint16_t half_bits(float f, int mode) {
-  return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), mode), 0));
+template <int Mode>
+__attribute__((target("f16c"))) uint16_t half_bits(float f) {
+  return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), Mode), 0));
 }
 __attribute__((target("f16c"))) float half_value(uint16_t h) {
   return _mm_cvtss_f32(_mm_cvtph_ps(_mm_cvtsi32_si128(h)));
@@ -1042,9 +1043,9 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
     uint16_t got;
     std::memcpy(&v, f.data() + 4 * i, 4);
     std::memcpy(&got, h.data() + 2 * i, 2);
-    const uint16_t want = half_bits(v, _MM_FROUND_TO_NEAREST_INT);
+    const uint16_t want = half_bits<_MM_FROUND_TO_NEAREST_INT>(v);
     ASSERT_EQ(got, want) << "lane " << i << " of " << v;
-    inexact += half_bits(v, _MM_FROUND_TO_ZERO) != want;
+    inexact += half_bits<_MM_FROUND_TO_ZERO>(v) != want;
   }
   EXPECT_GT(inexact, 100);
   // The archives' read_imageh, called in the process, gives the same bits.
@@ -1076,14 +1077,14 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
         uint16_t got, mixed;
         std::memcpy(&got, c.data() + 2 * (8 * i + l), 2);
         std::memcpy(&mixed, c.data() + 2 * (8 * i + 4 + l), 2);
-        ASSERT_EQ(got, half_bits(v[l], _MM_FROUND_TO_NEAREST_INT)) << x << "," << y << " lane " << l;
+        ASSERT_EQ(got, half_bits<_MM_FROUND_TO_NEAREST_INT>(v[l])) << x << "," << y << " lane " << l;
         // half arithmetic: each operation rounded to half
-        const float product = half_value(half_bits(half_value(got) * 0.75f, _MM_FROUND_TO_NEAREST_INT));
-        ASSERT_EQ(mixed, half_bits(product + 0.125f, _MM_FROUND_TO_NEAREST_INT)) << x << "," << y << " lane " << l;
+        const float product = half_value(half_bits<_MM_FROUND_TO_NEAREST_INT>(half_value(got) * 0.75f));
+        ASSERT_EQ(mixed, half_bits<_MM_FROUND_TO_NEAREST_INT>(product + 0.125f)) << x << "," << y << " lane " << l;
       }
       uint16_t down;
       std::memcpy(&down, rtn.data() + 2 * i, 2);
-      ASSERT_EQ(down, half_bits(v[0], _MM_FROUND_TO_NEG_INF)) << x << "," << y;
+      ASSERT_EQ(down, half_bits<_MM_FROUND_TO_NEG_INF>(v[0])) << x << "," << y;
     }
   // The picture is not one colour: the writes were seen.
   const common::Rgba16Image png = read(dir / "h.png");
