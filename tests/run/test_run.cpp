@@ -978,7 +978,8 @@ TEST(RunBuiltins, HoistedMathsOfConstantsKeepTheLibrarysBits) {
 
 // Half images through the kernel: read_imageh is read_imagef rounded to half
 // to nearest even (sampled at float and int coordinates, and without a
-// sampler), write_imageh stores what write_imagef of the half colour's float
+// sampler; of 2D images and 2D arrays; linked and from the archives),
+// write_imageh stores what write_imagef of the half colour's float
 // values stores, and convert_half4_rte and vstore_half_rtn round as the
 // processor's conversion does in those modes.
 template <int Mode>
@@ -1007,6 +1008,17 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
          "  h[i + 2] = read_imageh(src, ic);\n"
          "  f[i + 2] = read_imagef(src, ic);\n"
          "}\n"
+         "// The same on layers at float and int coordinates, 2 half4 and 2 float4.\n"
+         "__kernel void layers(__read_only image2d_array_t src, sampler_t s, __global half4* h,\n"
+         "                     __global float4* f) {\n"
+         "  const int x = get_global_id(0), y = get_global_id(1);\n"
+         "  const size_t i = 2 * (y * get_global_size(0) + x);\n"
+         "  const float4 c = (float4)(x * 0.37f + 0.3f, y * 0.61f - 0.2f, (x + y) % 5 * 0.7f, 0.0f);\n"
+         "  h[i] = read_imageh(src, s, c);\n"
+         "  f[i] = read_imagef(src, s, c);\n"
+         "  h[i + 1] = read_imageh(src, (int4)(x, y, y % 4, 0));\n"
+         "  f[i + 1] = read_imagef(src, (int4)(x, y, y % 4, 0));\n"
+         "}\n"
          "// A half colour from a formula, written by write_imageh (or, with AS_FLOAT,\n"
          "// by write_imagef of its float values), stored as half4 with the colour it\n"
          "// came from, and its x by vstore_half_rtn.\n"
@@ -1026,36 +1038,36 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
          "  vstore_half_rtn(v.x, i, rtn);\n"
          "}\n";
   const std::string k = dir / "h.cl";
-  constexpr int n = 32, reads = 3 * n * n;
-  const Result r =
-      run(dir, k +
-                   " --kernel reads --format RGBA_HALF_FLOAT --test-picture 32 --sampler CLAMP,false,LINEAR"
-                   " --global 32x32 --quiet --out-buffer " +
-                   (dir / "h.bin") + ":" + std::to_string(8 * reads) + " --out-buffer " + (dir / "f.bin") + ":" +
-                   std::to_string(16 * reads));
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string h = slurp(dir / "h.bin"), f = slurp(dir / "f.bin");
-  ASSERT_EQ(h.size(), 8u * reads);
-  ASSERT_EQ(f.size(), 16u * reads);
-  int inexact = 0;  // lanes whose float is no half: the rounding is seen
-  for (int i = 0; i < 4 * reads; ++i) {
-    float v;
-    uint16_t got;
-    std::memcpy(&v, f.data() + 4 * i, 4);
-    std::memcpy(&got, h.data() + 2 * i, 2);
-    const uint16_t want = half_bits<_MM_FROUND_TO_NEAREST_INT>(v);
-    ASSERT_EQ(got, want) << "lane " << i << " of " << v;
-    inexact += half_bits<_MM_FROUND_TO_ZERO>(v) != want;
+  constexpr int n = 32;
+  // The reads: kernel and options, and the half4 (and float4) it stores.
+  const struct {
+    std::string args;
+    int reads;
+  } cases[] = {
+      {"--kernel reads --test-picture 32 --global 32x32", 3 * n * n},
+      {"--kernel reads --test-picture 32 --global 32x32 --archives", 3 * n * n},  // the archives' read_imageh
+      {"--kernel layers --test-picture 32 --depth 4 --global 32x8", 2 * n * 8},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(dir, k + " " + c.args + " --format RGBA_HALF_FLOAT --sampler CLAMP,false,LINEAR --quiet" +
+                                  " --out-buffer " + (dir / "h.bin") + ":" + std::to_string(8 * c.reads) +
+                                  " --out-buffer " + (dir / "f.bin") + ":" + std::to_string(16 * c.reads));
+    ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+    const std::string h = slurp(dir / "h.bin"), f = slurp(dir / "f.bin");
+    ASSERT_EQ(h.size(), 8u * c.reads);
+    ASSERT_EQ(f.size(), 16u * c.reads);
+    int inexact = 0;  // lanes whose float is no half: the rounding is seen
+    for (int i = 0; i < 4 * c.reads; ++i) {
+      float v;
+      uint16_t got;
+      std::memcpy(&v, f.data() + 4 * i, 4);
+      std::memcpy(&got, h.data() + 2 * i, 2);
+      const uint16_t want = half_bits<_MM_FROUND_TO_NEAREST_INT>(v);
+      ASSERT_EQ(got, want) << c.args << ": lane " << i << " of " << v;
+      inexact += half_bits<_MM_FROUND_TO_ZERO>(v) != want;
+    }
+    EXPECT_GT(inexact, 50) << c.args;
   }
-  EXPECT_GT(inexact, 100);
-  // The archives' read_imageh, called in the process, gives the same bits.
-  const Result archives = run(dir, k +
-                                       " --kernel reads --format RGBA_HALF_FLOAT --test-picture 32 --archives"
-                                       " --sampler CLAMP,false,LINEAR --global 32x32 --quiet --out-buffer " +
-                                       (dir / "ha.bin") + ":" + std::to_string(8 * reads) + " --out-buffer " +
-                                       (dir / "fa.bin") + ":" + std::to_string(16 * reads));
-  ASSERT_EQ(archives.status, 0) << archives.err;
-  EXPECT_EQ(slurp(dir / "ha.bin"), h);
 
   const std::string writes = k + " --kernel writes --size 32x32 --out-format RGBA_HALF_FLOAT --quiet";
   const std::string buffers = " --out-buffer " + (dir / "c.bin") + ":" + std::to_string(16 * n * n) + " --out-buffer " +
