@@ -113,7 +113,8 @@ unsigned fold_work_group_sizes(llvm::Module& m, const uint64_t global[3], const 
 // Declarations that compute from their values alone become readnone nounwind
 // willreturn, so that the optimiser hoists their calls out of the work-item
 // loop and merges equal ones: SLEEF's functions whose parameters and result
-// are values (what the library's maths functions call; the library's other
+// are values (what the library's maths functions call; total, so also
+// speculatable: a call behind a bounds test moves too; the library's other
 // pure built-ins are readnone already, and LLVM infers the SLEEF callers'
 // attributes from them), and the built-ins a kernel's header declares const
 // that nothing in `m` defines. Their names (_Z3cosf, Sleef_cosf_u10) are no C

@@ -10,7 +10,7 @@ namespace texelcall::pipeline {
 namespace {
 
 // SLEEF's functions whose parameters and result are values compute from
-// their arguments alone and always return.
+// their arguments alone, for every argument, and always return.
 bool is_pure_sleef(const llvm::Function& f) {
   if (!f.getName().startswith("Sleef_") || f.getReturnType()->isPointerTy()) return false;
   for (const llvm::Argument& a : f.args())
@@ -40,6 +40,9 @@ unsigned mark_pure_calls(llvm::Module& m) {
     f.setDoesNotAccessMemory();
     f.setDoesNotThrow();
     f.addFnAttr(llvm::Attribute::WillReturn);
+    // SLEEF's are total as well (every argument gives a result, no trap), so
+    // a call behind a work-item's bounds test is hoisted too.
+    if (sleef) f.addFnAttr(llvm::Attribute::Speculatable);
     ++marked;
   }
   return marked;

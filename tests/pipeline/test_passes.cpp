@@ -716,6 +716,25 @@ loop:
 done:
   ret void
 }
+define void @guarded(float* %out, i64 %n, i64 %w) {
+entry:
+  br label %loop
+loop:
+  %i = phi i64 [ 0, %entry ], [ %next, %latch ]
+  %inside = icmp ult i64 %i, %w
+  br i1 %inside, label %body, label %latch
+body:
+  %c = call float @Sleef_cosf_u10(float 0x3FE6666660000000)
+  %p = getelementptr float, float* %out, i64 %i
+  store float %c, float* %p
+  br label %latch
+latch:
+  %next = add i64 %i, 1
+  %more = icmp ult i64 %next, %n
+  br i1 %more, label %loop, label %done
+done:
+  ret void
+}
 )");
   ASSERT_TRUE(m);
   EXPECT_EQ(tp::mark_pure_calls(*m), 3u);
@@ -723,6 +742,9 @@ done:
     const llvm::Function* f = m->getFunction(name);
     EXPECT_TRUE(f->doesNotAccessMemory() && f->doesNotThrow() && f->willReturn()) << name;
   }
+  // SLEEF's are total: speculatable, so that a call behind a bounds test is hoisted too.
+  EXPECT_TRUE(m->getFunction("Sleef_cosf_u10")->isSpeculatable());
+  EXPECT_FALSE(m->getFunction("_Z3tanf")->isSpeculatable());
   for (const char* name : {"Sleef_sincosf_u10", "_Z4fabsf", "_Z13get_global_idj", "_Z3cosf"})
     EXPECT_FALSE(m->getFunction(name)->willReturn()) << name;
   EXPECT_EQ(tp::mark_pure_calls(*m), 0u);  // once marked, left alone
@@ -744,4 +766,10 @@ done:
       }
   EXPECT_EQ(cos_calls, 1u) << text(*m);  // inlined, merged, not folded
   EXPECT_EQ(tan_calls, 1u) << text(*m);
+  const llvm::Function& g = *m->getFunction("guarded");
+  for (const llvm::BasicBlock& bb : g)
+    for (const llvm::Instruction& i : bb)
+      if (llvm::isa<llvm::CallInst>(&i)) {
+        EXPECT_EQ(&bb, &g.getEntryBlock()) << "a guarded call left in the loop: " << text(*m);
+      }
 }
