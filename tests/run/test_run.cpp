@@ -1105,4 +1105,39 @@ TEST(RunHalf, HalfImagesReadAndWriteAsTheirFloatFormsRounded) {
   EXPECT_GT(reds.size(), 20u);
 }
 
+// A half image round trip through .npy: every half code in, read_imageh and
+// write_imageh, every code out; a signalling NaN comes back quiet (its
+// fraction kept), as the reads' float NaN is.
+TEST(RunHalf, EveryHalfCodeRoundTripsThroughReadAndWriteImageh) {
+  Dir dir;
+  std::ofstream(dir / "copy.cl") << "#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n"
+                                    "__kernel void copy(__read_only image2d_t src, __write_only image2d_t dst) {\n"
+                                    "  const int2 c = (int2)(get_global_id(0), get_global_id(1));\n"
+                                    "  write_imageh(dst, c, read_imageh(src, c));\n"
+                                    "}\n";
+  common::NpyArray in{'f', 2, {128, 128, 4}, {}};
+  in.data.resize(65536 * 2);
+  for (uint32_t code = 0; code < 65536; ++code) {
+    const uint16_t h = uint16_t(code);
+    std::memcpy(in.data.data() + 2 * code, &h, 2);
+  }
+  std::string error;
+  ASSERT_TRUE(common::write_npy(dir / "in.npy", in, &error)) << error;
+  const Result r =
+      run(dir, (dir / "copy.cl") + " --input " + (dir / "in.npy") + " --out " + (dir / "out.npy") + " --quiet");
+  ASSERT_EQ(r.status, 0) << r.err;
+  common::NpyArray out;
+  ASSERT_TRUE(common::read_npy(dir / "out.npy", &out, &error)) << error;
+  EXPECT_EQ(out.kind, 'f');
+  EXPECT_EQ(out.bytes, 2);
+  EXPECT_EQ(out.shape, in.shape);
+  ASSERT_EQ(out.data.size(), in.data.size());
+  for (uint32_t code = 0; code < 65536; ++code) {
+    uint16_t got;
+    std::memcpy(&got, out.data.data() + 2 * code, 2);
+    const bool nan = (code & 0x7C00u) == 0x7C00u && (code & 0x03FFu);
+    ASSERT_EQ(got, nan ? uint16_t(code | 0x0200u) : uint16_t(code)) << std::hex << code;
+  }
+}
+
 }  // namespace
