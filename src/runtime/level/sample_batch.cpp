@@ -1,9 +1,10 @@
 // The batch entry: n coordinates of an initialised 2D image sampled through
 // the 16-lane vectorised reads, results as one 16-byte colour per coordinate.
 //
-// This file is compiled for the baseline level like every runtime helper.
-// A 16-lane vector argument travels in memory at every level below AVX-512,
-// so the baseline code calls the leaf functions of any level the same way.
+// This file is compiled for the image library's level, not the baseline: a
+// 16-lane vector argument travels in memory below AVX-512 but in a ZMM
+// register at x86-64-v4, so the call must be made the way the leaf functions
+// of its level take it.
 #include <cstring>
 
 #include "common/export.h"
