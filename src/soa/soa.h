@@ -75,13 +75,16 @@ TC_INLINE void store_zero(UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
   });
 }
 
-// The plain gather: every lane's pointer is read.
+// The plain gather: every lane's pointer is read. Every chunk's loads are
+// issued before the first chunk's stores, so that the stores (which the
+// compiler cannot move above loads through other pointers) do not hold the
+// second chunk's loads back.
 template <int N, class Ptr>
 TC_INLINE void gather_rgba8(Ptr ptr, UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
   constexpr int C = kChunk<N>;
-  for_lanes<N / C>([&](auto k) TC_LAMBDA {
-    store_channels<N, C, k.value>(gather_words<C, C * k.value>(ptr), r, g, b, a);
-  });
+  UintV<C> w[N / C];
+  for_lanes<N / C>([&](auto k) TC_LAMBDA { w[k.value] = gather_words<C, C * k.value>(ptr); });
+  for_lanes<N / C>([&](auto k) TC_LAMBDA { store_channels<N, C, k.value>(w[k.value], r, g, b, a); });
 }
 
 // Four lanes' pointers as 64-bit lanes.
@@ -247,14 +250,20 @@ TC_INLINE void soa_write(UintV<N> r, UintV<N> g, UintV<N> b, UintV<N> a, void* c
     // together into N pixels, one 32-bit store per lane in lane order.
     // (Register-wide chunks: the compiler splits a wider vector's
     // comparison into single lanes.)
+    // Every chunk is packed before the first pixel is stored: a store
+    // through a lane's pointer may alias the vectors' memory, so the
+    // compiler would otherwise load the second chunk after the first
+    // chunk's stores.
     constexpr int C = kChunk<N>;
+    UintV<C> w[N / C];
     for_lanes<N / C>([&](auto k) TC_LAMBDA {
-      const UintV<C> w = narrow_unsigned_lanes<T>(chunk<C, k.value>(r)) |
-                         narrow_unsigned_lanes<T>(chunk<C, k.value>(g)) << 8 |
-                         narrow_unsigned_lanes<T>(chunk<C, k.value>(b)) << 16 |
-                         narrow_unsigned_lanes<T>(chunk<C, k.value>(a)) << 24;
+      w[k.value] =
+          narrow_unsigned_lanes<T>(chunk<C, k.value>(r)) | narrow_unsigned_lanes<T>(chunk<C, k.value>(g)) << 8 |
+          narrow_unsigned_lanes<T>(chunk<C, k.value>(b)) << 16 | narrow_unsigned_lanes<T>(chunk<C, k.value>(a)) << 24;
+    });
+    for_lanes<N / C>([&](auto k) TC_LAMBDA {
       for_lanes<C>([&](auto i) TC_LAMBDA {
-        const uint32_t pixel = w[i.value];
+        const uint32_t pixel = w[k.value][i.value];
         memcpy(p[C * k.value + i.value], &pixel, 4);
       });
     });
