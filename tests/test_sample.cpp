@@ -207,6 +207,34 @@ Coords edge_coords(const Geometry& g, bool normalized, uint32_t seed) {
   const std::vector<float> xs = edge_values(g.width, normalized), ys = edge_values(g.height, normalized);
   Coords c;
   std::mt19937 rng(seed);
+  // Blocks of 16 lanes whose four neighbours all lie inside (pixel
+  // coordinates in [0.5, size - 0.5)), as they are, then with one lane
+  // moved: just left of the image (outside, or across REPEAT's seam), just
+  // below the right edge (REPEAT's seam, MIRRORED_REPEAT's turn, outside for
+  // NONE and CLAMP), just below the bottom edge; the moved lane is in the
+  // first chunk of 8 or in the second. The reads take a faster path for a
+  // chunk whose lanes are all inside, and these blocks straddle its check.
+  const auto inside = [&](int i, int size) {
+    return 0.5f + float(size - 1) * (float((7 * i + 3 * (i >> 3)) % 16) + 0.5f) / 16.0f;
+  };
+  const auto scaled = [&](float v, int size) { return normalized ? v / float(size) : v; };
+  const struct {
+    int lane, axis;  // the moved lane (-1: none) and its dimension (0 x, 1 y)
+    float at;        // its pixel coordinate there
+  } kMoves[] = {{-1, 0, 0.0f},
+                {5, 0, -0.3f},
+                {11, 0, -0.3f},
+                {3, 0, float(g.width) - 0.2f},
+                {12, 0, float(g.width) - 0.2f},
+                {2, 1, float(g.height) - 0.1f},
+                {9, 1, float(g.height) - 0.1f}};
+  for (const auto& m : kMoves)
+    for (int i = 0; i < 16; ++i) {
+      const float x = i == m.lane && m.axis == 0 ? m.at : inside(i, g.width);
+      const float y = i == m.lane && m.axis == 1 ? m.at : inside(i + 5, g.height);
+      c.x.push_back(scaled(x, g.width));
+      c.y.push_back(scaled(y, g.height));
+    }
   for (size_t i = 0; i < xs.size(); ++i) {
     c.x.push_back(xs[i]);
     c.y.push_back(ys[rng() % ys.size()]);

@@ -426,14 +426,14 @@ TC_INLINE void pixel_pairs(const uint8_t* data, RegI<8> off, RegI<8> words[2 * W
 }
 #endif
 
-template <Addressing A, bool Normalized, int C, int Words>
-TC_INLINE PairedRows<C, Words> load_paired_rows(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
-                                                const uint8_t* data) {
+// The paired-row loads from the corners. Adjacent: every lane's second x
+// corner is its first plus one (the border-tested reads, after their check),
+// so s is the first corner and no select is needed.
+template <bool Adjacent, int C, int Words, class Cx, class Cy>
+TC_INLINE PairedRows<C, Words> paired_rows_at(const Cx& cx, const Cy& cy, const ImageDescriptor* image,
+                                              const uint8_t* data) {
   using I = RegI<C>;
-  const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image});
-  const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<C, 1>{image});
-  const I s = min_i(cx.first, sub_i(DimensionLanes<C, 0>{image}.L(), Reg<C>::set1(1)));
-  const I first_at_s = equal_i(cx.first, s), second_at_s = equal_i(cx.second, s);
+  const I s = Adjacent ? cx.first : min_i(cx.first, sub_i(DimensionLanes<C, 0>{image}.L(), Reg<C>::set1(1)));
   I row0[2 * Words]{}, row1[2 * Words]{};
 #if defined(__AVX2__)
   pixel_pairs<Words>(data, offsets_of<C>(image, s, cy.first), row0);
@@ -442,16 +442,52 @@ TC_INLINE PairedRows<C, Words> load_paired_rows(RegF<C> x, RegF<C> y, const Imag
   (void)data;
 #endif
   PairedRows<C, Words> p;
-  for_lanes<Words>([&](auto k) TC_LAMBDA {
-    constexpr int i = k.value;
-    p.t00[i] = select_i(row0[Words + i], row0[i], first_at_s);
-    p.t10[i] = select_i(row0[Words + i], row0[i], second_at_s);
-    p.t01[i] = select_i(row1[Words + i], row1[i], first_at_s);
-    p.t11[i] = select_i(row1[Words + i], row1[i], second_at_s);
-  });
+  if constexpr (Adjacent) {
+    for_lanes<Words>([&](auto k) TC_LAMBDA {
+      constexpr int i = k.value;
+      p.t00[i] = row0[i];
+      p.t10[i] = row0[Words + i];
+      p.t01[i] = row1[i];
+      p.t11[i] = row1[Words + i];
+    });
+  } else {
+    const I first_at_s = equal_i(cx.first, s), second_at_s = equal_i(cx.second, s);
+    for_lanes<Words>([&](auto k) TC_LAMBDA {
+      constexpr int i = k.value;
+      p.t00[i] = select_i(row0[Words + i], row0[i], first_at_s);
+      p.t10[i] = select_i(row0[Words + i], row0[i], second_at_s);
+      p.t01[i] = select_i(row1[Words + i], row1[i], first_at_s);
+      p.t11[i] = select_i(row1[Words + i], row1[i], second_at_s);
+    });
+  }
   p.fx = cx.frac;
   p.fy = cy.frac;
   return p;
+}
+
+template <Addressing A, bool Normalized, int C, int Words>
+TC_INLINE PairedRows<C, Words> load_paired_rows(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
+                                                const uint8_t* data) {
+  return paired_rows_at<false, C, Words>(linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image}),
+                                         linear_corners<A, Normalized>(y, DimensionLanes<C, 1>{image}), image, data);
+}
+
+// The border-tested reads (every mode but CLAMP_TO_EDGE) of the same pixels
+// take the paired rows for a chunk in which every lane's four neighbours lie
+// inside the image and its second x corner is the first plus one (no lane
+// on REPEAT's wrap seam or MIRRORED_REPEAT's turn): the border test then
+// keeps every texel, and the blend is the same. Any other chunk reads as
+// before.
+template <Order O, Type T, Addressing A, int C>
+constexpr bool kInsidePairs = A != Addressing::CLAMP_TO_EDGE&& C == 8 &&
+                              (pixel_bytes(O, T) == 4 || pixel_bytes(O, T) == 8);
+
+template <int C, class Cx, class Cy>
+TC_INLINE bool pairs_inside(const Cx& cx, const Cy& cy, const ImageDescriptor* image) {
+  const RegI<C> outside = or_i((RegI<C>)outside_signs<C>(image, (IntV<C>)cx.first, (IntV<C>)cy.first),
+                               (RegI<C>)outside_signs<C>(image, (IntV<C>)cx.second, (IntV<C>)cy.second));
+  const RegI<C> adjacent = equal_i(cx.second, add_i(cx.first, Reg<C>::set1(1)));
+  return sign_bits<C>((IntV<C>)and_not_i(outside, adjacent)) == (1u << C) - 1;
 }
 
 template <Order O, Type T, bool Clamp, int C, int Words>
@@ -544,20 +580,12 @@ TC_INLINE Texels<O, T, 8> blend_pixels(RegF<8> x, RegF<8> y, const ImageDescript
 // T00 = (i0, j0), T10 = (i1, j0), T01 = (i0, j1), T11 = (i1, j1), each
 // tested on its own with Clamp, and the blend. Paired rows where they
 // apply, unless the caller has tried them (Paired false).
-template <Order O, Type T, Addressing A, bool Normalized, bool Clamp, int C, bool Paired = true>
-TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescriptor* image,
-                                        const uint8_t* data) {
+// The four neighbours T00 = (i0, j0), T10 = (i1, j0), T01 = (i0, j1),
+// T11 = (i1, j1) of the corners, each tested on its own with Clamp, and the
+// blend.
+template <Order O, Type T, bool Clamp, int C, class Cx, class Cy>
+TC_INLINE Texels<O, T, C> linear_at(const Cx& cx, const Cy& cy, const ImageDescriptor* image, const uint8_t* data) {
   using I = RegI<C>;
-#if defined(__AVX2__) && defined(__FMA__)
-  if constexpr (kBlendPixels<O, T, C>) return blend_pixels<O, T, A, Normalized, Clamp>(x, y, image, data);
-#endif
-  if constexpr (Paired && kPairedRows<O, T, A, C>) {
-    if (image->extent[0] >= 2) {
-      return blend_paired_rows<O, T, Clamp>(load_paired_rows<A, Normalized, C, kWords<O, T>>(x, y, image, data));
-    }
-  }
-  const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image});
-  const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<C, 1>{image});
   const auto neighbour = [&](I i, I j) TC_LAMBDA {
     I inside{};
     if constexpr (Clamp) inside = inside_lanes_of<C>(image, i, j);
@@ -571,6 +599,35 @@ TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescrip
   const Texels<O, T, C> t01 = neighbour(cx.first, cy.second);
   const Texels<O, T, C> t11 = neighbour(cx.second, cy.second);
   return blend_texels<O, Clamp>(t00, t10, t01, t11, w);
+}
+
+// linear_at, or the paired rows where the corners pass the check.
+template <Order O, Type T, Addressing A, bool Clamp, int C, class Cx, class Cy>
+TC_INLINE Texels<O, T, C> linear_checked_at(const Cx& cx, const Cy& cy, const ImageDescriptor* image,
+                                            const uint8_t* data) {
+  if constexpr (kInsidePairs<O, T, A, C>) {
+    if (pairs_inside<C>(cx, cy, image))
+      return blend_paired_rows<O, T, Clamp>(paired_rows_at<true, C, kWords<O, T>>(cx, cy, image, data));
+  }
+  return linear_at<O, T, Clamp, C>(cx, cy, image, data);
+}
+
+// Linear: the corners and fractions per dimension, then the neighbours and
+// the blend. Paired rows where they apply, unless the caller has tried them
+// (Paired false).
+template <Order O, Type T, Addressing A, bool Normalized, bool Clamp, int C, bool Paired = true>
+TC_INLINE Texels<O, T, C> sample_linear(RegF<C> x, RegF<C> y, const ImageDescriptor* image, const uint8_t* data) {
+#if defined(__AVX2__) && defined(__FMA__)
+  if constexpr (kBlendPixels<O, T, C>) return blend_pixels<O, T, A, Normalized, Clamp>(x, y, image, data);
+#endif
+  if constexpr (Paired && kPairedRows<O, T, A, C>) {
+    if (image->extent[0] >= 2) {
+      return blend_paired_rows<O, T, Clamp>(load_paired_rows<A, Normalized, C, kWords<O, T>>(x, y, image, data));
+    }
+  }
+  const auto cx = linear_corners<A, Normalized>(x, DimensionLanes<C, 0>{image});
+  const auto cy = linear_corners<A, Normalized>(y, DimensionLanes<C, 1>{image});
+  return linear_checked_at<O, T, A, Clamp, C>(cx, cy, image, data);
 }
 
 // The N-lane vector types of the outputs and inputs.
@@ -630,6 +687,24 @@ TC_INLINE void soa_sample(const FloatV<N>& x, const FloatV<N>& y, const ImageDes
       store(1, blend_paired_rows<O, T, Clamp>(p1));
       return;
     }
+  }
+  if constexpr (Linear && N / C == 2 && kInsidePairs<O, T, A, C> && !kBlendPixels<O, T, C>) {
+    // Both chunks' corners and checks first; where both pass, both chunks'
+    // loads before the first blend, as above.
+    const auto cx0 = linear_corners<A, Normalized>(xs(0), DimensionLanes<C, 0>{image});
+    const auto cy0 = linear_corners<A, Normalized>(ys(0), DimensionLanes<C, 1>{image});
+    const auto cx1 = linear_corners<A, Normalized>(xs(1), DimensionLanes<C, 0>{image});
+    const auto cy1 = linear_corners<A, Normalized>(ys(1), DimensionLanes<C, 1>{image});
+    if (pairs_inside<C>(cx0, cy0, image) && pairs_inside<C>(cx1, cy1, image)) {
+      const auto p0 = paired_rows_at<true, C, kWords<O, T>>(cx0, cy0, image, bytes);
+      const auto p1 = paired_rows_at<true, C, kWords<O, T>>(cx1, cy1, image, bytes);
+      store(0, blend_paired_rows<O, T, Clamp>(p0));
+      store(1, blend_paired_rows<O, T, Clamp>(p1));
+    } else {
+      store(0, linear_checked_at<O, T, A, Clamp, C>(cx0, cy0, image, bytes));
+      store(1, linear_checked_at<O, T, A, Clamp, C>(cx1, cy1, image, bytes));
+    }
+    return;
   }
   for_lanes<N / C>([&](auto k) TC_LAMBDA {
     if constexpr (Linear) {
