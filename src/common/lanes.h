@@ -133,6 +133,13 @@ TC_INLINE auto chunk(V v) {
     return v;
   } else if constexpr (sizeof(V) == 32 && kRegisterLanes >= 8) {
     return __builtin_shufflevector(v, v, 4 * K, 4 * K + 1, 4 * K + 2, 4 * K + 3);
+#if defined(__AVX512F__)
+  } else if constexpr (sizeof(V) == 64 && C == 8) {
+    // A 16-lane vector arrives in a ZMM register: its halves by one
+    // vextracti64x4 each, not through a stack copy.
+    return __builtin_shufflevector(v, v, 8 * K, 8 * K + 1, 8 * K + 2, 8 * K + 3, 8 * K + 4, 8 * K + 5, 8 * K + 6,
+                                   8 * K + 7);
+#endif
   } else {
     typedef __typeof__(v[0]) E;
     Vec<E, C * 4 / sizeof(E)> part;
