@@ -295,7 +295,9 @@ TC_CL_LOAD_SPACES(H_VLOAD_DECL)
 TC_CL_STORE_SPACES(H_VSTORE_DECL)
 
 void link_half_families(const __global uchar *in, __global uchar *out, __local uchar *loc, __constant uchar *cst) {
-  half16 priv[4];
+  // Aligned for the widest type stored through it (frexp's int16 exponents:
+  // 64 bytes, which x86-64-v4 stores with one aligned 64-byte move).
+  half16 priv[4] __attribute__((aligned(64)));
   TC_CL_MATH_UNARY(H_SHAPE, UNARY, TC_CL_WIDTHS)
   TC_CL_MATH_BINARY(H_SHAPE, BINARY, TC_CL_WIDTHS)
   TC_CL_MATH_BINARY_SCALAR(H_SHAPE, BINARY_SCALAR, TC_CL_VECTOR_WIDTHS)
