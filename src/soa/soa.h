@@ -75,10 +75,10 @@ TC_INLINE void store_zero(UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
   });
 }
 
-// The plain gather: every lane's pointer is read. Every chunk's loads are
-// issued before the first chunk's stores, so that the stores (which the
-// compiler cannot move above loads through other pointers) do not hold the
-// second chunk's loads back.
+// The plain gather: every lane's pointer is read. Every chunk's loads come
+// before the first chunk's stores: as far as the compiler knows the outputs
+// may alias the pixels, so it keeps the order written, and chunk by chunk
+// the second chunk's loads would wait behind the first chunk's stores.
 template <int N, class Ptr>
 TC_INLINE void gather_rgba8(Ptr ptr, UintV<N>* r, UintV<N>* g, UintV<N>* b, UintV<N>* a) {
   constexpr int C = kChunk<N>;
@@ -250,20 +250,14 @@ TC_INLINE void soa_write(UintV<N> r, UintV<N> g, UintV<N> b, UintV<N> a, void* c
     // together into N pixels, one 32-bit store per lane in lane order.
     // (Register-wide chunks: the compiler splits a wider vector's
     // comparison into single lanes.)
-    // Every chunk is packed before the first pixel is stored: a store
-    // through a lane's pointer may alias the vectors' memory, so the
-    // compiler would otherwise load the second chunk after the first
-    // chunk's stores.
     constexpr int C = kChunk<N>;
-    UintV<C> w[N / C];
     for_lanes<N / C>([&](auto k) TC_LAMBDA {
-      w[k.value] =
-          narrow_unsigned_lanes<T>(chunk<C, k.value>(r)) | narrow_unsigned_lanes<T>(chunk<C, k.value>(g)) << 8 |
-          narrow_unsigned_lanes<T>(chunk<C, k.value>(b)) << 16 | narrow_unsigned_lanes<T>(chunk<C, k.value>(a)) << 24;
-    });
-    for_lanes<N / C>([&](auto k) TC_LAMBDA {
+      const UintV<C> w = narrow_unsigned_lanes<T>(chunk<C, k.value>(r)) |
+                         narrow_unsigned_lanes<T>(chunk<C, k.value>(g)) << 8 |
+                         narrow_unsigned_lanes<T>(chunk<C, k.value>(b)) << 16 |
+                         narrow_unsigned_lanes<T>(chunk<C, k.value>(a)) << 24;
       for_lanes<C>([&](auto i) TC_LAMBDA {
-        const uint32_t pixel = w[k.value][i.value];
+        const uint32_t pixel = w[i.value];
         memcpy(p[C * k.value + i.value], &pixel, 4);
       });
     });
