@@ -124,6 +124,10 @@ struct BuildOptions {
   std::vector<std::string> clang_options;  // passed to clang as they are, after the others
   std::vector<std::string> link;           // the user's bitcode libraries, linked first
   std::vector<std::string> library;        // the library's bitcode modules (empty: the process provides them)
+  // Functions a kernel may call that the process does not export (a shared
+  // library that keeps its own symbols local): link name and address, looked
+  // up before the process's.
+  std::vector<std::pair<std::string, uint64_t>> symbols;
 
   // The build's clang-14 and level, and the library's bitcode modules found
   // in `bitcode_dir` in link order (the built-ins, the leaf functions they
@@ -206,6 +210,12 @@ class Program {
   // or source text (named `name`). Once per Program.
   Status build_file(const std::string& path, const BuildOptions& options);
   Status build_source(const std::string& source, const std::string& name, const BuildOptions& options);
+  // Loads a module that bitcode() of a built Program gave (named `name`);
+  // the options' compile settings are unused, their modules linked as for a
+  // build. Once per Program.
+  Status load_bitcode(const std::string& bytes, const std::string& name, const BuildOptions& options);
+  // The compiled module as LLVM bitcode (empty before a build).
+  const std::string& bitcode() const;
   // clang's diagnostics, warnings included, of the last build.
   const std::string& log() const;
   // The kernels the source defines, in source order.
@@ -216,6 +226,8 @@ class Program {
 
  private:
   Status build(const std::string& path, const std::string& name, const BuildOptions& options);
+  Status start(const std::string& name, const BuildOptions& options);
+  Status finish(const std::string& bitcode);
   struct State;
   std::unique_ptr<State> s_;
 };

@@ -210,20 +210,8 @@ Status Program::build_file(const std::string& path, const BuildOptions& options)
 
 // `path` the file clang compiles, `name` what messages call it.
 Status Program::build(const std::string& path, const std::string& name, const BuildOptions& options) {
+  if (Status started = start(name, options); !started) return started;
   State& s = *s_;
-  if (s.built) return Status::failure("the program is built already");
-  s.built = true;
-  s.options = options;
-  s.name = name;
-  Modules modules;
-  for (const std::vector<std::string>* list : {&options.link, &options.library})
-    for (const std::string& m : *list) {
-      Result<std::string> bytes = read_file(m, "bitcode");
-      if (!bytes) return bytes.status();
-      modules.emplace_back(m, std::move(*bytes));
-    }
-  s.modules = std::make_shared<const Modules>(std::move(modules));
-
   llvm::SmallString<128> dir;
   if (llvm::sys::fs::createUniqueDirectory("texelcall-program", dir))
     return Status::failure("cannot create a temporary directory");
@@ -246,9 +234,40 @@ Status Program::build(const std::string& path, const std::string& name, const Bu
                                ? "cannot run " + options.clang
                                : "cannot compile '" + name + "' (clang-14 exit status " + std::to_string(status) + ")");
   if (!bitcode) return bitcode.status();
+  return finish(*bitcode);
+}
 
+Status Program::load_bitcode(const std::string& bytes, const std::string& name, const BuildOptions& options) {
+  if (Status started = start(name, options); !started) return started;
+  return finish(bytes);
+}
+
+const std::string& Program::bitcode() const { return s_->bitcode; }
+
+// Once per Program: the options kept and the modules to link read.
+Status Program::start(const std::string& name, const BuildOptions& options) {
+  State& s = *s_;
+  if (s.built) return Status::failure("the program is built already");
+  s.built = true;
+  s.options = options;
+  s.name = name;
+  Modules modules;
+  for (const std::vector<std::string>* list : {&options.link, &options.library})
+    for (const std::string& m : *list) {
+      Result<std::string> bytes = read_file(m, "bitcode");
+      if (!bytes) return bytes.status();
+      modules.emplace_back(m, std::move(*bytes));
+    }
+  s.modules = std::make_shared<const Modules>(std::move(modules));
+  return Status();
+}
+
+// The compiled module: its kernels read, kept as bitcode with the sampler
+// initialisers folded.
+Status Program::finish(const std::string& bitcode) {
+  State& s = *s_;
   llvm::LLVMContext context;
-  Result<std::unique_ptr<llvm::Module>> m = parse(*bitcode, name, context);
+  Result<std::unique_ptr<llvm::Module>> m = parse(bitcode, s.name, context);
   if (!m) return m.status();
   fold_sampler_initialisers(**m);
   for (llvm::Function* f : kernels_of(**m)) s.kernels.push_back(KernelInfo{f->getName().str(), read_params(*f)});
@@ -269,6 +288,7 @@ struct Kernel::State {
   std::shared_ptr<const Modules> modules;  // the program's
   size_t library_from = 0;                 // where the library's modules start in *modules
   bool needs_barriers = false;
+  std::vector<std::pair<std::string, uint64_t>> symbols;  // BuildOptions::symbols
 };
 
 struct Built::State {
@@ -297,6 +317,7 @@ Result<Kernel> Program::kernel(const std::string& name) const {
   k->arch = s.options.arch;
   k->modules = s.modules;
   k->library_from = s.options.link.size();
+  k->symbols = s.options.symbols;
   Result<std::unique_ptr<llvm::Module>> m = parse(s.bitcode, s.name, *k->context.getContext());
   if (!m) return m.status();
   k->module = std::move(*m);
@@ -305,7 +326,11 @@ Result<Kernel> Program::kernel(const std::string& name) const {
   // What the kernel still declares must come from the process: the
   // launcher's work-item functions, and without the bitcode the built-ins
   // of the archives.
-  const auto provided = [](llvm::StringRef f) { return dlsym(RTLD_DEFAULT, f.str().c_str()) != nullptr; };
+  const auto provided = [&](llvm::StringRef f) {
+    for (const auto& symbol : k->symbols)
+      if (symbol.first == f) return true;
+    return dlsym(RTLD_DEFAULT, f.str().c_str()) != nullptr;
+  };
   if (Status served = check_served(*k->module, name, provided); !served) return served;
   k->needs_barriers = needs_barriers(*k->module);
   return Kernel(std::move(k));
@@ -399,6 +424,14 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
       llvm::orc::DynamicLibrarySearchGenerator::GetForCurrentProcess(built->jit->getDataLayout().getGlobalPrefix());
   if (!generator) return Status::failure("cannot start the JIT: " + llvm::toString(generator.takeError()));
   built->jit->getMainJITDylib().addGenerator(std::move(*generator));
+  if (!s.symbols.empty()) {
+    llvm::orc::SymbolMap symbols;
+    for (const auto& [symbol, address] : s.symbols)
+      symbols[built->jit->mangleAndIntern(symbol)] =
+          llvm::JITEvaluatedSymbol(address, llvm::JITSymbolFlags::Exported | llvm::JITSymbolFlags::Callable);
+    if (auto e = built->jit->getMainJITDylib().define(llvm::orc::absoluteSymbols(std::move(symbols))))
+      return Status::failure("cannot start the JIT: " + llvm::toString(std::move(e)));
+  }
   module->setDataLayout(built->jit->getDataLayout());
   if (auto e = built->jit->addIRModule(llvm::orc::ThreadSafeModule(std::move(module), s.context)))
     return Status::failure("kernel '" + s.name + "': cannot compile: " + llvm::toString(std::move(e)));
