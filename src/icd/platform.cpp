@@ -17,6 +17,7 @@
 #include <string>
 
 #include "icd/entries.h"
+#include "texelcall/launch.h"
 
 namespace tc_icd {
 namespace {
@@ -228,10 +229,11 @@ cl_int clGetDeviceInfo(cl_device_id d, cl_device_info param, size_t size, void* 
     // Work-groups: what the launcher runs (one work-group on one thread).
     case CL_DEVICE_MAX_WORK_ITEM_DIMENSIONS: return u32(3);
     case CL_DEVICE_MAX_WORK_ITEM_SIZES: {
-      const size_t sizes[3] = {4096, 4096, 4096};
+      const size_t sizes[3] = {TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE, TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE,
+                               TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE};
       return answer(size, value, size_ret, sizes, sizeof sizes);
     }
-    case CL_DEVICE_MAX_WORK_GROUP_SIZE: return sz(4096);
+    case CL_DEVICE_MAX_WORK_GROUP_SIZE: return sz(TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE);
     case CL_DEVICE_PREFERRED_VECTOR_WIDTH_CHAR:
     case CL_DEVICE_NATIVE_VECTOR_WIDTH_CHAR: return u32(16);
     case CL_DEVICE_PREFERRED_VECTOR_WIDTH_SHORT:
@@ -297,9 +299,9 @@ cl_int clGetDeviceInfo(cl_device_id d, cl_device_info param, size_t size, void* 
     case CL_DEVICE_PROFILING_TIMER_RESOLUTION: return sz(1);
     case CL_DEVICE_ENDIAN_LITTLE:
     case CL_DEVICE_AVAILABLE: return boolean(true);
-    // No kernel compiler yet: programs are stored but not built.
+    // Programs are built by the kernel pipeline (program.cpp).
     case CL_DEVICE_COMPILER_AVAILABLE:
-    case CL_DEVICE_LINKER_AVAILABLE: return boolean(false);
+    case CL_DEVICE_LINKER_AVAILABLE: return boolean(true);
     case CL_DEVICE_EXECUTION_CAPABILITIES: return bits(CL_EXEC_KERNEL);
     case CL_DEVICE_QUEUE_ON_HOST_PROPERTIES:  // == CL_DEVICE_QUEUE_PROPERTIES
       return bits(CL_QUEUE_OUT_OF_ORDER_EXEC_MODE_ENABLE | CL_QUEUE_PROFILING_ENABLE);

@@ -1,46 +1,237 @@
-// Programs and kernels: the seam where the kernel pipeline plugs in.
+// Programs and kernels, through the kernel pipeline (texelcall/pipeline.h)
+// and the launcher's pool.
 //
-// No compiler is connected yet (CL_DEVICE_COMPILER_AVAILABLE is false), so
-// this file answers what it can without one: a program from source keeps
-// its source and reports it; building, compiling and linking refuse with
-// CL_COMPILER_NOT_AVAILABLE / CL_LINKER_NOT_AVAILABLE and say so in the
-// build log; binaries are refused as CL_INVALID_BINARY; since no program
-// is ever built, no kernel exists, and every kernel entry refuses its
-// handle (CL_INVALID_KERNEL) or the program (CL_INVALID_PROGRAM_EXECUTABLE).
+// A program is built by clang-14 once per clBuildProgram; clCompileProgram
+// and clLinkProgram are that same build split in two: compiling keeps the
+// options, linking one compiled program builds it (a link of several
+// programs is refused: the pipeline links the library's modules, not the
+// user's programs with one another). Its binary is the pipeline's LLVM
+// bitcode, which clCreateProgramWithBinary loads back.
 //
-// To serve kernels: build in clBuildProgram through the pipeline library
-// (keeping `built` and the log), make _cl_kernel hold the pipeline's kernel
-// and its bound arguments, and run clEnqueueNDRangeKernel through enqueue()
-// (queue.cpp) and the launcher. The entry list is TC_ICD_PROGRAM_ENTRIES in
-// entries.h; the device's compiler rows are in platform.cpp.
+// A kernel is the pipeline's Kernel with its bound arguments. The pipeline
+// folds the arguments' values into the code (an image's descriptor too), so
+// an enqueue builds the kernel for the argument values it sees, keeping the
+// last few builds per kernel: an enqueue with the same values (the usual
+// loop over one set of images) runs the kept build.
+//
+// Options: -D, -I and -cl-std are the pipeline's; -w, -Werror and the
+// warning options go to clang; -cl-kernel-arg-info is accepted (argument
+// information is always kept); the fast-maths and optimisation options
+// (-cl-fast-relaxed-math, -cl-mad-enable, ...) are accepted and change
+// nothing: they only allow a less exact result, and texelcall keeps exact
+// maths. Any other option is CL_INVALID_BUILD_OPTIONS.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
 #include "icd/entries.h"
+#include "texelcall/launch.h"
+#include "texelcall/pipeline.h"
+#include "texelcall/work_items.h"
+
+namespace tp = texelcall::pipeline;
 
 struct _cl_program : tc_icd::Object {
   _cl_program() : Object(tc_icd::Kind::program) {}
   cl_context context = nullptr;
   std::string source;
+  std::string binary;   // bitcode given to clCreateProgramWithBinary
   std::string options;  // of the last build
   std::string log;
   cl_build_status status = CL_BUILD_NONE;
-  std::mutex mutex;  // options, log, status
+  cl_program_binary_type binary_type = CL_PROGRAM_BINARY_TYPE_NONE;
+  std::shared_ptr<const tp::Program> built;  // once built; shared with its kernels
+  std::atomic<cl_uint> kernels{0};           // kernels made of it and still alive
+  std::mutex mutex;                          // the fields above
 };
+
+namespace tc_icd {
+// A value set with clSetKernelArg, and the object it names.
+struct KernelArg {
+  bool set = false;
+  tp::Binding binding;
+  Object* object = nullptr;  // a memory object or a sampler (held by the kernel)
+};
+
+// A kernel built for one set of argument values and range.
+struct BuiltKernel {
+  std::vector<unsigned char> key;
+  std::shared_ptr<tp::Built> built;
+};
+}  // namespace tc_icd
 
 struct _cl_kernel : tc_icd::Object {
   _cl_kernel() : Object(tc_icd::Kind::kernel) {}
   cl_context context = nullptr;
   cl_program program = nullptr;
+  std::shared_ptr<const tp::Program> built;
+  std::mutex mutex;  // the fields below; the pipeline's Kernel is used by one thread at a time
+  std::unique_ptr<tp::Kernel> kernel;
+  std::vector<tc_icd::KernelArg> args;
+  std::deque<tc_icd::BuiltKernel> builds;  // most recent first
 };
 
 namespace tc_icd {
 namespace {
-
-const char* const no_compiler = "texelcall: no OpenCL C compiler is connected to this platform yet\n";
 
 bool devices_ok(cl_uint num_devices, const cl_device_id* devices, cl_int& st) {
   if ((num_devices == 0) != (devices == nullptr)) return st = CL_INVALID_VALUE, false;
   for (cl_uint i = 0; i < num_devices; ++i)
     if (!valid(devices[i], Kind::device)) return st = CL_INVALID_DEVICE, false;
   return true;
+}
+
+// The library's bitcode modules: beside the installed ICD, else in the
+// build tree.
+std::string bitcode_dir() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&bitcode_dir), &info) && info.dli_fname) {
+    std::string dir = info.dli_fname;
+    dir = dir.substr(0, dir.rfind('/'));
+    if (access((dir + "/" + tp::BuildOptions::library_modules()[0]).c_str(), R_OK) == 0) return dir;
+  }
+  return TEXELCALL_ICD_BITCODE_DIR;
+}
+
+// The launcher's functions kernels call: the ICD keeps its symbols local,
+// so the pipeline is given their addresses.
+std::vector<std::pair<std::string, uint64_t>> launcher_symbols() {
+  std::vector<std::pair<std::string, uint64_t>> symbols;
+#define TC_ICD_WORK_ITEM(name, mangled, takes_dimension) \
+  symbols.emplace_back(mangled, reinterpret_cast<uint64_t>(&name));
+  TEXELCALL_WORK_ITEMS(TC_ICD_WORK_ITEM)
+#undef TC_ICD_WORK_ITEM
+  return symbols;
+}
+
+const tp::BuildOptions& base_options() {
+  static const tp::BuildOptions options = [] {
+    tp::BuildOptions o = tp::BuildOptions::defaults(bitcode_dir());
+    o.cl_std = "CL1.2";  // OpenCL C's default for a device of OpenCL C 1.2 and 3.0
+    o.symbols = launcher_symbols();
+    return o;
+  }();
+  return options;
+}
+
+// The options that only allow less exact maths or change optimisation:
+// accepted, and nothing changes.
+bool ignored_option(const std::string& o) {
+  static const char* const ignored[] = {"-cl-fast-relaxed-math",
+                                        "-cl-mad-enable",
+                                        "-cl-no-signed-zeros",
+                                        "-cl-unsafe-math-optimizations",
+                                        "-cl-finite-math-only",
+                                        "-cl-denorms-are-zero",
+                                        "-cl-single-precision-constant",
+                                        "-cl-opt-disable",
+                                        "-cl-strict-aliasing",
+                                        "-cl-uniform-work-group-size",
+                                        "-cl-no-subgroup-ifp",
+                                        "-cl-kernel-arg-info",
+                                        "-cl-fp32-correctly-rounded-divide-sqrt"};
+  for (const char* i : ignored)
+    if (o == i) return true;
+  return false;
+}
+
+// Build options into the pipeline's, or the message refusing one.
+std::string parse_options(const std::string& text, tp::BuildOptions& out) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    auto value = [&](const char* flag, std::vector<std::string>& into) {
+      const size_t n = std::strlen(flag);
+      if (w.compare(0, n, flag) != 0) return false;
+      if (w.size() > n)
+        into.push_back(w.substr(n));
+      else if (i + 1 < words.size())
+        into.push_back(words[++i]);
+      else
+        into.push_back("");
+      return true;
+    };
+    if (value("-D", out.defines) || value("-I", out.include_dirs)) {
+      if ((w == "-D" || w == "-I") && (i >= words.size() || words[i] == w)) return "option " + w + " takes a value";
+      continue;
+    }
+    if (w.rfind("-cl-std=", 0) == 0) {
+      const std::string v = w.substr(8);
+      if (v != "CL1.0" && v != "CL1.1" && v != "CL1.2" && v != "CL3.0")
+        return "option " + w + ": the device's OpenCL C versions are 1.0, 1.1, 1.2 and 3.0";
+      out.cl_std = v;
+      continue;
+    }
+    if (ignored_option(w)) continue;
+    if (w == "-w" || w == "-Werror" || (w.rfind("-W", 0) == 0 && w.size() > 2)) {
+      out.clang_options.push_back(w);
+      continue;
+    }
+    return "option '" + w + "' is not served";
+  }
+  return "";
+}
+
+// Builds the program from its source or binary with `options`: the status
+// and log recorded, and the error clBuildProgram returns.
+cl_int build(cl_program p, const char* options, void(CL_CALLBACK* notify)(cl_program, void*), void* user_data) {
+  if (p->kernels.load() != 0) return CL_INVALID_OPERATION;
+  tp::BuildOptions o = base_options();
+  const std::string text = options ? options : "";
+  const std::string refused = parse_options(text, o);
+  std::string source, binary;
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    if (p->status == CL_BUILD_IN_PROGRESS) return CL_INVALID_OPERATION;
+    p->options = text;
+    if (!refused.empty()) {
+      p->log = "texelcall: " + refused + "\n";
+      p->status = CL_BUILD_ERROR;
+      return CL_INVALID_BUILD_OPTIONS;
+    }
+    p->status = CL_BUILD_IN_PROGRESS;
+    source = p->source;
+    binary = p->binary;
+  }
+  auto program = std::make_shared<tp::Program>();
+  const tp::Status st =
+      binary.empty() ? program->build_source(source, "program.cl", o) : program->load_bitcode(binary, "binary.bc", o);
+  cl_int result = CL_SUCCESS;
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    p->log = program->log();
+    if (!st) p->log += "texelcall: " + st.message() + "\n";
+    p->status = st ? CL_BUILD_SUCCESS : CL_BUILD_ERROR;
+    if (st) {
+      p->built = std::move(program);
+      p->binary_type = CL_PROGRAM_BINARY_TYPE_EXECUTABLE;
+    } else {
+      p->built.reset();
+      result = CL_BUILD_PROGRAM_FAILURE;
+    }
+  }
+  if (notify) notify(p, user_data);
+  return result;
+}
+
+// What clBuildProgram and clCompileProgram check before they compile.
+cl_int check_build(cl_program p, cl_uint num_devices, const cl_device_id* devices,
+                   void(CL_CALLBACK* notify)(cl_program, void*), void* user_data) {
+  if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
+  cl_int st = CL_SUCCESS;
+  if (!devices_ok(num_devices, devices, st)) return st;
+  if (!notify && user_data) return CL_INVALID_VALUE;
+  return CL_SUCCESS;
+}
+
+std::shared_ptr<const tp::Program> built_of(cl_program p) {
+  std::lock_guard<std::mutex> lock(p->mutex);
+  return p->status == CL_BUILD_SUCCESS ? p->built : nullptr;
 }
 
 }  // namespace
@@ -69,12 +260,23 @@ cl_program clCreateProgramWithBinary(cl_context c, cl_uint num_devices, const cl
   cl_int st = CL_SUCCESS;
   if (num_devices == 0 || !devices) return set_error(errcode_ret, CL_INVALID_VALUE), nullptr;
   if (!devices_ok(num_devices, devices, st)) return set_error(errcode_ret, st), nullptr;
+  for (cl_uint i = 0; i < num_devices; ++i)
+    if (!device_in(c, devices[i])) return set_error(errcode_ret, CL_INVALID_DEVICE), nullptr;
   if (!lengths || !binaries) return set_error(errcode_ret, CL_INVALID_VALUE), nullptr;
   for (cl_uint i = 0; i < num_devices; ++i)
     if (!lengths[i] || !binaries[i]) return set_error(errcode_ret, CL_INVALID_VALUE), nullptr;
-  // No binary format is loaded yet.
-  for (cl_uint i = 0; binary_status && i < num_devices; ++i) binary_status[i] = CL_INVALID_BINARY;
-  return set_error(errcode_ret, CL_INVALID_BINARY), nullptr;
+  // The one device has one binary: LLVM bitcode, which starts 'BC' 0xC0DE.
+  static const unsigned char magic[4] = {'B', 'C', 0xC0, 0xDE};
+  bool ok = num_devices == 1 && lengths[0] >= 4 && std::memcmp(binaries[0], magic, 4) == 0;
+  for (cl_uint i = 0; binary_status && i < num_devices; ++i) binary_status[i] = ok ? CL_SUCCESS : CL_INVALID_BINARY;
+  if (!ok) return set_error(errcode_ret, CL_INVALID_BINARY), nullptr;
+  auto* p = new _cl_program;
+  p->context = c;
+  retain_internal(c);
+  p->binary.assign(reinterpret_cast<const char*>(binaries[0]), lengths[0]);
+  p->binary_type = CL_PROGRAM_BINARY_TYPE_EXECUTABLE;
+  set_error(errcode_ret, CL_SUCCESS);
+  return p;
 }
 
 cl_program clCreateProgramWithBuiltInKernels(cl_context c, cl_uint num_devices, const cl_device_id* devices,
@@ -105,46 +307,57 @@ void destroy_program(cl_program p) {
 void destroy_kernel(cl_kernel k) {
   cl_program p = k->program;
   cl_context c = k->context;
+  std::vector<KernelArg> args = std::move(k->args);
   delete k;
-  if (p) release_internal(p);
-  if (c) release_internal(c);
+  for (KernelArg& a : args)
+    if (a.object) release_internal(a.object);
+  p->kernels.fetch_sub(1);
+  release_internal(p);
+  release_internal(c);
 }
-
-namespace {
-
-// What clBuildProgram and clCompileProgram check before they would compile.
-cl_int check_build(cl_program p, cl_uint num_devices, const cl_device_id* devices, const char* options,
-                   void(CL_CALLBACK* notify)(cl_program, void*), void* user_data) {
-  if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
-  cl_int st = CL_SUCCESS;
-  if (!devices_ok(num_devices, devices, st)) return st;
-  if (!notify && user_data) return CL_INVALID_VALUE;
-  {
-    std::lock_guard<std::mutex> lock(p->mutex);
-    p->options = options ? options : "";
-    p->log = no_compiler;
-  }
-  // The one-line refusal also goes to the context's notify callback.
-  if (p->context->notify) p->context->notify(no_compiler, nullptr, 0, p->context->notify_data);
-  return CL_COMPILER_NOT_AVAILABLE;
-}
-
-}  // namespace
 
 cl_int clBuildProgram(cl_program p, cl_uint num_devices, const cl_device_id* devices, const char* options,
                       void(CL_CALLBACK* notify)(cl_program, void*), void* user_data) {
-  return check_build(p, num_devices, devices, options, notify, user_data);
+  if (cl_int st = check_build(p, num_devices, devices, notify, user_data); st != CL_SUCCESS) return st;
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    if (p->source.empty() && p->binary.empty()) return CL_INVALID_BINARY;
+  }
+  return build(p, options, notify, user_data);
 }
 
+// Compiling keeps the options and checks them; the build happens at the link.
 cl_int clCompileProgram(cl_program p, cl_uint num_devices, const cl_device_id* devices, const char* options,
                         cl_uint num_headers, const cl_program* headers, const char** header_names,
                         void(CL_CALLBACK* notify)(cl_program, void*), void* user_data) {
   if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
   if ((num_headers == 0) != (headers == nullptr) || (num_headers == 0) != (header_names == nullptr))
     return CL_INVALID_VALUE;
-  return check_build(p, num_devices, devices, options, notify, user_data);
+  if (cl_int st = check_build(p, num_devices, devices, notify, user_data); st != CL_SUCCESS) return st;
+  tp::BuildOptions o;
+  const std::string text = options ? options : "";
+  const std::string refused = parse_options(text, o);
+  std::lock_guard<std::mutex> lock(p->mutex);
+  if (p->source.empty()) return CL_INVALID_OPERATION;
+  if (num_headers) {
+    p->log = "texelcall: embedded headers (clCompileProgram's input_headers) are not served\n";
+    p->status = CL_BUILD_ERROR;
+    return CL_COMPILE_PROGRAM_FAILURE;
+  }
+  p->options = text;
+  if (!refused.empty()) {
+    p->log = "texelcall: " + refused + "\n";
+    p->status = CL_BUILD_ERROR;
+    return CL_INVALID_COMPILER_OPTIONS;
+  }
+  p->log.clear();
+  p->status = CL_BUILD_SUCCESS;
+  p->binary_type = CL_PROGRAM_BINARY_TYPE_COMPILED_OBJECT;
+  return CL_SUCCESS;
 }
 
+// Links one compiled program: builds a new program of its source with the
+// options it was compiled with.
 cl_program clLinkProgram(cl_context c, cl_uint num_devices, const cl_device_id* devices, const char*,
                          cl_uint num_programs, const cl_program* programs, void(CL_CALLBACK* notify)(cl_program, void*),
                          void* user_data, cl_int* errcode_ret) {
@@ -155,11 +368,30 @@ cl_program clLinkProgram(cl_context c, cl_uint num_devices, const cl_device_id* 
     return set_error(errcode_ret, CL_INVALID_VALUE), nullptr;
   for (cl_uint i = 0; i < num_programs; ++i)
     if (!valid(programs[i], Kind::program)) return set_error(errcode_ret, CL_INVALID_PROGRAM), nullptr;
-  return set_error(errcode_ret, CL_LINKER_NOT_AVAILABLE), nullptr;
+  if (num_programs != 1) return set_error(errcode_ret, CL_LINKER_NOT_AVAILABLE), nullptr;
+  std::string source, options;
+  {
+    std::lock_guard<std::mutex> lock(programs[0]->mutex);
+    if (programs[0]->binary_type != CL_PROGRAM_BINARY_TYPE_COMPILED_OBJECT)
+      return set_error(errcode_ret, CL_INVALID_OPERATION), nullptr;
+    source = programs[0]->source;
+    options = programs[0]->options;
+  }
+  const char* text = source.c_str();
+  cl_program p = tc_icd::clCreateProgramWithSource(c, 1, &text, nullptr, errcode_ret);
+  if (!p) return nullptr;
+  st = build(p, options.c_str(), notify, user_data);
+  set_error(errcode_ret, st == CL_BUILD_PROGRAM_FAILURE ? CL_LINK_PROGRAM_FAILURE : st);
+  if (st != CL_SUCCESS && st != CL_BUILD_PROGRAM_FAILURE) {
+    tc_icd::clReleaseProgram(p);
+    return nullptr;
+  }
+  return p;  // a failed link still gives the program, whose log says why
 }
 
 cl_int clGetProgramInfo(cl_program p, cl_program_info param, size_t size, void* value, size_t* size_ret) {
   if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
+  std::shared_ptr<const tp::Program> built = built_of(p);
   switch (param) {
     case CL_PROGRAM_REFERENCE_COUNT: return answer_value<cl_uint>(size, value, size_ret, p->api_refs.load());
     case CL_PROGRAM_CONTEXT: return answer_value(size, value, size_ret, p->context);
@@ -167,11 +399,25 @@ cl_int clGetProgramInfo(cl_program p, cl_program_info param, size_t size, void* 
     case CL_PROGRAM_DEVICES: return answer_value(size, value, size_ret, device());
     case CL_PROGRAM_SOURCE: return answer_string(size, value, size_ret, p->source.c_str());
     case CL_PROGRAM_IL: return answer(size, value, size_ret, nullptr, 0);
-    case CL_PROGRAM_BINARY_SIZES: return answer_value<size_t>(size, value, size_ret, 0);
-    case CL_PROGRAM_BINARIES:
-      return answer(size, value, size_ret, nullptr, sizeof(unsigned char*));  // nothing to write
+    case CL_PROGRAM_BINARY_SIZES:
+      return answer_value<size_t>(size, value, size_ret, built ? built->bitcode().size() : 0);
+    case CL_PROGRAM_BINARIES: {
+      // An array of one pointer, to memory the application gives.
+      if (value && size < sizeof(unsigned char*)) return CL_INVALID_VALUE;
+      if (size_ret) *size_ret = sizeof(unsigned char*);
+      unsigned char* to = value ? *static_cast<unsigned char**>(value) : nullptr;
+      if (to && built) std::memcpy(to, built->bitcode().data(), built->bitcode().size());
+      return CL_SUCCESS;
+    }
     case CL_PROGRAM_NUM_KERNELS:
-    case CL_PROGRAM_KERNEL_NAMES: return CL_INVALID_PROGRAM_EXECUTABLE;
+      if (!built) return CL_INVALID_PROGRAM_EXECUTABLE;
+      return answer_value<size_t>(size, value, size_ret, built->kernel_names().size());
+    case CL_PROGRAM_KERNEL_NAMES: {
+      if (!built) return CL_INVALID_PROGRAM_EXECUTABLE;
+      std::string names;
+      for (const std::string& n : built->kernel_names()) names += (names.empty() ? "" : ";") + n;
+      return answer_string(size, value, size_ret, names.c_str());
+    }
     case CL_PROGRAM_SCOPE_GLOBAL_CTORS_PRESENT:
     case CL_PROGRAM_SCOPE_GLOBAL_DTORS_PRESENT: return answer_value<cl_bool>(size, value, size_ret, CL_FALSE);
   }
@@ -187,8 +433,7 @@ cl_int clGetProgramBuildInfo(cl_program p, cl_device_id d, cl_program_build_info
     case CL_PROGRAM_BUILD_STATUS: return answer_value(size, value, size_ret, p->status);
     case CL_PROGRAM_BUILD_OPTIONS: return answer_string(size, value, size_ret, p->options.c_str());
     case CL_PROGRAM_BUILD_LOG: return answer_string(size, value, size_ret, p->log.c_str());
-    case CL_PROGRAM_BINARY_TYPE:
-      return answer_value<cl_program_binary_type>(size, value, size_ret, CL_PROGRAM_BINARY_TYPE_NONE);
+    case CL_PROGRAM_BINARY_TYPE: return answer_value(size, value, size_ret, p->binary_type);
     case CL_PROGRAM_BUILD_GLOBAL_VARIABLE_TOTAL_SIZE: return answer_value<size_t>(size, value, size_ret, 0);
   }
   return CL_INVALID_VALUE;
@@ -200,53 +445,338 @@ cl_int clSetProgramReleaseCallback(cl_program p, void(CL_CALLBACK* fn)(cl_progra
   return CL_INVALID_OPERATION;  // no program-scope global constructors or destructors
 }
 
-// ---- Kernels: none exists until programs are built ----------------------------
+// ---- Kernels ------------------------------------------------------------------
+
+namespace {
+
+// A kernel of the built program, or null with the error (the pipeline's
+// refusal goes to the context's notify callback).
+cl_kernel make_kernel(cl_program p, const std::shared_ptr<const tp::Program>& built, const std::string& name,
+                      cl_int* errcode_ret) {
+  bool known = false;
+  for (const std::string& n : built->kernel_names()) known |= n == name;
+  if (!known) return set_error(errcode_ret, CL_INVALID_KERNEL_NAME), nullptr;
+  tp::Result<tp::Kernel> k = built->kernel(name);
+  if (!k) {
+    const std::string line = "texelcall: " + k.message() + "\n";
+    if (p->context->notify) p->context->notify(line.c_str(), nullptr, 0, p->context->notify_data);
+    return set_error(errcode_ret, CL_INVALID_OPERATION), nullptr;
+  }
+  auto* kernel = new _cl_kernel;
+  kernel->context = p->context;
+  retain_internal(p->context);
+  kernel->program = p;
+  retain_internal(p);
+  p->kernels.fetch_add(1);
+  kernel->built = built;
+  kernel->args.resize(k->params().size());
+  kernel->kernel = std::make_unique<tp::Kernel>(std::move(*k));
+  set_error(errcode_ret, CL_SUCCESS);
+  return kernel;
+}
+
+// Bytes of a scalar or vector parameter's value (3 lanes take 4).
+size_t scalar_size(const tp::Param& p) { return size_t(p.element_bits / 8) * size_t(p.lanes == 3 ? 4 : p.lanes); }
+
+// The memory object type an image parameter takes.
+cl_mem_object_type image_type(const std::string& type) {
+  static const std::pair<const char*, cl_mem_object_type> types[] = {
+      {"image1d_t", CL_MEM_OBJECT_IMAGE1D},
+      {"image1d_buffer_t", CL_MEM_OBJECT_IMAGE1D_BUFFER},
+      {"image1d_array_t", CL_MEM_OBJECT_IMAGE1D_ARRAY},
+      {"image2d_t", CL_MEM_OBJECT_IMAGE2D},
+      {"image2d_depth_t", CL_MEM_OBJECT_IMAGE2D},
+      {"image2d_array_t", CL_MEM_OBJECT_IMAGE2D_ARRAY},
+      {"image2d_array_depth_t", CL_MEM_OBJECT_IMAGE2D_ARRAY},
+      {"image3d_t", CL_MEM_OBJECT_IMAGE3D},
+  };
+  for (const auto& [name, t] : types)
+    if (type == name) return t;
+  return 0;
+}
+
+// Builds kept per kernel: each holds a JIT of its own.
+constexpr size_t kKeptBuilds = 8;
+
+unsigned launch_threads() {
+  static const unsigned threads = [] {
+    const char* v = std::getenv("TEXELCALL_THREADS");
+    return v ? unsigned(std::strtoul(v, nullptr, 10)) : 0u;
+  }();
+  return threads;
+}
+
+}  // namespace
 
 cl_kernel clCreateKernel(cl_program p, const char* name, cl_int* errcode_ret) {
   if (!valid(p, Kind::program)) return set_error(errcode_ret, CL_INVALID_PROGRAM), nullptr;
   if (!name) return set_error(errcode_ret, CL_INVALID_VALUE), nullptr;
-  return set_error(errcode_ret, CL_INVALID_PROGRAM_EXECUTABLE), nullptr;
+  std::shared_ptr<const tp::Program> built = built_of(p);
+  if (!built) return set_error(errcode_ret, CL_INVALID_PROGRAM_EXECUTABLE), nullptr;
+  return make_kernel(p, built, name, errcode_ret);
 }
 
-cl_int clCreateKernelsInProgram(cl_program p, cl_uint, cl_kernel*, cl_uint*) {
+cl_int clCreateKernelsInProgram(cl_program p, cl_uint num_kernels, cl_kernel* kernels, cl_uint* num_kernels_ret) {
   if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
-  return CL_INVALID_PROGRAM_EXECUTABLE;
+  std::shared_ptr<const tp::Program> built = built_of(p);
+  if (!built) return CL_INVALID_PROGRAM_EXECUTABLE;
+  const std::vector<std::string> names = built->kernel_names();
+  if (kernels && num_kernels < names.size()) return CL_INVALID_VALUE;
+  if (kernels) {
+    std::vector<cl_kernel> made;
+    for (const std::string& n : names) {
+      cl_int st = CL_SUCCESS;
+      cl_kernel k = make_kernel(p, built, n, &st);
+      if (!k) {
+        for (cl_kernel m : made) tc_icd::clReleaseKernel(m);
+        return st;
+      }
+      made.push_back(k);
+    }
+    std::copy(made.begin(), made.end(), kernels);
+  }
+  if (num_kernels_ret) *num_kernels_ret = cl_uint(names.size());
+  return CL_SUCCESS;
 }
 
 cl_int clRetainKernel(cl_kernel k) { return retain_handle(k, Kind::kernel, CL_INVALID_KERNEL); }
 
 cl_int clReleaseKernel(cl_kernel k) { return release_handle(k, Kind::kernel, CL_INVALID_KERNEL); }
 
-cl_int clSetKernelArg(cl_kernel k, cl_uint, size_t, const void*) {
-  return valid(k, Kind::kernel) ? CL_INVALID_OPERATION : CL_INVALID_KERNEL;
+cl_int clSetKernelArg(cl_kernel k, cl_uint index, size_t size, const void* value) {
+  if (!valid(k, Kind::kernel)) return CL_INVALID_KERNEL;
+  std::lock_guard<std::mutex> lock(k->mutex);
+  const std::vector<tp::Param>& params = k->kernel->params();
+  if (index >= params.size()) return CL_INVALID_ARG_INDEX;
+  const tp::Param& p = params[index];
+  KernelArg arg;
+  arg.set = true;
+  switch (p.kind) {
+    case tp::ParamKind::buffer: {
+      if (size != sizeof(cl_mem)) return CL_INVALID_ARG_SIZE;
+      cl_mem m = value ? *static_cast<const cl_mem*>(value) : nullptr;
+      if (m) {  // NULL is a null pointer
+        if (!valid(m, Kind::mem) || m->type != CL_MEM_OBJECT_BUFFER || m->context != k->context)
+          return CL_INVALID_MEM_OBJECT;
+        arg.binding.pointer = reinterpret_cast<uint64_t>(m->data);
+        arg.object = m;
+      }
+      break;
+    }
+    case tp::ParamKind::image: {
+      if (size != sizeof(cl_mem)) return CL_INVALID_ARG_SIZE;
+      if (!value) return CL_INVALID_ARG_VALUE;
+      cl_mem m = *static_cast<const cl_mem*>(value);
+      if (!valid(m, Kind::mem) || m->type == CL_MEM_OBJECT_BUFFER || m->context != k->context)
+        return CL_INVALID_MEM_OBJECT;
+      if (m->type != image_type(p.type)) return CL_INVALID_ARG_VALUE;
+      if ((p.access == "write_only" && (m->flags & CL_MEM_READ_ONLY)) ||
+          (p.access == "read_only" && (m->flags & CL_MEM_WRITE_ONLY)) ||
+          (p.access == "read_write" && (m->flags & (CL_MEM_READ_ONLY | CL_MEM_WRITE_ONLY))))
+        return CL_INVALID_ARG_VALUE;
+      arg.binding.pointer = reinterpret_cast<uint64_t>(m->image);
+      arg.object = m;
+      break;
+    }
+    case tp::ParamKind::sampler: {
+      if (size != sizeof(cl_sampler)) return CL_INVALID_ARG_SIZE;
+      cl_sampler s = value ? *static_cast<const cl_sampler*>(value) : nullptr;
+      if (!valid(s, Kind::sampler) || s->context != k->context) return CL_INVALID_SAMPLER;
+      arg.binding.pointer = s->value;
+      arg.object = s;
+      break;
+    }
+    case tp::ParamKind::scalar:
+      if (!value) return CL_INVALID_ARG_VALUE;
+      if (size != scalar_size(p)) return CL_INVALID_ARG_SIZE;
+      arg.binding.bytes.assign(static_cast<const unsigned char*>(value),
+                               static_cast<const unsigned char*>(value) + size);
+      break;
+  }
+  if (arg.object) retain_internal(arg.object);
+  if (k->args[index].object) release_internal(k->args[index].object);
+  k->args[index] = std::move(arg);
+  return CL_SUCCESS;
 }
 
-cl_int clGetKernelInfo(cl_kernel k, cl_kernel_info, size_t, void*, size_t*) {
-  return valid(k, Kind::kernel) ? CL_INVALID_OPERATION : CL_INVALID_KERNEL;
+cl_int clGetKernelInfo(cl_kernel k, cl_kernel_info param, size_t size, void* value, size_t* size_ret) {
+  if (!valid(k, Kind::kernel)) return CL_INVALID_KERNEL;
+  switch (param) {
+    case CL_KERNEL_FUNCTION_NAME: return answer_string(size, value, size_ret, k->kernel->name().c_str());
+    case CL_KERNEL_NUM_ARGS: return answer_value<cl_uint>(size, value, size_ret, cl_uint(k->kernel->params().size()));
+    case CL_KERNEL_REFERENCE_COUNT: return answer_value<cl_uint>(size, value, size_ret, k->api_refs.load());
+    case CL_KERNEL_CONTEXT: return answer_value(size, value, size_ret, k->context);
+    case CL_KERNEL_PROGRAM: return answer_value(size, value, size_ret, k->program);
+    case CL_KERNEL_ATTRIBUTES: return answer_string(size, value, size_ret, "");
+  }
+  return CL_INVALID_VALUE;
 }
 
-cl_int clGetKernelArgInfo(cl_kernel k, cl_uint, cl_kernel_arg_info, size_t, void*, size_t*) {
-  return valid(k, Kind::kernel) ? CL_INVALID_OPERATION : CL_INVALID_KERNEL;
+// Argument information is kept for every program (the pipeline reads it
+// from every build), so it is answered with or without -cl-kernel-arg-info.
+cl_int clGetKernelArgInfo(cl_kernel k, cl_uint index, cl_kernel_arg_info param, size_t size, void* value,
+                          size_t* size_ret) {
+  if (!valid(k, Kind::kernel)) return CL_INVALID_KERNEL;
+  const std::vector<tp::Param>& params = k->kernel->params();
+  if (index >= params.size()) return CL_INVALID_ARG_INDEX;
+  const tp::Param& p = params[index];
+  switch (param) {
+    case CL_KERNEL_ARG_ADDRESS_QUALIFIER: {
+      static const cl_kernel_arg_address_qualifier spaces[] = {
+          CL_KERNEL_ARG_ADDRESS_PRIVATE, CL_KERNEL_ARG_ADDRESS_GLOBAL, CL_KERNEL_ARG_ADDRESS_CONSTANT,
+          CL_KERNEL_ARG_ADDRESS_LOCAL};
+      cl_kernel_arg_address_qualifier q =
+          p.address_space >= 0 && p.address_space < 4 ? spaces[p.address_space] : CL_KERNEL_ARG_ADDRESS_PRIVATE;
+      if (p.kind == tp::ParamKind::image) q = CL_KERNEL_ARG_ADDRESS_GLOBAL;
+      return answer_value(size, value, size_ret, q);
+    }
+    case CL_KERNEL_ARG_ACCESS_QUALIFIER: {
+      cl_kernel_arg_access_qualifier q = CL_KERNEL_ARG_ACCESS_NONE;
+      if (p.access == "read_only") q = CL_KERNEL_ARG_ACCESS_READ_ONLY;
+      if (p.access == "write_only") q = CL_KERNEL_ARG_ACCESS_WRITE_ONLY;
+      if (p.access == "read_write") q = CL_KERNEL_ARG_ACCESS_READ_WRITE;
+      return answer_value(size, value, size_ret, q);
+    }
+    case CL_KERNEL_ARG_TYPE_NAME: return answer_string(size, value, size_ret, p.type.c_str());
+    case CL_KERNEL_ARG_TYPE_QUALIFIER: {
+      cl_kernel_arg_type_qualifier q = CL_KERNEL_ARG_TYPE_NONE;
+      std::istringstream words(p.type_qual);
+      for (std::string w; words >> w;) {
+        if (w == "const") q |= CL_KERNEL_ARG_TYPE_CONST;
+        if (w == "restrict") q |= CL_KERNEL_ARG_TYPE_RESTRICT;
+        if (w == "volatile") q |= CL_KERNEL_ARG_TYPE_VOLATILE;
+        if (w == "pipe") q |= CL_KERNEL_ARG_TYPE_PIPE;
+      }
+      if (p.address_space == 2) q |= CL_KERNEL_ARG_TYPE_CONST;  // __constant is const
+      return answer_value(size, value, size_ret, q);
+    }
+    case CL_KERNEL_ARG_NAME: return answer_string(size, value, size_ret, p.name.c_str());
+  }
+  return CL_INVALID_VALUE;
 }
 
-cl_int clGetKernelWorkGroupInfo(cl_kernel k, cl_device_id, cl_kernel_work_group_info, size_t, void*, size_t*) {
-  return valid(k, Kind::kernel) ? CL_INVALID_OPERATION : CL_INVALID_KERNEL;
+cl_int clGetKernelWorkGroupInfo(cl_kernel k, cl_device_id d, cl_kernel_work_group_info param, size_t size, void* value,
+                                size_t* size_ret) {
+  if (!valid(k, Kind::kernel)) return CL_INVALID_KERNEL;
+  if (d && !valid(d, Kind::device)) return CL_INVALID_DEVICE;
+  switch (param) {
+    case CL_KERNEL_WORK_GROUP_SIZE:
+      return answer_value<size_t>(size, value, size_ret, TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE);
+    case CL_KERNEL_COMPILE_WORK_GROUP_SIZE: {
+      const size_t none[3] = {0, 0, 0};
+      return answer(size, value, size_ret, none, sizeof none);
+    }
+    case CL_KERNEL_LOCAL_MEM_SIZE:
+    case CL_KERNEL_PRIVATE_MEM_SIZE: return answer_value<cl_ulong>(size, value, size_ret, 0);
+    case CL_KERNEL_PREFERRED_WORK_GROUP_SIZE_MULTIPLE: return answer_value<size_t>(size, value, size_ret, 1);
+    case CL_KERNEL_GLOBAL_WORK_SIZE: return CL_INVALID_VALUE;  // only custom devices and built-in kernels
+  }
+  return CL_INVALID_VALUE;
 }
 
 cl_kernel clCloneKernel(cl_kernel k, cl_int* errcode_ret) {
-  set_error(errcode_ret, valid(k, Kind::kernel) ? CL_INVALID_OPERATION : CL_INVALID_KERNEL);
-  return nullptr;
+  if (!valid(k, Kind::kernel)) return set_error(errcode_ret, CL_INVALID_KERNEL), nullptr;
+  cl_kernel c = make_kernel(k->program, k->built, k->kernel->name(), errcode_ret);
+  if (!c) return nullptr;
+  std::lock_guard<std::mutex> lock(k->mutex);
+  c->args = k->args;
+  for (KernelArg& a : c->args)
+    if (a.object) retain_internal(a.object);
+  return c;
 }
 
-cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint, const size_t*, const size_t*, const size_t*,
-                              cl_uint, const cl_event*, cl_event*) {
+cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim, const size_t* offset,
+                              const size_t* global, const size_t* local, cl_uint num_events, const cl_event* wait_list,
+                              cl_event* event) {
   if (!valid(q, Kind::queue)) return CL_INVALID_COMMAND_QUEUE;
-  return valid(k, Kind::kernel) ? CL_INVALID_OPERATION : CL_INVALID_KERNEL;
+  if (!valid(k, Kind::kernel)) return CL_INVALID_KERNEL;
+  if (k->context != q->context) return CL_INVALID_CONTEXT;
+  if (work_dim < 1 || work_dim > 3) return CL_INVALID_WORK_DIMENSION;
+  if (!global) return CL_INVALID_VALUE;
+  texelcall_ndrange range{work_dim, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
+  size_t items = 1, group = 1;
+  for (cl_uint d = 0; d < work_dim; ++d) {
+    const size_t o = offset ? offset[d] : 0;
+    if (global[d] > SIZE_MAX - o) return CL_INVALID_GLOBAL_OFFSET;
+    range.global_offset[d] = o;
+    range.global_size[d] = global[d];
+    items *= global[d];
+    if (local) {
+      if (local[d] == 0) return CL_INVALID_WORK_GROUP_SIZE;
+      if (local[d] > TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE) return CL_INVALID_WORK_ITEM_SIZE;
+      range.local_size[d] = local[d];
+      group *= local[d];
+    }
+  }
+  if (group > TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE) return CL_INVALID_WORK_GROUP_SIZE;
+  if (cl_int st = check_wait_list(q->context, num_events, wait_list); st != CL_SUCCESS) return st;
+
+  std::vector<Object*> held{k};
+  std::shared_ptr<tp::Built> built;
+  if (items) {
+    std::lock_guard<std::mutex> lock(k->mutex);
+    // The key of a build: every argument's value (an image's descriptor by
+    // its contents, which are folded in), the range's shape, and whether it
+    // is coarsened.
+    tp::Specialisation spec;
+    spec.work_dim = work_dim;
+    spec.coarsen = !local && !offset;
+    std::vector<unsigned char> key;
+    auto add = [&](const void* p, size_t n) {
+      key.insert(key.end(), static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);
+    };
+    std::vector<tp::Binding> bindings;
+    const std::vector<tp::Param>& params = k->kernel->params();
+    for (size_t i = 0; i < params.size(); ++i) {
+      const KernelArg& a = k->args[i];
+      if (!a.set) return CL_INVALID_KERNEL_ARGS;
+      add(a.binding.bytes.data(), a.binding.bytes.size());
+      add(&a.binding.pointer, sizeof a.binding.pointer);
+      if (params[i].kind == tp::ParamKind::image) {
+        const cl_mem m = static_cast<cl_mem>(a.object);
+        spec.constant_ranges.emplace_back(a.binding.pointer, sizeof(ImageDescriptor));
+        add(m->image, sizeof(ImageDescriptor));
+      }
+      if (a.object) held.push_back(a.object);
+      bindings.push_back(a.binding);
+    }
+    for (cl_uint d = 0; d < 3; ++d) spec.global_size[d] = range.global_size[d];
+    add(spec.global_size, sizeof spec.global_size);
+    add(&spec.work_dim, sizeof spec.work_dim);
+    add(&spec.coarsen, sizeof spec.coarsen);
+    for (auto it = k->builds.begin(); it != k->builds.end(); ++it)
+      if (it->key == key) {
+        built = it->built;
+        BuiltKernel hit = std::move(*it);
+        k->builds.erase(it);
+        k->builds.push_front(std::move(hit));
+        break;
+      }
+    if (!built) {
+      tp::Result<tp::Built> b = k->kernel->build(bindings, spec);
+      if (!b) {
+        const std::string line = "texelcall: " + b.message() + "\n";
+        if (k->context->notify) k->context->notify(line.c_str(), nullptr, 0, k->context->notify_data);
+        return CL_INVALID_OPERATION;
+      }
+      built = std::make_shared<tp::Built>(std::move(*b));
+      k->builds.push_front(BuiltKernel{std::move(key), built});
+      if (k->builds.size() > kKeptBuilds) k->builds.pop_back();
+    }
+    range.global_size[0] = (range.global_size[0] + built->coarsening() - 1) / built->coarsening();
+  }
+  return enqueue(q, CL_COMMAND_NDRANGE_KERNEL, num_events, wait_list, event, false, std::move(held),
+                 [built, range]() -> cl_int {
+                   if (!built) return CL_SUCCESS;  // an empty range
+                   texelcall_launch_options options{launch_threads(), 0, 0, 0};
+                   const int st = texelcall_launch_with(&range, built->work_item(), nullptr, &options);
+                   return st == TEXELCALL_LAUNCH_OK ? CL_SUCCESS : CL_OUT_OF_RESOURCES;
+                 });
 }
 
-cl_int clEnqueueTask(cl_command_queue q, cl_kernel k, cl_uint, const cl_event*, cl_event*) {
-  if (!valid(q, Kind::queue)) return CL_INVALID_COMMAND_QUEUE;
-  return valid(k, Kind::kernel) ? CL_INVALID_OPERATION : CL_INVALID_KERNEL;
+cl_int clEnqueueTask(cl_command_queue q, cl_kernel k, cl_uint num_events, const cl_event* wait_list, cl_event* event) {
+  const size_t one = 1;
+  return tc_icd::clEnqueueNDRangeKernel(q, k, 1, nullptr, &one, &one, num_events, wait_list, event);
 }
 
 }  // namespace tc_icd
