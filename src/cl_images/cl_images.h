@@ -10,6 +10,7 @@
 
 #include "common/intrin.h"
 #include "common/simd.h"
+#include "cl_images/stored_colour.h"
 #include "coords/translate.h"
 #include "texelcall/cl_images.h"
 #include "texelcall/image.h"
@@ -198,25 +199,15 @@ TC_INLINE R read_sampled_at(const ImageDescriptor* d, ocl_sampler sampler, I c) 
   return read_at<R, Sh>(d, c, texelcall_clk_clamps_to_edge(s));
 }
 
-// The colour a write stores. OpenCL C converts a float colour to a
-// normalised format as convert_uchar_sat_rte and the like do, which take NaN
-// to 0; the leaf writers write_sample_* keep their own documented result
-// (NaN saturates to the largest code), so the built-in gives NaN lanes of a
-// normalised format 0 before it calls the writer. Float and half-float
-// formats store NaN as it is, integer colours have none.
+// The colour a write stores (stored_colour.h): NaN lanes of a normalised
+// format become 0 before the writer; integer colours have no NaN.
 template <class L>
 TC_INLINE L stored_colour(const texelcall_image_record*, L colour) {
   return colour;
 }
 template <>
 TC_INLINE float4 stored_colour(const texelcall_image_record* r, float4 colour) {
-  static_assert(TEXELCALL_CL_SNORM_INT8 + 1 == TEXELCALL_CL_SNORM_INT16 &&
-                    TEXELCALL_CL_SNORM_INT8 + 2 == TEXELCALL_CL_UNORM_INT8 &&
-                    TEXELCALL_CL_SNORM_INT8 + 3 == TEXELCALL_CL_UNORM_INT16,
-                "the normalised channel types are consecutive");
-  if (r->channel_type - TEXELCALL_CL_SNORM_INT8 > TEXELCALL_CL_UNORM_INT16 - TEXELCALL_CL_SNORM_INT8) return colour;
-  const __m128 c = m128(colour);
-  return as_float4(_mm_and_ps(_mm_cmpord_ps(c, c), c));
+  return as_float4(stored_float_colour(r->channel_type, m128(colour)));
 }
 
 // A write: dropped outside the image or the layer range.

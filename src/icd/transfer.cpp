@@ -6,6 +6,7 @@
 // the object's own memory (all memory is host memory). An image fill
 // encodes its colour once with the image record's writer, the function a
 // kernel's write_image stores through, and repeats the pixel.
+#include "cl_images/stored_colour.h"
 #include "icd/entries.h"
 #include "icd/memory.h"
 
@@ -344,14 +345,16 @@ bool same_format(cl_mem a, cl_mem b) {
          a->format.image_channel_data_type == b->format.image_channel_data_type;
 }
 
-// The encoded pixel of a fill colour: what the image's writer stores for it.
+// The encoded pixel of a fill colour: what a kernel's write of it stores.
 void encode(const texelcall_image_record* r, const void* colour, unsigned char* pixel) {
   alignas(16) unsigned char lanes[16] = {};
   std::memcpy(lanes, colour, r->channel_order == TEXELCALL_CL_DEPTH ? sizeof(float) : sizeof lanes);
   switch (r->result_type) {
     case TEXELCALL_RESULT_FLOAT: {
       texelcall_float4 v;
-      std::memcpy(&v, lanes, sizeof v);
+      const __m128 stored =
+          texelcall::cl::stored_float_colour(r->channel_type, _mm_load_ps(reinterpret_cast<float*>(lanes)));
+      std::memcpy(&v, &stored, sizeof v);
       reinterpret_cast<void (*)(texelcall_float4, void*)>(r->write)(v, pixel);
       break;
     }

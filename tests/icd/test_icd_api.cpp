@@ -233,6 +233,32 @@ struct BadCase {
   std::function<cl_int()> call;
 };
 
+// A program of `source` built with no options (NULL when the build fails).
+cl_program built_program(cl_context ctx, const char* source) {
+  cl_program p = clCreateProgramWithSource(ctx, 1, &source, nullptr, nullptr);
+  if (clBuildProgram(p, 0, nullptr, nullptr, nullptr, nullptr) != CL_SUCCESS) {
+    clReleaseProgram(p);
+    return nullptr;
+  }
+  return p;
+}
+
+// A case calling `f` with a kernel taking a buffer, an int, a 2D image and
+// a sampler, released afterwards.
+template <class F>
+std::function<cl_int()> with_kernel(cl_context ctx, F f) {
+  return [ctx, f] {
+    cl_program p =
+        built_program(ctx, "kernel void k(global int* b, int v, read_only image2d_t im, sampler_t s) { b[0] = v; }");
+    if (!p) return CL_BUILD_PROGRAM_FAILURE;
+    cl_kernel k = clCreateKernel(p, "k", nullptr);
+    const cl_int r = f(k);
+    clReleaseKernel(k);
+    clReleaseProgram(p);
+    return r;
+  };
+}
+
 // Entries that return an object report the error through errcode_ret and
 // return NULL.
 template <class F>
@@ -500,20 +526,187 @@ TEST_F(Api, BadInputsGiveTheirErrors) {
        }},
       {"clCreateProgramWithSource no strings", CL_INVALID_VALUE,
        refused([&](cl_int* err) { return clCreateProgramWithSource(ctx, 1, nullptr, nullptr, err); })},
-      {"clBuildProgram without a compiler", CL_COMPILER_NOT_AVAILABLE,
+      {"clBuildProgram an unknown option", CL_INVALID_BUILD_OPTIONS,
        [&] {
          cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
-         cl_int r = clBuildProgram(p, 0, nullptr, "-cl-std=CL1.2", nullptr, nullptr);
+         cl_int r = clBuildProgram(p, 0, nullptr, "-cl-std=CL1.2 -fno-such-option", nullptr, nullptr);
          clReleaseProgram(p);
          return r;
        }},
+      {"clBuildProgram an OpenCL C version the device lacks", CL_INVALID_BUILD_OPTIONS,
+       [&] {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         cl_int r = clBuildProgram(p, 0, nullptr, "-cl-std=CL2.0", nullptr, nullptr);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clBuildProgram a source with an error", CL_BUILD_PROGRAM_FAILURE,
+       [&] {
+         const char* bad = "kernel void k() { undeclared = 1; }";
+         cl_program p = clCreateProgramWithSource(ctx, 1, &bad, nullptr, nullptr);
+         cl_int r = clBuildProgram(p, 0, nullptr, nullptr, nullptr, nullptr);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clBuildProgram user data without a callback", CL_INVALID_VALUE,
+       [&] {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         int data = 0;
+         cl_int r = clBuildProgram(p, 0, nullptr, nullptr, nullptr, &data);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clBuildProgram with a kernel attached", CL_INVALID_OPERATION,
+       [&] {
+         cl_program p = built_program(ctx, src);
+         cl_kernel k = clCreateKernel(p, "k", nullptr);
+         cl_int r = clBuildProgram(p, 0, nullptr, nullptr, nullptr, nullptr);
+         clReleaseKernel(k);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clGetProgramInfo kernel names unbuilt", CL_INVALID_PROGRAM_EXECUTABLE,
+       [&] {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         size_t n = 0;
+         cl_int r = clGetProgramInfo(p, CL_PROGRAM_KERNEL_NAMES, 0, nullptr, &n);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clLinkProgram of a program never compiled", CL_INVALID_OPERATION, refused([&](cl_int* err) {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         cl_program linked = clLinkProgram(ctx, 0, nullptr, nullptr, 1, &p, nullptr, nullptr, err);
+         clReleaseProgram(p);
+         return linked;
+       })},
+      {"clCreateKernel an unknown name", CL_INVALID_KERNEL_NAME, refused([&](cl_int* err) {
+         cl_program p = built_program(ctx, src);
+         cl_kernel k = clCreateKernel(p, "nope", err);
+         clReleaseProgram(p);
+         return k;
+       })},
+      {"clCreateKernel one taking __local memory", CL_INVALID_OPERATION, refused([&](cl_int* err) {
+         cl_program p = built_program(ctx, "kernel void l(local int* t) { t[0] = 1; }");
+         cl_kernel k = clCreateKernel(p, "l", err);
+         clReleaseProgram(p);
+         return k;
+       })},
+      {"clCreateKernelsInProgram too small an array", CL_INVALID_VALUE,
+       [&] {
+         cl_program p = built_program(ctx, "kernel void a() {} kernel void b() {}");
+         cl_kernel ks[1] = {};
+         cl_int r = clCreateKernelsInProgram(p, 1, ks, nullptr);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clSetKernelArg index out of range", CL_INVALID_ARG_INDEX,
+       with_kernel(ctx,
+                   [](cl_kernel k) {
+                     cl_int v = 0;
+                     return clSetKernelArg(k, 4, sizeof v, &v);
+                   })},
+      {"clSetKernelArg a scalar of the wrong size", CL_INVALID_ARG_SIZE,
+       with_kernel(ctx,
+                   [](cl_kernel k) {
+                     cl_short v = 0;
+                     return clSetKernelArg(k, 1, sizeof v, &v);
+                   })},
+      {"clSetKernelArg a scalar without a value", CL_INVALID_ARG_VALUE,
+       with_kernel(ctx, [](cl_kernel k) { return clSetKernelArg(k, 1, sizeof(cl_int), nullptr); })},
+      {"clSetKernelArg a sampler handle for a buffer", CL_INVALID_MEM_OBJECT,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     cl_sampler sm = clCreateSampler(ctx, CL_TRUE, CL_ADDRESS_CLAMP, CL_FILTER_NEAREST, nullptr);
+                     cl_int r = clSetKernelArg(k, 0, sizeof sm, &sm);
+                     clReleaseSampler(sm);
+                     return r;
+                   })},
+      {"clSetKernelArg a buffer for an image", CL_INVALID_MEM_OBJECT,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     cl_mem b = clCreateBuffer(ctx, 0, 64, nullptr, nullptr);
+                     cl_int r = clSetKernelArg(k, 2, sizeof b, &b);
+                     clReleaseMemObject(b);
+                     return r;
+                   })},
+      {"clSetKernelArg a buffer for a sampler", CL_INVALID_SAMPLER,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     cl_mem b = clCreateBuffer(ctx, 0, 64, nullptr, nullptr);
+                     cl_int r = clSetKernelArg(k, 3, sizeof b, &b);
+                     clReleaseMemObject(b);
+                     return r;
+                   })},
+      {"clSetKernelArg a buffer of the wrong size", CL_INVALID_ARG_SIZE,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     cl_mem b = clCreateBuffer(ctx, 0, 64, nullptr, nullptr);
+                     cl_int r = clSetKernelArg(k, 0, sizeof b - 1, &b);
+                     clReleaseMemObject(b);
+                     return r;
+                   })},
+      {"clGetKernelArgInfo index out of range", CL_INVALID_ARG_INDEX,
+       with_kernel(ctx,
+                   [](cl_kernel k) {
+                     char name[16];
+                     return clGetKernelArgInfo(k, 4, CL_KERNEL_ARG_NAME, sizeof name, name, nullptr);
+                   })},
+      {"clGetKernelWorkGroupInfo global size of a kernel", CL_INVALID_VALUE,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     size_t g[3];
+                     return clGetKernelWorkGroupInfo(k, dev, CL_KERNEL_GLOBAL_WORK_SIZE, sizeof g, g, nullptr);
+                   })},
+      {"clEnqueueNDRangeKernel arguments unset", CL_INVALID_KERNEL_ARGS,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     size_t g = 4;
+                     return clEnqueueNDRangeKernel(q, k, 1, nullptr, &g, nullptr, 0, nullptr, nullptr);
+                   })},
+      {"clEnqueueNDRangeKernel work dimension 4", CL_INVALID_WORK_DIMENSION,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     size_t g[4] = {1, 1, 1, 1};
+                     return clEnqueueNDRangeKernel(q, k, 4, nullptr, g, nullptr, 0, nullptr, nullptr);
+                   })},
+      {"clEnqueueNDRangeKernel no global size", CL_INVALID_VALUE,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     return clEnqueueNDRangeKernel(q, k, 1, nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+                   })},
+      {"clEnqueueNDRangeKernel too large a work-group", CL_INVALID_WORK_GROUP_SIZE,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     size_t g[2] = {2048, 64}, l[2] = {512, 4};
+                     return clEnqueueNDRangeKernel(q, k, 2, nullptr, g, l, 0, nullptr, nullptr);
+                   })},
+      {"clEnqueueNDRangeKernel a local size of 0", CL_INVALID_WORK_GROUP_SIZE,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     size_t g = 16, l = 0;
+                     return clEnqueueNDRangeKernel(q, k, 1, nullptr, &g, &l, 0, nullptr, nullptr);
+                   })},
+      {"clEnqueueNDRangeKernel a work-item size beyond the device's", CL_INVALID_WORK_ITEM_SIZE,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     size_t g = 4096, l = 2048;
+                     return clEnqueueNDRangeKernel(q, k, 1, nullptr, &g, &l, 0, nullptr, nullptr);
+                   })},
+      {"clEnqueueNDRangeKernel an offset past the range", CL_INVALID_GLOBAL_OFFSET,
+       with_kernel(ctx,
+                   [&](cl_kernel k) {
+                     size_t g = 16, o = SIZE_MAX - 4;
+                     return clEnqueueNDRangeKernel(q, k, 1, &o, &g, nullptr, 0, nullptr, nullptr);
+                   })},
+      {"clEnqueueTask a NULL kernel", CL_INVALID_KERNEL,
+       [&] { return clEnqueueTask(q, nullptr, 0, nullptr, nullptr); }},
       {"clCreateKernel of an unbuilt program", CL_INVALID_PROGRAM_EXECUTABLE, refused([&](cl_int* err) {
          cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
          cl_kernel k = clCreateKernel(p, "k", err);
          clReleaseProgram(p);
          return k;
        })},
-      {"clCreateProgramWithBinary", CL_INVALID_BINARY, refused([&](cl_int* err) {
+      {"clCreateProgramWithBinary not bitcode", CL_INVALID_BINARY, refused([&](cl_int* err) {
          const unsigned char* bin = reinterpret_cast<const unsigned char*>(src);
          size_t len = std::strlen(src);
          cl_int status = CL_SUCCESS;
@@ -659,34 +852,6 @@ TEST_F(Api, AReleasedQueuesWaitingCommandStillRuns) {
   EXPECT_EQ(out, v);
   clReleaseEvent(filled);
   clReleaseEvent(gate);
-}
-
-// Until a compiler is connected, a build is refused with one line in the
-// build log and to the context's notify callback; the source is kept.
-TEST(IcdProgram, ABuildIsRefusedWithOneLine) {
-  cl_platform_id p = texelcall_platform();
-  cl_device_id d = first_device(p);
-  std::string notified;
-  cl_int e = CL_SUCCESS;
-  cl_context c = clCreateContext(
-      nullptr, 1, &d, [](const char* what, const void*, size_t, void* out) { *static_cast<std::string*>(out) += what; },
-      &notified, &e);
-  ASSERT_EQ(e, CL_SUCCESS);
-  const char* lines[2] = {"kernel void k(global int* a) ", "{ a[0] = 1; }"};
-  cl_program prog = clCreateProgramWithSource(c, 2, lines, nullptr, &e);
-  ASSERT_EQ(e, CL_SUCCESS);
-  EXPECT_EQ(clBuildProgram(prog, 1, &d, "-DX=1", nullptr, nullptr), CL_COMPILER_NOT_AVAILABLE);
-  char log[256] = {}, source[256] = {}, options[64] = {};
-  clGetProgramBuildInfo(prog, d, CL_PROGRAM_BUILD_LOG, sizeof log, log, nullptr);
-  clGetProgramBuildInfo(prog, d, CL_PROGRAM_BUILD_OPTIONS, sizeof options, options, nullptr);
-  clGetProgramInfo(prog, CL_PROGRAM_SOURCE, sizeof source, source, nullptr);
-  EXPECT_EQ(std::string(log), notified);
-  EXPECT_NE(std::string(log).find("no OpenCL C compiler"), std::string::npos);
-  EXPECT_EQ(std::count(log, log + std::strlen(log), '\n'), 1);
-  EXPECT_STREQ(options, "-DX=1");
-  EXPECT_EQ(std::string(source), std::string(lines[0]) + lines[1]);
-  clReleaseProgram(prog);
-  clReleaseContext(c);
 }
 
 TEST_F(Api, ProfilingNeedsTheQueueProperty) {
