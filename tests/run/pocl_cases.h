@@ -7,7 +7,9 @@
 #define CL_TARGET_OPENCL_VERSION 200
 #include <CL/cl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -86,12 +88,15 @@ inline std::string slurp(const std::string& path) {
   return s.str();
 }
 
-// PoCL's CPU device and a context and queue on it.
+constexpr const char* kPocl = "Portable Computing Language";
+
+// The CPU device of the platform whose name contains `platform` (PoCL's by
+// default) and a context and queue on it.
 struct Device {
   cl_device_id device = nullptr;
   cl_context context = nullptr;
   cl_command_queue queue = nullptr;
-  Device() {
+  explicit Device(const char* platform = kPocl) {
     cl_uint n = 0;
     if (clGetPlatformIDs(0, nullptr, &n) != CL_SUCCESS || n == 0) return;
     std::vector<cl_platform_id> platforms(n);
@@ -99,8 +104,7 @@ struct Device {
     for (cl_platform_id p : platforms) {
       char name[256] = {};
       clGetPlatformInfo(p, CL_PLATFORM_NAME, sizeof name, name, nullptr);
-      if (std::strstr(name, "Portable Computing Language") &&
-          clGetDeviceIDs(p, CL_DEVICE_TYPE_CPU, 1, &device, nullptr) == CL_SUCCESS)
+      if (std::strstr(name, platform) && clGetDeviceIDs(p, CL_DEVICE_TYPE_CPU, 1, &device, nullptr) == CL_SUCCESS)
         break;
       device = nullptr;
     }
@@ -127,7 +131,7 @@ struct Device {
   }
 };
 
-// Runs the case on PoCL `repeat` times: the output's stored bytes (four a
+// Runs the case on the device `repeat` times: the output's stored bytes (four a
 // pixel) and each run's time in seconds. Returns an empty string, or what
 // failed.
 inline std::string run(const Device& d, const Case& c, const std::string& examples, int repeat,
@@ -152,11 +156,11 @@ inline std::string run(const Device& d, const Case& c, const std::string& exampl
   if (clBuildProgram(r.program, 1, &d.device, "", nullptr, nullptr) != CL_SUCCESS) {
     char log[8192] = {};
     clGetProgramBuildInfo(r.program, d.device, CL_PROGRAM_BUILD_LOG, sizeof log, log, nullptr);
-    return "PoCL cannot build " + c.file + ":\n" + log;
+    return "cannot build " + c.file + ":\n" + log;
   }
   const std::string name = c.file.substr(0, c.file.size() - 3);
   r.kernel = clCreateKernel(r.program, name.c_str(), &err);
-  if (err != CL_SUCCESS) return "no kernel '" + name + "' on PoCL (" + std::to_string(err) + ")";
+  if (err != CL_SUCCESS) return "no kernel '" + name + "' (" + std::to_string(err) + ")";
   const cl_image_format format{c.order, c.type};
   cl_uint arg = 0;
   std::vector<unsigned char> pixels;
@@ -201,6 +205,34 @@ inline std::string run(const Device& d, const Case& c, const std::string& exampl
   err = clEnqueueReadImage(d.queue, output, CL_TRUE, origin, region, 0, 0, out->data(), 0, nullptr, nullptr);
   if (err != CL_SUCCESS) return "clEnqueueReadImage: " + std::to_string(err);
   return "";
+}
+
+// Two outputs of a case (four bytes a pixel) compared: equal, or for a
+// linear case within one step of the stored byte.
+struct Difference {
+  size_t differing = 0, beyond = 0;  // pixels that differ; beyond the tolerance
+  int worst = 0;
+  std::string first;  // the first pixel beyond the tolerance
+};
+inline Difference compare(const Case& c, const unsigned char* ours, const unsigned char* theirs, bool exact = false) {
+  Difference r;
+  const int tolerance = exact || !c.linear ? 0 : 1;
+  for (uint32_t y = 0; y < c.out_h; ++y)
+    for (uint32_t x = 0; x < c.out_w; ++x) {
+      const size_t i = (size_t(y) * c.out_w + x) * 4;
+      int d = 0;
+      for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(int(ours[i + k]) - int(theirs[i + k])));
+      if (d == 0) continue;
+      ++r.differing;
+      r.worst = std::max(r.worst, d);
+      if (d > tolerance && r.beyond++ == 0) {
+        r.first = "(" + std::to_string(x) + ", " + std::to_string(y) + "):";
+        for (int k = 0; k < 4; ++k) r.first += " " + std::to_string(ours[i + k]);
+        r.first += " vs";
+        for (int k = 0; k < 4; ++k) r.first += " " + std::to_string(theirs[i + k]);
+      }
+    }
+  return r;
 }
 
 }  // namespace pocl_cases

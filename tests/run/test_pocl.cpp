@@ -73,25 +73,10 @@ TEST_F(Pocl, EveryExampleMatchesTexelcallRun) {
       const std::string failure = pocl_cases::run(*device_, c, kExamples, 1, &theirs, &seconds);
       ASSERT_EQ(failure, "");
     }
-    size_t differing = 0, beyond = 0;
-    int worst = 0;
-    for (uint32_t y = 0; y < c.out_h; ++y)
-      for (uint32_t x = 0; x < c.out_w; ++x) {
-        const size_t i = (size_t(y) * c.out_w + x) * 4;
-        int d = 0;
-        for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(int(ours.rgba[i + k]) - int(theirs[i + k])));
-        if (d == 0) continue;
-        ++differing;
-        worst = std::max(worst, d);
-        beyond += d > (c.linear ? 1 : 0);
-        if (beyond == 1 && d > (c.linear ? 1 : 0))
-          ADD_FAILURE() << "first difference at (" << x << ", " << y << "): texelcall " << ours.rgba[i] << " "
-                        << ours.rgba[i + 1] << " " << ours.rgba[i + 2] << " " << ours.rgba[i + 3] << ", PoCL "
-                        << int(theirs[i]) << " " << int(theirs[i + 1]) << " " << int(theirs[i + 2]) << " "
-                        << int(theirs[i + 3]);
-      }
-    EXPECT_EQ(beyond, 0u) << differing << " pixels differ, by up to " << worst;
-    if (differing) std::printf("%s: %zu pixels differ by one step (linear tolerance)\n", c.name.c_str(), differing);
+    std::vector<unsigned char> ours8(ours.rgba.begin(), ours.rgba.end());
+    const pocl_cases::Difference d = pocl_cases::compare(c, ours8.data(), theirs.data());
+    EXPECT_EQ(d.beyond, 0u) << d.differing << " pixels differ, by up to " << d.worst << "; first " << d.first;
+    if (d.differing) std::printf("%s: %zu pixels differ by one step (linear tolerance)\n", c.name.c_str(), d.differing);
   }
   std::system(("rm -rf '" + dir + "'").c_str());
 }
