@@ -78,3 +78,43 @@ TEST(Concurrency, PlatformQueueWaitsForAnotherQueuesEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two host threads, each with a context and queue of its own, build and
+// run kernels at once.
+TEST(Concurrency, PlatformTwoThreadsRunKernels) {
+  std::atomic<int> failures{0};
+  auto worker = [&](int seed) {
+    Session s(texelcall_platform(), 0);
+    if (!s.ok()) return void(++failures);
+    const char* src = "kernel void f(global int* a, int v) { a[get_global_id(0)] = v + (int)get_global_id(0); }";
+    cl_int e = CL_SUCCESS;
+    cl_program p = clCreateProgramWithSource(s.context, 1, &src, nullptr, &e);
+    if (clBuildProgram(p, 0, nullptr, nullptr, nullptr, nullptr) != CL_SUCCESS) return void(++failures);
+    cl_kernel k = clCreateKernel(p, "f", &e);
+    Mem out(clCreateBuffer(s.context, 0, 4096 * 4, nullptr, &e));
+    clSetKernelArg(k, 0, sizeof(cl_mem), &out.m);
+    std::vector<cl_int> got(4096);
+    for (int round = 0; round < 3; ++round) {
+      const cl_int v = seed * 100 + round;
+      clSetKernelArg(k, 1, sizeof v, &v);
+      const size_t g = 4096;
+      if (clEnqueueNDRangeKernel(s.queue, k, 1, nullptr, &g, nullptr, 0, nullptr, nullptr) != CL_SUCCESS) ++failures;
+      clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, got.size() * 4, got.data(), 0, nullptr, nullptr);
+      for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != v + cl_int(i)) {
+          ++failures;
+          break;
+        }
+    }
+    clReleaseKernel(k);
+    clReleaseProgram(p);
+  };
+  std::thread t1(worker, 1), t2(worker, 2);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
