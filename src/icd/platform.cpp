@@ -38,16 +38,18 @@ constexpr Versioned extensions[] = {
     {"cl_khr_image2d_from_buffer", CL_MAKE_VERSION(1, 0, 0), true},
     {"cl_khr_depth_images", CL_MAKE_VERSION(1, 0, 0), true},
     {"cl_khr_srgb_image_writes", CL_MAKE_VERSION(1, 0, 0), true},
-    // Not served by the kernel side yet: half (read_imageh, vload_half),
-    // complete double maths, atomics.
-    {"cl_khr_fp16", CL_MAKE_VERSION(1, 0, 0), false},
-    {"cl_khr_fp64", CL_MAKE_VERSION(1, 0, 0), false},
-    {"cl_khr_global_int32_base_atomics", CL_MAKE_VERSION(1, 0, 0), false},
-    {"cl_khr_global_int32_extended_atomics", CL_MAKE_VERSION(1, 0, 0), false},
+    // The atomics of global memory (32 and 64 bits) are served; those of
+    // __local memory wait for kernels to have __local memory.
+    {"cl_khr_global_int32_base_atomics", CL_MAKE_VERSION(1, 0, 0), true},
+    {"cl_khr_global_int32_extended_atomics", CL_MAKE_VERSION(1, 0, 0), true},
+    {"cl_khr_int64_base_atomics", CL_MAKE_VERSION(1, 0, 0), true},
+    {"cl_khr_int64_extended_atomics", CL_MAKE_VERSION(1, 0, 0), true},
     {"cl_khr_local_int32_base_atomics", CL_MAKE_VERSION(1, 0, 0), false},
     {"cl_khr_local_int32_extended_atomics", CL_MAKE_VERSION(1, 0, 0), false},
-    {"cl_khr_int64_base_atomics", CL_MAKE_VERSION(1, 0, 0), false},
-    {"cl_khr_int64_extended_atomics", CL_MAKE_VERSION(1, 0, 0), false},
+    // Not served by the kernel side yet: half images (read_imageh), complete
+    // double maths.
+    {"cl_khr_fp16", CL_MAKE_VERSION(1, 0, 0), false},
+    {"cl_khr_fp64", CL_MAKE_VERSION(1, 0, 0), false},
 };
 
 // OpenCL C 3.0 optional features.

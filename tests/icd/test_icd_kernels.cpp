@@ -292,4 +292,48 @@ TEST_F(Kernels, CompileThenLink) {
   clReleaseProgram(p);
 }
 
+// The atomics extensions the device lists work on every core at once:
+// counts of 32-bit atomic_inc and 64-bit atom_add are exact.
+TEST_F(Kernels, ListedGlobalAtomicsCountExactly) {
+  size_t n = 0;
+  clGetDeviceInfo(s.device, CL_DEVICE_EXTENSIONS, 0, nullptr, &n);
+  std::string extensions(n, '\0');
+  clGetDeviceInfo(s.device, CL_DEVICE_EXTENSIONS, n, extensions.data(), nullptr);
+  for (const char* e : {"cl_khr_global_int32_base_atomics", "cl_khr_global_int32_extended_atomics",
+                        "cl_khr_int64_base_atomics", "cl_khr_int64_extended_atomics"})
+    EXPECT_NE(extensions.find(e), std::string::npos) << e;
+  const char* src =
+      "#pragma OPENCL EXTENSION cl_khr_int64_base_atomics : enable\n"
+      "#pragma OPENCL EXTENSION cl_khr_int64_extended_atomics : enable\n"
+      "kernel void count(volatile global int* c, volatile global long* big) {\n"
+      "  atomic_inc(c);\n"
+      "  atomic_max(c + 1, (int)get_global_id(0));\n"
+      "  atom_add(big, 0x100000000L + 1);\n"
+      "  atom_max(big + 1, (long)get_global_id(0) << 33);\n"
+      "}\n";
+  cl_int st, e;
+  cl_program p = program(src, nullptr, &st);
+  ASSERT_EQ(st, CL_SUCCESS) << build_string(p, CL_PROGRAM_BUILD_LOG);
+  cl_kernel k = clCreateKernel(p, "count", &e);
+  ASSERT_EQ(e, CL_SUCCESS);
+  const cl_int zero32[2] = {0, 0};
+  const cl_long zero64[2] = {0, 0};
+  Mem c(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, sizeof zero32, const_cast<cl_int*>(zero32), &e));
+  Mem big(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, sizeof zero64, const_cast<cl_long*>(zero64), &e));
+  clSetKernelArg(k, 0, sizeof(cl_mem), &c.m);
+  clSetKernelArg(k, 1, sizeof(cl_mem), &big.m);
+  const size_t g = 1 << 20;
+  ASSERT_EQ(clEnqueueNDRangeKernel(s.queue, k, 1, nullptr, &g, nullptr, 0, nullptr, nullptr), CL_SUCCESS);
+  cl_int got32[2];
+  cl_long got64[2];
+  clEnqueueReadBuffer(s.queue, c, CL_TRUE, 0, sizeof got32, got32, 0, nullptr, nullptr);
+  clEnqueueReadBuffer(s.queue, big, CL_TRUE, 0, sizeof got64, got64, 0, nullptr, nullptr);
+  EXPECT_EQ(got32[0], cl_int(g));
+  EXPECT_EQ(got32[1], cl_int(g - 1));
+  EXPECT_EQ(got64[0], cl_long(g) * (0x100000000LL + 1));
+  EXPECT_EQ(got64[1], cl_long(g - 1) << 33);
+  clReleaseKernel(k);
+  clReleaseProgram(p);
+}
+
 }  // namespace
