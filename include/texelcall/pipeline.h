@@ -115,6 +115,17 @@ struct Binding {
   uint64_t local_bytes = 0;
 };
 
+// Bytes of a scalar or vector parameter's value (3 lanes take the room of 4).
+size_t value_size(const Param& p);
+
+// An unspecialised kernel's arguments: one block, each parameter at its
+// offset (16-byte aligned): a pointer-sized value (Binding::pointer) for
+// images, samplers and buffers, the value's bytes for scalars and vectors.
+// Returns the offsets; `bytes` is the block's size.
+std::vector<size_t> context_offsets(const std::vector<Param>& params, size_t* bytes);
+// The block of those bindings, to pass as the launch's context.
+std::vector<unsigned char> context_block(const std::vector<Param>& params, const std::vector<Binding>& bindings);
+
 struct BuildOptions {
   std::string clang;  // the clang-14 executable (defaults() finds the build's)
   std::string arch;   // -march of the kernel and of the JIT
@@ -163,7 +174,8 @@ class Built {
   Built(Built&&) noexcept;
   Built& operator=(Built&&) noexcept;
   ~Built();
-  // The work-item function for texelcall_launch (its context is unused).
+  // The work-item function for texelcall_launch: its context is unused, or
+  // for build_unspecialised the arguments' block.
   void (*work_item() const)(void*);
   // Work-items per call along x: launch a range this many times narrower
   // (rounded up).
@@ -192,6 +204,10 @@ class Kernel {
   bool needs_barriers() const;
   // One binding per parameter, in order.
   Result<Built> build(const std::vector<Binding>& bindings, const Specialisation& specialisation);
+  // The kernel for any arguments: its work-item function reads them from the
+  // block (context_block) the launch's context points to. Nothing is folded
+  // and no work-items are coarsened; it serves every range.
+  Result<Built> build_unspecialised();
 
  private:
   friend class Program;

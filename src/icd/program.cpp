@@ -10,9 +10,12 @@
 //
 // A kernel is the pipeline's Kernel with its bound arguments. The pipeline
 // folds the arguments' values into the code (an image's descriptor too), so
-// an enqueue builds the kernel for the argument values it sees, keeping the
-// last few builds per kernel: an enqueue with the same values (the usual
-// loop over one set of images) runs the kept build.
+// the first enqueue builds the kernel for the argument values it sees, and
+// the last few such builds are kept: an enqueue with the same values (the
+// usual loop over one set of images) runs the kept build. Once the values
+// change, enqueues with values not kept run the unspecialised build (made
+// once per kernel: arguments read from a block, nothing folded), so a
+// changing argument costs no build per enqueue.
 //
 // Options: -D, -I and -cl-std are the pipeline's; -w, -Werror and the
 // warning options go to clang; -cl-kernel-arg-info is accepted (argument
@@ -72,6 +75,7 @@ struct _cl_kernel : tc_icd::Object {
   std::unique_ptr<tp::Kernel> kernel;
   std::vector<tc_icd::KernelArg> args;
   std::deque<tc_icd::BuiltKernel> builds;  // most recent first
+  std::shared_ptr<tp::Built> unspecialised;  // for any arguments, once values change
 };
 
 namespace tc_icd {
@@ -475,9 +479,6 @@ cl_kernel make_kernel(cl_program p, const std::shared_ptr<const tp::Program>& bu
   return kernel;
 }
 
-// Bytes of a scalar or vector parameter's value (3 lanes take 4).
-size_t scalar_size(const tp::Param& p) { return size_t(p.element_bits / 8) * size_t(p.lanes == 3 ? 4 : p.lanes); }
-
 // The memory object type an image parameter takes.
 cl_mem_object_type image_type(const std::string& type) {
   static const std::pair<const char*, cl_mem_object_type> types[] = {
@@ -497,6 +498,22 @@ cl_mem_object_type image_type(const std::string& type) {
 
 // Builds kept per kernel: each holds a JIT of its own.
 constexpr size_t kKeptBuilds = 8;
+
+// TEXELCALL_SPECIALISE=0: every enqueue runs the unspecialised build.
+bool specialise() {
+  static const bool on = [] {
+    const char* v = std::getenv("TEXELCALL_SPECIALISE");
+    return !v || std::strcmp(v, "0") != 0;
+  }();
+  return on;
+}
+
+// A build the pipeline refused: its one line to the context's callback.
+cl_int refuse_build(cl_kernel k, const std::string& message) {
+  const std::string line = "texelcall: " + message + "\n";
+  if (k->context->notify) k->context->notify(line.c_str(), nullptr, 0, k->context->notify_data);
+  return CL_INVALID_OPERATION;
+}
 
 unsigned launch_threads() {
   static const unsigned threads = [] {
@@ -588,7 +605,7 @@ cl_int clSetKernelArg(cl_kernel k, cl_uint index, size_t size, const void* value
     }
     case tp::ParamKind::scalar:
       if (!value) return CL_INVALID_ARG_VALUE;
-      if (size != scalar_size(p)) return CL_INVALID_ARG_SIZE;
+      if (size != tp::value_size(p)) return CL_INVALID_ARG_SIZE;
       arg.binding.bytes.assign(static_cast<const unsigned char*>(value),
                                static_cast<const unsigned char*>(value) + size);
       break;
@@ -713,6 +730,7 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
 
   std::vector<Object*> held{k};
   std::shared_ptr<tp::Built> built;
+  std::vector<unsigned char> block;  // the unspecialised build's arguments
   if (items) {
     std::lock_guard<std::mutex> lock(k->mutex);
     // The key of a build: every argument's value (an image's descriptor by
@@ -752,13 +770,20 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
         k->builds.push_front(std::move(hit));
         break;
       }
+    // Arguments whose values change from enqueue to enqueue run the
+    // unspecialised build, made once, rather than a build per value.
+    if (!built && (!k->builds.empty() || !specialise())) {
+      if (!k->unspecialised) {
+        tp::Result<tp::Built> b = k->kernel->build_unspecialised();
+        if (!b) return refuse_build(k, b.message());
+        k->unspecialised = std::make_shared<tp::Built>(std::move(*b));
+      }
+      built = k->unspecialised;
+      block = tp::context_block(params, bindings);
+    }
     if (!built) {
       tp::Result<tp::Built> b = k->kernel->build(bindings, spec);
-      if (!b) {
-        const std::string line = "texelcall: " + b.message() + "\n";
-        if (k->context->notify) k->context->notify(line.c_str(), nullptr, 0, k->context->notify_data);
-        return CL_INVALID_OPERATION;
-      }
+      if (!b) return refuse_build(k, b.message());
       built = std::make_shared<tp::Built>(std::move(*b));
       k->builds.push_front(BuiltKernel{std::move(key), built});
       if (k->builds.size() > kKeptBuilds) k->builds.pop_back();
@@ -766,10 +791,11 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
     range.global_size[0] = (range.global_size[0] + built->coarsening() - 1) / built->coarsening();
   }
   return enqueue(q, CL_COMMAND_NDRANGE_KERNEL, num_events, wait_list, event, false, std::move(held),
-                 [built, range]() -> cl_int {
+                 [built, range, block = std::move(block)]() mutable -> cl_int {
                    if (!built) return CL_SUCCESS;  // an empty range
                    texelcall_launch_options options{launch_threads(), 0, 0, 0};
-                   const int st = texelcall_launch_with(&range, built->work_item(), nullptr, &options);
+                   const int st = texelcall_launch_with(&range, built->work_item(),
+                                                        block.empty() ? nullptr : block.data(), &options);
                    return st == TEXELCALL_LAUNCH_OK ? CL_SUCCESS : CL_OUT_OF_RESOURCES;
                  });
 }

@@ -298,6 +298,40 @@ Status bind_arguments(llvm::Module& m, llvm::StringRef name, const std::vector<P
   return Status();
 }
 
+Status bind_arguments_from_context(llvm::Module& m, llvm::StringRef name, const std::vector<Param>& params,
+                                   const std::vector<size_t>& offsets) {
+  llvm::LLVMContext& c = m.getContext();
+  llvm::Function* kernel = m.getFunction(name);
+  if (!kernel || kernel->arg_size() != params.size() || offsets.size() != params.size())
+    return Status::failure("kernel '" + name.str() + "' takes " + std::to_string(params.size()) + " arguments");
+  llvm::Type* i8p = llvm::Type::getInt8PtrTy(c);
+  llvm::Type* i64 = llvm::Type::getInt64Ty(c);
+  auto* type = llvm::FunctionType::get(llvm::Type::getVoidTy(c), {i8p}, false);
+  llvm::Function* entry = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, kEntryName, m);
+  for (const char* a : {"target-cpu", "target-features", "tune-cpu"})
+    if (kernel->hasFnAttribute(a)) entry->addFnAttr(kernel->getFnAttribute(a));
+  llvm::IRBuilder<> b(llvm::BasicBlock::Create(c, "entry", entry));
+  llvm::Value* block = entry->getArg(0);
+  std::vector<llvm::Value*> args;
+  for (unsigned i = 0; i < kernel->arg_size(); ++i) {
+    llvm::Type* t = kernel->getArg(i)->getType();
+    llvm::Value* at = b.CreateConstInBoundsGEP1_64(b.getInt8Ty(), block, offsets[i]);
+    if (params[i].kind != ParamKind::scalar) {
+      llvm::Value* v = b.CreateAlignedLoad(i64, b.CreateBitCast(at, i64->getPointerTo()), llvm::MaybeAlign(8));
+      args.push_back(t->isPointerTy() ? b.CreateIntToPtr(v, t) : b.CreateTruncOrBitCast(v, t));
+    } else if (kernel->hasParamAttribute(i, llvm::Attribute::ByVal)) {
+      args.push_back(b.CreateBitCast(at, t));  // the callee copies from the block
+    } else {
+      args.push_back(b.CreateAlignedLoad(t, b.CreateBitCast(at, t->getPointerTo()), llvm::MaybeAlign(16)));
+    }
+  }
+  llvm::CallInst* call = b.CreateCall(kernel, args);
+  call->setCallingConv(kernel->getCallingConv());
+  b.CreateRetVoid();
+  kernel->removeFnAttr(llvm::Attribute::NoInline);
+  return Status();
+}
+
 Folded fold_descriptor_loads(llvm::Module& m, llvm::ArrayRef<std::pair<uint64_t, uint64_t>> ranges,
                              const std::map<uint64_t, std::string>& functions,
                              llvm::ArrayRef<const llvm::Module*> library) {

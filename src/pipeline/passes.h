@@ -59,6 +59,12 @@ Status check_served(const llvm::Module& m, llvm::StringRef kernel,
 Status bind_arguments(llvm::Module& m, llvm::StringRef kernel, const std::vector<Param>& params,
                       const std::vector<Binding>& bindings);
 
+// Adds the entry function alone, which calls `kernel` with its arguments
+// read from the block its context points to, parameter i at `offsets[i]`
+// (context_offsets): pointer-sized values, scalars and vectors as bytes.
+Status bind_arguments_from_context(llvm::Module& m, llvm::StringRef kernel, const std::vector<Param>& params,
+                                   const std::vector<size_t>& offsets);
+
 // Loads at constant addresses inside `ranges` (start, bytes), which stay
 // unchanged, become the bytes stored there. A loaded pointer that is the
 // address of a function in `functions` becomes that function of `m`; where

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -142,6 +144,33 @@ void initialise_llvm() {
 }
 
 }  // namespace
+
+size_t value_size(const Param& p) { return size_t(p.element_bits / 8) * size_t(p.lanes == 3 ? 4 : p.lanes); }
+
+std::vector<size_t> context_offsets(const std::vector<Param>& params, size_t* bytes) {
+  std::vector<size_t> offsets;
+  size_t at = 0;
+  for (const Param& p : params) {
+    offsets.push_back(at);
+    at += (std::max<size_t>(p.kind == ParamKind::scalar ? value_size(p) : 8, 8) + 15) / 16 * 16;
+  }
+  *bytes = at;
+  return offsets;
+}
+
+std::vector<unsigned char> context_block(const std::vector<Param>& params, const std::vector<Binding>& bindings) {
+  size_t bytes = 0;
+  const std::vector<size_t> offsets = context_offsets(params, &bytes);
+  std::vector<unsigned char> block(bytes, 0);
+  for (size_t i = 0; i < params.size() && i < bindings.size(); ++i) {
+    if (params[i].kind == ParamKind::scalar)
+      std::memcpy(block.data() + offsets[i], bindings[i].bytes.data(),
+                  std::min(bindings[i].bytes.size(), value_size(params[i])));
+    else
+      std::memcpy(block.data() + offsets[i], &bindings[i].pointer, 8);
+  }
+  return block;
+}
 
 BuildOptions BuildOptions::defaults(const std::string& bitcode_dir) {
   BuildOptions o;
@@ -353,6 +382,45 @@ unsigned Built::coarsening() const { return s_->coarsening; }
 bool Built::needs_barriers() const { return s_->needs_barriers; }
 uint64_t Built::local_memory() const { return s_->local_memory; }
 
+namespace {
+
+// An optimised module JIT-compiled: the JIT that holds it and its entry function.
+struct Compiled {
+  std::unique_ptr<llvm::orc::LLJIT> jit;
+  void (*item)(void*) = nullptr;
+};
+
+Result<Compiled> jit_compile(std::unique_ptr<llvm::Module> module, llvm::orc::JITTargetMachineBuilder jtmb,
+                             const llvm::orc::ThreadSafeContext& context,
+                             const std::vector<std::pair<std::string, uint64_t>>& extra, const std::string& name) {
+  Compiled compiled;
+  Compiled* built = &compiled;
+  auto jit = llvm::orc::LLJITBuilder().setJITTargetMachineBuilder(std::move(jtmb)).create();
+  if (!jit) return Status::failure("cannot start the JIT: " + llvm::toString(jit.takeError()));
+  built->jit = std::move(*jit);
+  auto generator =
+      llvm::orc::DynamicLibrarySearchGenerator::GetForCurrentProcess(built->jit->getDataLayout().getGlobalPrefix());
+  if (!generator) return Status::failure("cannot start the JIT: " + llvm::toString(generator.takeError()));
+  built->jit->getMainJITDylib().addGenerator(std::move(*generator));
+  if (!extra.empty()) {
+    llvm::orc::SymbolMap symbols;
+    for (const auto& [symbol, address] : extra)
+      symbols[built->jit->mangleAndIntern(symbol)] =
+          llvm::JITEvaluatedSymbol(address, llvm::JITSymbolFlags::Exported | llvm::JITSymbolFlags::Callable);
+    if (auto e = built->jit->getMainJITDylib().define(llvm::orc::absoluteSymbols(std::move(symbols))))
+      return Status::failure("cannot start the JIT: " + llvm::toString(std::move(e)));
+  }
+  module->setDataLayout(built->jit->getDataLayout());
+  if (auto e = built->jit->addIRModule(llvm::orc::ThreadSafeModule(std::move(module), context)))
+    return Status::failure("kernel '" + name + "': cannot compile: " + llvm::toString(std::move(e)));
+  auto symbol = built->jit->lookup(kEntryName);
+  if (!symbol) return Status::failure("kernel '" + name + "': cannot compile: " + llvm::toString(symbol.takeError()));
+  built->item = reinterpret_cast<void (*)(void*)>(symbol->getAddress());
+  return compiled;
+}
+
+}  // namespace
+
 Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Specialisation& spec) {
   State& s = *s_;
   initialise_llvm();
@@ -417,27 +485,35 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
     module->print(out, nullptr);
   }
 
-  auto jit = llvm::orc::LLJITBuilder().setJITTargetMachineBuilder(std::move(jtmb)).create();
-  if (!jit) return Status::failure("cannot start the JIT: " + llvm::toString(jit.takeError()));
-  built->jit = std::move(*jit);
-  auto generator =
-      llvm::orc::DynamicLibrarySearchGenerator::GetForCurrentProcess(built->jit->getDataLayout().getGlobalPrefix());
-  if (!generator) return Status::failure("cannot start the JIT: " + llvm::toString(generator.takeError()));
-  built->jit->getMainJITDylib().addGenerator(std::move(*generator));
-  if (!s.symbols.empty()) {
-    llvm::orc::SymbolMap symbols;
-    for (const auto& [symbol, address] : s.symbols)
-      symbols[built->jit->mangleAndIntern(symbol)] =
-          llvm::JITEvaluatedSymbol(address, llvm::JITSymbolFlags::Exported | llvm::JITSymbolFlags::Callable);
-    if (auto e = built->jit->getMainJITDylib().define(llvm::orc::absoluteSymbols(std::move(symbols))))
-      return Status::failure("cannot start the JIT: " + llvm::toString(std::move(e)));
-  }
-  module->setDataLayout(built->jit->getDataLayout());
-  if (auto e = built->jit->addIRModule(llvm::orc::ThreadSafeModule(std::move(module), s.context)))
-    return Status::failure("kernel '" + s.name + "': cannot compile: " + llvm::toString(std::move(e)));
-  auto symbol = built->jit->lookup(kEntryName);
-  if (!symbol) return Status::failure("kernel '" + s.name + "': cannot compile: " + llvm::toString(symbol.takeError()));
-  built->item = reinterpret_cast<void (*)(void*)>(symbol->getAddress());
+  Result<Compiled> compiled = jit_compile(std::move(module), std::move(jtmb), s.context, s.symbols, s.name);
+  if (!compiled) return compiled.status();
+  built->jit = std::move(compiled->jit);
+  built->item = compiled->item;
+  return Built(std::move(built));
+}
+
+Result<Built> Kernel::build_unspecialised() {
+  State& s = *s_;
+  initialise_llvm();
+  std::unique_ptr<llvm::Module> module = llvm::CloneModule(*s.module);
+  size_t bytes = 0;
+  if (Status bound = bind_arguments_from_context(*module, s.name, s.params, context_offsets(s.params, &bytes)); !bound)
+    return bound;
+  llvm::internalizeModule(*module, [](const llvm::GlobalValue& g) { return g.getName() == kEntryName; });
+  llvm::orc::JITTargetMachineBuilder jtmb(llvm::Triple(module->getTargetTriple()));
+  jtmb.setCPU(s.arch);
+  jtmb.setCodeGenOptLevel(llvm::CodeGenOpt::Aggressive);
+  auto tm = jtmb.createTargetMachine();
+  if (!tm) return Status::failure("no target machine for " + s.arch + ": " + llvm::toString(tm.takeError()));
+  module->setDataLayout((*tm)->createDataLayout());
+  optimise(*module, tm->get());
+  if (llvm::verifyModule(*module, &llvm::errs()))
+    return Status::failure("kernel '" + s.name + "': the optimised kernel does not verify");
+  auto built = std::make_unique<Built::State>();
+  Result<Compiled> compiled = jit_compile(std::move(module), std::move(jtmb), s.context, s.symbols, s.name);
+  if (!compiled) return compiled.status();
+  built->jit = std::move(compiled->jit);
+  built->item = compiled->item;
   return Built(std::move(built));
 }
 
