@@ -15,7 +15,8 @@
 // usual loop over one set of images) runs the kept build. Once the values
 // change, enqueues with values not kept run the unspecialised build (made
 // once per kernel: arguments read from a block, nothing folded), so a
-// changing argument costs no build per enqueue.
+// changing argument costs no build per enqueue; a set of values run that
+// way for the third time is built for, and kept.
 //
 // Options: -D, -I and -cl-std are the pipeline's; -w, -Werror and the
 // warning options go to clang; -cl-kernel-arg-info is accepted (argument
@@ -26,6 +27,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -76,6 +78,8 @@ struct _cl_kernel : tc_icd::Object {
   std::vector<tc_icd::KernelArg> args;
   std::deque<tc_icd::BuiltKernel> builds;  // most recent first
   std::shared_ptr<tp::Built> unspecialised;  // for any arguments, once values change
+  // Keys of argument sets the unspecialised build ran, with their counts.
+  std::deque<std::pair<std::vector<unsigned char>, unsigned>> seen;
 };
 
 namespace tc_icd {
@@ -498,6 +502,8 @@ cl_mem_object_type image_type(const std::string& type) {
 
 // Builds kept per kernel: each holds a JIT of its own.
 constexpr size_t kKeptBuilds = 8;
+// Runs of an argument set by the unspecialised build before it gets its own.
+constexpr unsigned kRunsBeforeBuild = 3;
 
 // TEXELCALL_SPECIALISE=0: every enqueue runs the unspecialised build.
 bool specialise() {
@@ -771,8 +777,20 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
         break;
       }
     // Arguments whose values change from enqueue to enqueue run the
-    // unspecialised build, made once, rather than a build per value.
-    if (!built && (!k->builds.empty() || !specialise())) {
+    // unspecialised build, made once, rather than a build per value; a set
+    // of values that comes back gets a build of its own at its third run.
+    bool generic = !specialise();
+    if (!built && !generic && (!k->builds.empty() || k->unspecialised)) {
+      auto it = std::find_if(k->seen.begin(), k->seen.end(), [&](const auto& e) { return e.first == key; });
+      if (it == k->seen.end()) {
+        k->seen.emplace_front(key, 0u);
+        if (k->seen.size() > 2 * kKeptBuilds) k->seen.pop_back();
+        it = k->seen.begin();
+      }
+      generic = ++it->second < kRunsBeforeBuild;
+      if (!generic) k->seen.erase(it);
+    }
+    if (!built && generic) {
       if (!k->unspecialised) {
         tp::Result<tp::Built> b = k->kernel->build_unspecialised();
         if (!b) return refuse_build(k, b.message());
