@@ -115,12 +115,14 @@ struct Binding {
   uint64_t local_bytes = 0;
 };
 
-// Bytes of a scalar or vector parameter's value (3 lanes take the room of 4).
+// Bytes of a scalar, vector or aggregate parameter's value (3 lanes take the
+// room of 4).
 size_t value_size(const Param& p);
 
 // An unspecialised kernel's arguments: one block, each parameter at its
 // offset (16-byte aligned): a pointer-sized value (Binding::pointer) for
-// images, samplers and buffers, the value's bytes for scalars and vectors.
+// images, samplers and buffers, the value's bytes for scalars, vectors and
+// aggregates.
 // Returns the offsets; `bytes` is the block's size.
 std::vector<size_t> context_offsets(const std::vector<Param>& params, size_t* bytes);
 // The block of those bindings, to pass as the launch's context.

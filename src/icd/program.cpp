@@ -610,6 +610,7 @@ cl_int clSetKernelArg(cl_kernel k, cl_uint index, size_t size, const void* value
       break;
     }
     case tp::ParamKind::scalar:
+    case tp::ParamKind::aggregate:
       if (!value) return CL_INVALID_ARG_VALUE;
       if (size != tp::value_size(p)) return CL_INVALID_ARG_SIZE;
       arg.binding.bytes.assign(static_cast<const unsigned char*>(value),

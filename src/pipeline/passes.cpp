@@ -316,11 +316,17 @@ Status bind_arguments_from_context(llvm::Module& m, llvm::StringRef name, const 
   for (unsigned i = 0; i < kernel->arg_size(); ++i) {
     llvm::Type* t = kernel->getArg(i)->getType();
     llvm::Value* at = b.CreateConstInBoundsGEP1_64(b.getInt8Ty(), block, offsets[i]);
-    if (params[i].kind != ParamKind::scalar) {
+    if (params[i].kind != ParamKind::scalar && params[i].kind != ParamKind::aggregate) {
       llvm::Value* v = b.CreateAlignedLoad(i64, b.CreateBitCast(at, i64->getPointerTo()), llvm::MaybeAlign(8));
       args.push_back(t->isPointerTy() ? b.CreateIntToPtr(v, t) : b.CreateTruncOrBitCast(v, t));
     } else if (kernel->hasParamAttribute(i, llvm::Attribute::ByVal)) {
-      args.push_back(b.CreateBitCast(at, t));  // the callee copies from the block
+      // A copy of the kernel's alignment (the block's slots are 16-byte aligned).
+      llvm::Type* value_type = kernel->getParamByValType(i);
+      const llvm::Align align(std::max<uint64_t>(16, kernel->getParamAlign(i).valueOrOne().value()));
+      llvm::AllocaInst* copy = b.CreateAlloca(value_type);
+      copy->setAlignment(align);
+      b.CreateMemCpy(copy, align, at, llvm::Align(16), m.getDataLayout().getTypeAllocSize(value_type));
+      args.push_back(b.CreateBitCast(copy, t));
     } else {
       args.push_back(b.CreateAlignedLoad(t, b.CreateBitCast(at, t->getPointerTo()), llvm::MaybeAlign(16)));
     }

@@ -145,14 +145,20 @@ void initialise_llvm() {
 
 }  // namespace
 
-size_t value_size(const Param& p) { return size_t(p.element_bits / 8) * size_t(p.lanes == 3 ? 4 : p.lanes); }
+size_t value_size(const Param& p) {
+  if (p.kind == ParamKind::aggregate) return size_t(p.bytes);
+  return size_t(p.element_bits / 8) * size_t(p.lanes == 3 ? 4 : p.lanes);
+}
+
+// Parameters bound by their bytes rather than a pointer-sized value.
+bool by_bytes(const Param& p) { return p.kind == ParamKind::scalar || p.kind == ParamKind::aggregate; }
 
 std::vector<size_t> context_offsets(const std::vector<Param>& params, size_t* bytes) {
   std::vector<size_t> offsets;
   size_t at = 0;
   for (const Param& p : params) {
     offsets.push_back(at);
-    at += (std::max<size_t>(p.kind == ParamKind::scalar ? value_size(p) : 8, 8) + 15) / 16 * 16;
+    at += (std::max<size_t>(by_bytes(p) ? value_size(p) : 8, 8) + 15) / 16 * 16;
   }
   *bytes = at;
   return offsets;
@@ -163,7 +169,7 @@ std::vector<unsigned char> context_block(const std::vector<Param>& params, const
   const std::vector<size_t> offsets = context_offsets(params, &bytes);
   std::vector<unsigned char> block(bytes, 0);
   for (size_t i = 0; i < params.size() && i < bindings.size(); ++i) {
-    if (params[i].kind == ParamKind::scalar)
+    if (by_bytes(params[i]))
       std::memcpy(block.data() + offsets[i], bindings[i].bytes.data(),
                   std::min(bindings[i].bytes.size(), value_size(params[i])));
     else

@@ -238,6 +238,40 @@ TEST_F(Kernels, InfoArgumentInfoCloneAndTask) {
   clReleaseProgram(p);
 }
 
+// Structs by value, in the kernel's layout: a second value runs too (the
+// unspecialised build reads it from the argument block).
+TEST_F(Kernels, StructsByValue) {
+  const char* src =
+      "typedef struct { float scale; int add; float4 v; char tag; } Params;\n"
+      "kernel void s(global float* out, Params p) {\n"
+      "  out[get_global_id(0)] = p.v.y * p.scale + (float)p.add + (float)p.tag;\n"
+      "}\n";
+  cl_int st, e;
+  cl_program p = program(src, nullptr, &st);
+  ASSERT_EQ(st, CL_SUCCESS) << build_string(p, CL_PROGRAM_BUILD_LOG);
+  cl_kernel k = clCreateKernel(p, "s", &e);
+  ASSERT_EQ(e, CL_SUCCESS);
+  struct alignas(16) Params {
+    cl_float scale;
+    cl_int add;
+    cl_float4 v;
+    cl_char tag;
+  };
+  Mem out(clCreateBuffer(s.context, 0, 16, nullptr, &e));
+  clSetKernelArg(k, 0, sizeof(cl_mem), &out.m);
+  EXPECT_EQ(clSetKernelArg(k, 1, sizeof(Params) - 16, nullptr), CL_INVALID_ARG_VALUE);
+  for (cl_int add : {3, 5}) {
+    Params v = {2.0f, add, {{0.0f, 1.5f, 0.0f, 0.0f}}, 7};
+    EXPECT_EQ(clSetKernelArg(k, 1, sizeof v - 1, &v), CL_INVALID_ARG_SIZE);
+    ASSERT_EQ(clSetKernelArg(k, 1, sizeof v, &v), CL_SUCCESS);
+    const size_t g = 4;
+    ASSERT_EQ(clEnqueueNDRangeKernel(s.queue, k, 1, nullptr, &g, nullptr, 0, nullptr, nullptr), CL_SUCCESS);
+    for (float x : read(out, 4)) EXPECT_EQ(x, 3.0f + float(add) + 7.0f);
+  }
+  clReleaseKernel(k);
+  clReleaseProgram(p);
+}
+
 // A program's binary is its bitcode; a program made from it builds and runs.
 TEST_F(Kernels, BinariesRoundTrip) {
   cl_int st, e;
