@@ -78,6 +78,7 @@ struct _cl_kernel : tc_icd::Object {
   std::vector<tc_icd::KernelArg> args;
   std::deque<tc_icd::BuiltKernel> builds;  // most recent first
   std::shared_ptr<tp::Built> unspecialised;  // for any arguments, once values change
+  bool only_specialised = false;             // the pipeline builds it for its arguments only
   // Keys of argument sets the unspecialised build ran, with their counts.
   std::deque<std::pair<std::vector<unsigned char>, unsigned>> seen;
 };
@@ -112,6 +113,8 @@ std::vector<std::pair<std::string, uint64_t>> launcher_symbols() {
   symbols.emplace_back(mangled, reinterpret_cast<uint64_t>(&name));
   TEXELCALL_WORK_ITEMS(TC_ICD_WORK_ITEM)
 #undef TC_ICD_WORK_ITEM
+  symbols.emplace_back("_Z7barrierj", reinterpret_cast<uint64_t>(static_cast<void (*)(unsigned)>(&barrier)));
+  symbols.emplace_back("texelcall_local_memory", reinterpret_cast<uint64_t>(&texelcall_local_memory));
   return symbols;
 }
 
@@ -609,6 +612,12 @@ cl_int clSetKernelArg(cl_kernel k, cl_uint index, size_t size, const void* value
       arg.object = s;
       break;
     }
+    case tp::ParamKind::local:
+      // A __local pointer: its size, no value.
+      if (value) return CL_INVALID_ARG_VALUE;
+      if (size == 0 || size > tp::kMaxLocalMemory) return CL_INVALID_ARG_SIZE;
+      arg.binding.local_bytes = size;
+      break;
     case tp::ParamKind::scalar:
     case tp::ParamKind::aggregate:
       if (!value) return CL_INVALID_ARG_VALUE;
@@ -757,6 +766,7 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
       if (!a.set) return CL_INVALID_KERNEL_ARGS;
       add(a.binding.bytes.data(), a.binding.bytes.size());
       add(&a.binding.pointer, sizeof a.binding.pointer);
+      add(&a.binding.local_bytes, sizeof a.binding.local_bytes);
       if (params[i].kind == tp::ParamKind::image) {
         const cl_mem m = static_cast<cl_mem>(a.object);
         spec.constant_ranges.emplace_back(a.binding.pointer, sizeof(ImageDescriptor));
@@ -765,8 +775,12 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
       if (a.object) held.push_back(a.object);
       bindings.push_back(a.binding);
     }
-    for (cl_uint d = 0; d < 3; ++d) spec.global_size[d] = range.global_size[d];
+    for (cl_uint d = 0; d < 3; ++d) {
+      spec.global_size[d] = range.global_size[d];
+      spec.local_size[d] = range.local_size[d];
+    }
     add(spec.global_size, sizeof spec.global_size);
+    add(spec.local_size, sizeof spec.local_size);
     add(&spec.work_dim, sizeof spec.work_dim);
     add(&spec.coarsen, sizeof spec.coarsen);
     for (auto it = k->builds.begin(); it != k->builds.end(); ++it)
@@ -792,13 +806,17 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
       if (!generic) k->seen.erase(it);
     }
     if (!built && generic) {
-      if (!k->unspecialised) {
+      if (!k->unspecialised && !k->only_specialised) {
         tp::Result<tp::Built> b = k->kernel->build_unspecialised();
-        if (!b) return refuse_build(k, b.message());
-        k->unspecialised = std::make_shared<tp::Built>(std::move(*b));
+        if (b)
+          k->unspecialised = std::make_shared<tp::Built>(std::move(*b));
+        else
+          k->only_specialised = true;  // __local memory or barriers
       }
-      built = k->unspecialised;
-      block = tp::context_block(params, bindings);
+      if (k->unspecialised) {
+        built = k->unspecialised;
+        block = tp::context_block(params, bindings);
+      }
     }
     if (!built) {
       tp::Result<tp::Built> b = k->kernel->build(bindings, spec);
@@ -812,7 +830,9 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
   return enqueue(q, CL_COMMAND_NDRANGE_KERNEL, num_events, wait_list, event, false, std::move(held),
                  [built, range, block = std::move(block)]() mutable -> cl_int {
                    if (!built) return CL_SUCCESS;  // an empty range
-                   texelcall_launch_options options{launch_threads(), 0, 0, 0};
+                   texelcall_launch_options options{launch_threads(),
+                                                    built->needs_barriers() ? TEXELCALL_LAUNCH_BARRIERS : 0u,
+                                                    size_t(built->local_memory()), 0};
                    const int st = texelcall_launch_with(&range, built->work_item(),
                                                         block.empty() ? nullptr : block.data(), &options);
                    return st == TEXELCALL_LAUNCH_OK ? CL_SUCCESS : CL_OUT_OF_RESOURCES;

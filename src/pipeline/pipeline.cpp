@@ -502,6 +502,15 @@ Result<Built> Kernel::build_unspecialised() {
   State& s = *s_;
   initialise_llvm();
   std::unique_ptr<llvm::Module> module = llvm::CloneModule(*s.module);
+  // __local memory and barriers need the work-group's block laid out for
+  // known sizes: such kernels are built specialised only.
+  bool local = s.needs_barriers;
+  for (const Param& p : s.params) local |= p.kind == ParamKind::local;
+  const Result<uint64_t> local_memory =
+      local ? Result<uint64_t>(uint64_t(1))
+            : lay_out_local_memory(*module, s.name, s.params, std::vector<Binding>(s.params.size()));
+  if (!local_memory || *local_memory != 0)
+    return Status::failure("kernel '" + s.name + "' uses __local memory or barriers: it is built for its arguments");
   size_t bytes = 0;
   if (Status bound = bind_arguments_from_context(*module, s.name, s.params, context_offsets(s.params, &bytes)); !bound)
     return bound;
@@ -513,6 +522,7 @@ Result<Built> Kernel::build_unspecialised() {
   if (!tm) return Status::failure("no target machine for " + s.arch + ": " + llvm::toString(tm.takeError()));
   module->setDataLayout((*tm)->createDataLayout());
   optimise(*module, tm->get());
+  set_stack_probes(*module, 0);
   if (llvm::verifyModule(*module, &llvm::errs()))
     return Status::failure("kernel '" + s.name + "': the optimised kernel does not verify");
   auto built = std::make_unique<Built::State>();

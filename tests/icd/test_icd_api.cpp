@@ -243,20 +243,25 @@ cl_program built_program(cl_context ctx, const char* source) {
   return p;
 }
 
-// A case calling `f` with a kernel taking a buffer, an int, a 2D image and
-// a sampler, released afterwards.
+// A case calling `f` with the first kernel of `source`, released afterwards.
 template <class F>
-std::function<cl_int()> with_kernel(cl_context ctx, F f) {
-  return [ctx, f] {
-    cl_program p =
-        built_program(ctx, "kernel void k(global int* b, int v, read_only image2d_t im, sampler_t s) { b[0] = v; }");
+std::function<cl_int()> with_program(cl_context ctx, const char* source, F f) {
+  return [ctx, source, f] {
+    cl_program p = built_program(ctx, source);
     if (!p) return CL_BUILD_PROGRAM_FAILURE;
-    cl_kernel k = clCreateKernel(p, "k", nullptr);
+    cl_kernel k = nullptr;
+    clCreateKernelsInProgram(p, 1, &k, nullptr);
     const cl_int r = f(k);
     clReleaseKernel(k);
     clReleaseProgram(p);
     return r;
   };
+}
+
+// ... with a kernel taking a buffer, an int, a 2D image and a sampler.
+template <class F>
+std::function<cl_int()> with_kernel(cl_context ctx, F f) {
+  return with_program(ctx, "kernel void k(global int* b, int v, read_only image2d_t im, sampler_t s) { b[0] = v; }", f);
 }
 
 // Entries that return an object report the error through errcode_ret and
@@ -585,12 +590,15 @@ TEST_F(Api, BadInputsGiveTheirErrors) {
          clReleaseProgram(p);
          return k;
        })},
-      {"clCreateKernel one taking __local memory", CL_INVALID_OPERATION, refused([&](cl_int* err) {
-         cl_program p = built_program(ctx, "kernel void l(local int* t) { t[0] = 1; }");
-         cl_kernel k = clCreateKernel(p, "l", err);
-         clReleaseProgram(p);
-         return k;
-       })},
+      {"clSetKernelArg a __local pointer with a value", CL_INVALID_ARG_VALUE,
+       with_program(ctx, "kernel void l(local int* t) { t[0] = 1; }",
+                    [](cl_kernel k) {
+                      cl_int v = 0;
+                      return clSetKernelArg(k, 0, sizeof v, &v);
+                    })},
+      {"clSetKernelArg a __local pointer of size 0", CL_INVALID_ARG_SIZE,
+       with_program(ctx, "kernel void l(local int* t) { t[0] = 1; }",
+                    [](cl_kernel k) { return clSetKernelArg(k, 0, 0, nullptr); })},
       {"clCreateKernelsInProgram too small an array", CL_INVALID_VALUE,
        [&] {
          cl_program p = built_program(ctx, "kernel void a() {} kernel void b() {}");

@@ -272,6 +272,48 @@ TEST_F(Kernels, StructsByValue) {
   clReleaseProgram(p);
 }
 
+// A work-group reduction through a __local parameter and barriers, with
+// work-group sizes given and a __local size that changes.
+TEST_F(Kernels, LocalMemoryAndBarriers) {
+  const char* src =
+      "kernel void sum(global const int* in, global int* out, local int* t) {\n"
+      "  const size_t l = get_local_id(0), n = get_local_size(0);\n"
+      "  t[l] = in[get_global_id(0)];\n"
+      "  barrier(CLK_LOCAL_MEM_FENCE);\n"
+      "  for (size_t s = n / 2; s > 0; s /= 2) {\n"
+      "    if (l < s) t[l] += t[l + s];\n"
+      "    barrier(CLK_LOCAL_MEM_FENCE);\n"
+      "  }\n"
+      "  if (l == 0) out[get_group_id(0)] = t[0];\n"
+      "}\n";
+  cl_int st, e;
+  cl_program p = program(src, nullptr, &st);
+  ASSERT_EQ(st, CL_SUCCESS) << build_string(p, CL_PROGRAM_BUILD_LOG);
+  cl_kernel k = clCreateKernel(p, "sum", &e);
+  ASSERT_EQ(e, CL_SUCCESS);
+  std::vector<cl_int> in(1024);
+  std::iota(in.begin(), in.end(), 1);
+  Mem a(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, in.size() * 4, in.data(), &e));
+  Mem out(clCreateBuffer(s.context, 0, in.size() * 4, nullptr, &e));
+  clSetKernelArg(k, 0, sizeof(cl_mem), &a.m);
+  clSetKernelArg(k, 1, sizeof(cl_mem), &out.m);
+  for (size_t group : {64u, 256u, 16u}) {
+    SCOPED_TRACE(group);
+    ASSERT_EQ(clSetKernelArg(k, 2, group * sizeof(cl_int), nullptr), CL_SUCCESS);
+    const size_t g = in.size();
+    ASSERT_EQ(clEnqueueNDRangeKernel(s.queue, k, 1, nullptr, &g, &group, 0, nullptr, nullptr), CL_SUCCESS);
+    std::vector<cl_int> got(g / group);
+    clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, got.size() * 4, got.data(), 0, nullptr, nullptr);
+    for (size_t w = 0; w < got.size(); ++w) {
+      cl_int want = 0;
+      for (size_t i = w * group; i < (w + 1) * group; ++i) want += in[i];
+      EXPECT_EQ(got[w], want) << w;
+    }
+  }
+  clReleaseKernel(k);
+  clReleaseProgram(p);
+}
+
 // A program's binary is its bitcode; a program made from it builds and runs.
 TEST_F(Kernels, BinariesRoundTrip) {
   cl_int st, e;
