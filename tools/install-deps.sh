@@ -6,7 +6,7 @@
 # The AArch64 cross build and its tests under emulation need the cross
 # compiler and C library, qemu-user and SIMDe (header-only).
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev pkg-config valgrind binutils opencl-c-headers clang-14 libclang-rt-14-dev libsleef-dev llvm-14-dev pocl-opencl-icd ocl-icd-opencl-dev clinfo python3-numpy
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libpng-dev pkg-config valgrind binutils opencl-c-headers clang-14 libclang-rt-14-dev libsleef-dev llvm-14-dev pocl-opencl-icd ocl-icd-opencl-dev clinfo python3-numpy python3-pyopencl
   g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user libsimde-dev)
 missing=()
 for p in "${packages[@]}"; do
