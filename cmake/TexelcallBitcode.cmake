@@ -5,17 +5,19 @@
 #   texelcall.bc / texelcall_<level>.bc            the leaf functions
 #   texelcall_vmath.bc / texelcall_vmath_<level>.bc the stand-in routines
 #   texelcall_cl_images.bc / texelcall_cl_images_<level>.bc the image built-ins
-# beside the archives of the same name (installed next to them). Part of the
-# OpenCL C wing (cmake/TexelcallClang.cmake); not with sanitizers or fuzzing.
-if(TEXELCALL_BUILD_CL AND NOT TEXELCALL_SANITIZE AND NOT TEXELCALL_BUILD_FUZZ)
+# beside the archives of the same name (installed next to them). They need
+# the build machine's clang-14 tools alone (TEXELCALL_CLANG_FOUND,
+# cmake/TexelcallClang.cmake), so a cross build makes them too; not with
+# sanitizers or fuzzing.
+if(TEXELCALL_CLANG_FOUND AND NOT TEXELCALL_SANITIZE AND NOT TEXELCALL_BUILD_FUZZ)
   set(bitcode_default ON)
 else()
   set(bitcode_default OFF)
 endif()
-option(TEXELCALL_BUILD_BITCODE "Build the LLVM bitcode modules (part of TEXELCALL_BUILD_CL)" ${bitcode_default})
+option(TEXELCALL_BUILD_BITCODE "Build the LLVM bitcode modules (needs clang-14, clang++-14, llvm-link-14, llvm-nm-14)" ${bitcode_default})
 unset(bitcode_default)
-if(TEXELCALL_BUILD_BITCODE AND NOT TEXELCALL_BUILD_CL)
-  message(FATAL_ERROR "TEXELCALL_BUILD_BITCODE needs TEXELCALL_BUILD_CL (${TEXELCALL_CL_OFF_REASON})")
+if(TEXELCALL_BUILD_BITCODE AND NOT TEXELCALL_CLANG_FOUND)
+  message(FATAL_ERROR "TEXELCALL_BUILD_BITCODE needs the clang-14 tools (${TEXELCALL_CL_OFF_REASON})")
 endif()
 
 # <target> builds the module <output> of <sources>, compiled for <arch>.

@@ -5,11 +5,14 @@
 # one compile helper and one link helper that everything compiled by clang-14
 # goes through.
 #
-# TEXELCALL_BUILD_CL (default ON when all of them are found) builds the wing:
-# texelcall_cl_builtins, the bitcode modules, texelcall-run and the tests that
-# run clang-compiled kernels. Without it the leaf library, the runtime
-# helpers, texelcall_cl_images, the launcher and their other tests need the
-# project's compiler alone.
+# The build machine's clang-14 tools alone (TEXELCALL_CLANG_FOUND: clang-14,
+# clang++-14, llvm-link-14, llvm-nm-14, whatever the target) give the bitcode
+# modules and the tests that run clang-compiled kernels; a cross build has
+# them too. TEXELCALL_BUILD_CL (default ON when LLVM 14 and SLEEF for the
+# target are found as well) builds the rest of the wing: texelcall_cl_builtins
+# and texelcall-run. Without the tools the leaf library, the runtime helpers,
+# texelcall_cl_images, the launcher and their other tests need the project's
+# compiler alone.
 
 set(TEXELCALL_LLVM_ROOT "" CACHE PATH
   "LLVM 14 installation whose bin/ (clang-14, clang++-14, llvm-link-14) and lib/cmake/llvm the OpenCL C wing uses (empty: /usr/lib/llvm-14, then PATH)")
@@ -46,6 +49,11 @@ texelcall_find_llvm_program(TEXELCALL_CLANG clang)
 texelcall_find_llvm_program(TEXELCALL_CLANGXX clang++)
 texelcall_find_llvm_program(TEXELCALL_LLVM_LINK llvm-link)
 texelcall_find_llvm_program(TEXELCALL_LLVM_NM llvm-nm)
+if(TEXELCALL_CL_MISSING)
+  set(TEXELCALL_CLANG_FOUND OFF)
+else()
+  set(TEXELCALL_CLANG_FOUND ON)
+endif()
 find_package(LLVM 14 CONFIG QUIET PATHS "${llvm_cmake_dir}" NO_DEFAULT_PATH)
 if(NOT LLVM_FOUND)
   list(APPEND TEXELCALL_CL_MISSING "LLVM 14's CMake package")
@@ -86,15 +94,24 @@ else()
   set(TEXELCALL_CL_OFF_REASON "TEXELCALL_BUILD_CL is OFF")
 endif()
 if(NOT TEXELCALL_BUILD_CL)
-  set_property(GLOBAL APPEND PROPERTY TEXELCALL_LEFT_OUT "texelcall_cl_builtins" "the bitcode modules" "texelcall-run")
+  set_property(GLOBAL APPEND PROPERTY TEXELCALL_LEFT_OUT "texelcall_cl_builtins" "texelcall-run")
+endif()
+if(NOT TEXELCALL_CLANG_FOUND)
+  set_property(GLOBAL APPEND PROPERTY TEXELCALL_LEFT_OUT "the bitcode modules")
 endif()
 
 # The compile line of OpenCL C kernels, as a runtime's kernel compiler gives
 # it: the test kernels, texelcall-run and README use it, each adding its
 # -cl-std=, -march= (the level of the archives it links), -O and output.
 # -ffp-contract=off: as the library, no a*b+c is fused unless written.
+# clang-14 supports every OpenCL extension (cl_khr_fp64,
+# cl_khr_3d_image_writes, ...) on x86 targets and none elsewhere; on those
+# -cl-ext=+all gives the x86 set, so kernels compile alike on every target.
 set(TEXELCALL_KERNEL_COMPILE_FLAGS
   -x cl -target ${TEXELCALL_KERNEL_TARGET} -Xclang -finclude-default-header -ffp-contract=off)
+if(NOT TEXELCALL_KERNEL_TARGET MATCHES "^(x86_64|i[3-6]86)-")
+  list(APPEND TEXELCALL_KERNEL_COMPILE_FLAGS -Xclang -cl-ext=+all)
+endif()
 # texelcall_kernel_flags: the same list as a C++ initialiser list,
 # TEXELCALL_KERNEL_COMPILE_FLAGS in texelcall_kernel_flags.h, for programs
 # that run clang-14 themselves.
@@ -111,6 +128,17 @@ target_include_directories(texelcall_kernel_flags INTERFACE "${PROJECT_BINARY_DI
 # -emit-llvm among FLAGS), with its header dependencies. <language>: cl, an
 # OpenCL C kernel (clang-14 with TEXELCALL_KERNEL_COMPILE_FLAGS), or c++
 # (clang++-14 for TEXELCALL_KERNEL_TARGET).
+#
+# clang-14's back ends other than x86's refuse kernel functions' calling
+# convention (spir_kernel: "Unsupported calling convention"), and no clang
+# option drops it. There a kernel object is made in three steps: the IR, the
+# IR with kernels in the C calling convention (what a runtime's kernel
+# compiler does before code generation), the object of that IR.
+if(TEXELCALL_KERNEL_TARGET MATCHES "^(x86_64|i[3-6]86)-")
+  set(TEXELCALL_KERNEL_CC_NATIVE ON)
+else()
+  set(TEXELCALL_KERNEL_CC_NATIVE OFF)
+endif()
 function(texelcall_clang_compile output source language)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "COMMENT" "FLAGS;DEPENDS")
   if(language STREQUAL "cl")
@@ -121,9 +149,18 @@ function(texelcall_clang_compile output source language)
     message(FATAL_ERROR "texelcall_clang_compile: unknown language '${language}'")
   endif()
   get_filename_component(dir "${output}" DIRECTORY)
+  if(language STREQUAL "cl" AND NOT TEXELCALL_KERNEL_CC_NATIVE AND NOT "-emit-llvm" IN_LIST arg_FLAGS)
+    set(steps
+      COMMAND ${compiler} ${arg_FLAGS} -MD -MF "${output}.d" -MT "${output}" -S -emit-llvm "${source}" -o "${output}.ll"
+      COMMAND sed -i -e "s/ spir_kernel / /g" "${output}.ll"
+      COMMAND "${TEXELCALL_CLANG}" -target ${TEXELCALL_KERNEL_TARGET} ${arg_FLAGS} -Wno-unused-command-line-argument
+              -c "${output}.ll" -o "${output}")
+  else()
+    set(steps COMMAND ${compiler} ${arg_FLAGS} -MD -MF "${output}.d" -c "${source}" -o "${output}")
+  endif()
   add_custom_command(OUTPUT "${output}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}"
-    COMMAND ${compiler} ${arg_FLAGS} -MD -MF "${output}.d" -c "${source}" -o "${output}"
+    ${steps}
     DEPENDS "${source}" ${arg_DEPENDS}
     DEPFILE "${output}.d"
     COMMENT "${arg_COMMENT}"
