@@ -4,7 +4,9 @@
 // with and without barriers; work-groups wait for each other at barriers,
 // share their __local block, and stop when a barrier diverges.
 #include <gtest/gtest.h>
+#if defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -537,28 +539,46 @@ TEST(LaunchLocalMemory, OneAlignedBlockPerWorkGroupInFlight) {
   EXPECT_EQ(seen, nullptr);
 }
 
+// The floating-point control register (MXCSR, FPCR), and its rounding and
+// flush-to-zero fields: kModes are nearest, down, up, and toward zero with
+// flush-to-zero.
+#if defined(__x86_64__)
+unsigned fp_control() { return _mm_getcsr(); }
+void set_fp_control(unsigned v) { _mm_setcsr(v); }
+constexpr unsigned kModeMask = _MM_ROUND_MASK | _MM_FLUSH_ZERO_MASK;
+constexpr unsigned kModes[4] = {_MM_ROUND_NEAREST, _MM_ROUND_DOWN, _MM_ROUND_UP,
+                                _MM_ROUND_TOWARD_ZERO | _MM_FLUSH_ZERO_ON};
+#elif defined(__aarch64__)
+unsigned fp_control() {
+  uint64_t v;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(v));
+  return unsigned(v);
+}
+void set_fp_control(unsigned v) { __asm__ volatile("msr fpcr, %0" ::"r"(uint64_t(v))); }
+constexpr unsigned kModeMask = 3u << 22 | 1u << 24;  // RMode, FZ
+constexpr unsigned kModes[4] = {0u << 22, 2u << 22, 1u << 22, 3u << 22 | 1u << 24};
+#endif
+
 // Every fiber keeps its own floating-point control word: a work-item's
 // rounding mode and flush-to-zero survive the other work-items' turns, and
 // the launching thread's come back.
 TEST(LaunchBarriers, FibersKeepTheirFloatingPointControl) {
-  const unsigned before = _mm_getcsr();
+  const unsigned before = fp_control();
   std::atomic<int> bad{0};
-  const unsigned modes[4] = {_MM_ROUND_NEAREST, _MM_ROUND_DOWN, _MM_ROUND_UP,
-                             _MM_ROUND_TOWARD_ZERO | _MM_FLUSH_ZERO_ON};
   const int rc = texelcall::launch(
       texelcall_ndrange{1, {0, 0, 0}, {64, 1, 1}, {16, 1, 1}},
       [&] {
-        const unsigned mine = (_mm_getcsr() & ~(_MM_ROUND_MASK | _MM_FLUSH_ZERO_MASK)) | modes[get_local_id(0) % 4];
-        _mm_setcsr(mine);
+        const unsigned mine = (fp_control() & ~kModeMask) | kModes[get_local_id(0) % 4];
+        set_fp_control(mine);
         barrier(0);
-        if (_mm_getcsr() != mine) ++bad;
+        if (fp_control() != mine) ++bad;
         barrier(0);
-        if (_mm_getcsr() != mine) ++bad;
+        if (fp_control() != mine) ++bad;
       },
       with_barriers(1));
   EXPECT_EQ(rc, TEXELCALL_LAUNCH_OK);
   EXPECT_EQ(bad.load(), 0);
-  EXPECT_EQ(_mm_getcsr(), before);
+  EXPECT_EQ(fp_control(), before);
 }
 
 // A launch from inside a work-item runs, and the work-item finds its own

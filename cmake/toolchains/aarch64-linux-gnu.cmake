@@ -12,7 +12,11 @@ find_program(CMAKE_CXX_COMPILER ${TEXELCALL_CROSS_TRIPLE}-g++ REQUIRED)
 find_program(TEXELCALL_QEMU qemu-aarch64 REQUIRED)
 # Cached, so that scripts that run the test programs themselves
 # (tools/check-contracted.sh) find it in CMakeCache.txt.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${TEXELCALL_QEMU};-L;${TEXELCALL_CROSS_SYSROOT}" CACHE STRING
+# -R: the guest's address space is one reserved 64 GiB range. Without it
+# qemu-aarch64 7.2 places each new mapping of a program that maps and unmaps
+# small guarded buffers in a loop 4 GiB above the last, and its own heap
+# grows with them (test_cl_images: 23 GB in 36 s, then the OOM killer).
+set(CMAKE_CROSSCOMPILING_EMULATOR "${TEXELCALL_QEMU};-R;0x1000000000;-L;${TEXELCALL_CROSS_SYSROOT}" CACHE STRING
   "Runs the target's programs on the build machine")
 
 # Target libraries and headers from the sysroot only; programs from the
