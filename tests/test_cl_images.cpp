@@ -673,12 +673,6 @@ void scale_item(void* ctx) {
 // by linear filtering; its result equals the direct translator, reader and
 // writer calls, pixel by pixel, on 8 threads (also under ThreadSanitizer).
 TEST(Concurrency, ExampleKernelOnEightThreads) {
-#if defined(__aarch64__)
-  // Open: under qemu-aarch64 this launch on 8 threads passed once and then
-  // hung (a thread spinning at full load for minutes, 3 runs of 3); not yet
-  // known whether qemu or the launcher is at fault.
-  GTEST_SKIP() << "hangs under qemu-aarch64 on 8 threads: open";
-#endif
   const Format f{TEXELCALL_CL_RGBA, TEXELCALL_CL_UNORM_INT8, {}};
   ClImage src(f.order, f.type, ClType::k2d, 256, 256);
   ASSERT_EQ(src.status(), TEXELCALL_OK);

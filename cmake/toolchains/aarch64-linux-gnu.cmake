@@ -16,7 +16,13 @@ find_program(TEXELCALL_QEMU qemu-aarch64 REQUIRED)
 # qemu-aarch64 7.2 places each new mapping of a program that maps and unmaps
 # small guarded buffers in a loop 4 GiB above the last, and its own heap
 # grows with them (test_cl_images: 23 GB in 36 s, then the OOM killer).
-set(CMAKE_CROSSCOMPILING_EMULATOR "${TEXELCALL_QEMU};-R;0x1000000000;-L;${TEXELCALL_CROSS_SYSROOT}" CACHE STRING
+# -E LD_LIBRARY_PATH: the guest's libraries come from the sysroot too. With
+# Debian's arm64 packages also installed (multiarch libc6:arm64), the guest's
+# loader would otherwise find the host's /lib/aarch64-linux-gnu/libc.so.6
+# through ld.so.cache: a C library of another build than the sysroot's loader,
+# under which forked children and threads spin for ever.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  "${TEXELCALL_QEMU};-R;0x1000000000;-L;${TEXELCALL_CROSS_SYSROOT};-E;LD_LIBRARY_PATH=${TEXELCALL_CROSS_SYSROOT}/lib" CACHE STRING
   "Runs the target's programs on the build machine")
 
 # Target libraries and headers from the sysroot only; programs from the
