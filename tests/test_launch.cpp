@@ -23,6 +23,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "launch/kernel_symbols.h"
+#include "nm.h"
 #include "texelcall/launch.h"
 
 namespace {
@@ -880,3 +882,27 @@ TEST(Concurrency, BarrierKernelsGiveTheSameBitsAtEveryThreadCount) {
 }
 
 }  // namespace
+
+// The table a program that keeps the launcher's names local hands the kernel
+// pipeline: one row for each function the archive defines for kernels (its
+// C++ names outside the launcher's own namespace) and the local memory
+// block, each at its definition's address.
+TEST(KernelSymbols, TableIsTheArchiveDefinitions) {
+  size_t n = 0;
+  const tc_launch::KernelSymbol* table = tc_launch::kernel_symbols(&n);
+  std::set<std::string> rows;
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_TRUE(rows.insert(table[i].name).second) << "twice: " << table[i].name;
+    EXPECT_NE(table[i].address, nullptr) << table[i].name;
+  }
+  std::set<std::string> defined;
+  for (const tc_test::NmSymbol& s : tc_test::nm_symbols(TEXELCALL_LAUNCH_ARCHIVE, "-g --defined-only"))
+    if (s.name.rfind("_Z", 0) == 0 && s.name.rfind("_ZN9tc_launch", 0) != 0) defined.insert(s.name);
+  ASSERT_GT(defined.size(), 90u);
+  defined.insert("texelcall_local_memory");
+  EXPECT_EQ(rows, defined);
+  for (size_t i = 0; i < n; ++i)
+    if (std::string(table[i].name) == "_Z13get_global_idj") {
+      EXPECT_EQ(table[i].address, reinterpret_cast<const void*>(static_cast<size_t (*)(unsigned)>(&get_global_id)));
+    }
+}

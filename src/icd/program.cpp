@@ -33,9 +33,9 @@
 #include <sstream>
 
 #include "icd/entries.h"
+#include "launch/kernel_symbols.h"
 #include "texelcall/launch.h"
 #include "texelcall/pipeline.h"
-#include "texelcall/work_items.h"
 
 namespace tp = texelcall::pipeline;
 
@@ -108,13 +108,10 @@ std::string bitcode_dir() {
 // The launcher's functions kernels call: the ICD keeps its symbols local,
 // so the pipeline is given their addresses.
 std::vector<std::pair<std::string, uint64_t>> launcher_symbols() {
+  size_t n = 0;
+  const tc_launch::KernelSymbol* table = tc_launch::kernel_symbols(&n);
   std::vector<std::pair<std::string, uint64_t>> symbols;
-#define TC_ICD_WORK_ITEM(name, mangled, takes_dimension) \
-  symbols.emplace_back(mangled, reinterpret_cast<uint64_t>(&name));
-  TEXELCALL_WORK_ITEMS(TC_ICD_WORK_ITEM)
-#undef TC_ICD_WORK_ITEM
-  symbols.emplace_back("_Z7barrierj", reinterpret_cast<uint64_t>(static_cast<void (*)(unsigned)>(&barrier)));
-  symbols.emplace_back("texelcall_local_memory", reinterpret_cast<uint64_t>(&texelcall_local_memory));
+  for (size_t i = 0; i < n; ++i) symbols.emplace_back(table[i].name, reinterpret_cast<uint64_t>(table[i].address));
   return symbols;
 }
 

@@ -28,6 +28,7 @@
 #include <new>
 
 #include "common/export.h"
+#include "launch/kernel_symbols.h"
 #include "launch/work_item.h"
 
 #if defined(__x86_64__) && !defined(TEXELCALL_FIBERS_UCONTEXT)
@@ -467,14 +468,6 @@ const uint64_t* exchange(const char* name, const void* site, uint64_t value, uin
 enum memory_scope : int {};
 enum memory_order : int {};
 using tc_launch::wait_at_barrier;
-TC_EXPORT_CXX void barrier(unsigned) { wait_at_barrier("barrier()", __builtin_return_address(0)); }
-TC_EXPORT_CXX void work_group_barrier(unsigned) {
-  wait_at_barrier("work_group_barrier()", __builtin_return_address(0));
-}
-TC_EXPORT_CXX void work_group_barrier(unsigned, memory_scope) {
-  wait_at_barrier("work_group_barrier()", __builtin_return_address(0));
-}
-
 // Memory fences: a work-item's own accesses are in order already; the fence
 // keeps the compiler and the processor from moving them across it.
 namespace {
@@ -494,9 +487,19 @@ inline void fence() {
 #endif
 }
 }  // namespace
-TC_EXPORT_CXX void mem_fence(unsigned) { fence<__ATOMIC_SEQ_CST>(); }
-TC_EXPORT_CXX void read_mem_fence(unsigned) { fence<__ATOMIC_ACQUIRE>(); }
-TC_EXPORT_CXX void write_mem_fence(unsigned) { fence<__ATOMIC_RELEASE>(); }
-TC_EXPORT_CXX void atomic_work_item_fence(unsigned, memory_order, memory_scope) { fence<__ATOMIC_SEQ_CST>(); }
+// The barriers and fences, X(RESULT, NAME, MANGLED, PARAMS, CALL) as
+// launch/kernel_symbols.h reads them.
+#define TC_SYNC_FUNCTIONS(X)                                                                             \
+  X(void, barrier, "_Z7barrierj", (unsigned), wait_at_barrier("barrier()", __builtin_return_address(0))) \
+  X(void, work_group_barrier, "_Z18work_group_barrierj", (unsigned),                                     \
+    wait_at_barrier("work_group_barrier()", __builtin_return_address(0)))                                \
+  X(void, work_group_barrier, "_Z18work_group_barrierj12memory_scope", (unsigned, memory_scope),         \
+    wait_at_barrier("work_group_barrier()", __builtin_return_address(0)))                                \
+  X(void, mem_fence, "_Z9mem_fencej", (unsigned), fence<__ATOMIC_SEQ_CST>())                             \
+  X(void, read_mem_fence, "_Z14read_mem_fencej", (unsigned), fence<__ATOMIC_ACQUIRE>())                  \
+  X(void, write_mem_fence, "_Z15write_mem_fencej", (unsigned), fence<__ATOMIC_RELEASE>())                \
+  X(void, atomic_work_item_fence, "_Z22atomic_work_item_fencej12memory_order12memory_scope",             \
+    (unsigned, memory_order, memory_scope), fence<__ATOMIC_SEQ_CST>())
+TC_SYNC_FUNCTIONS(TC_KERNEL_DEFINE)
 
 #endif

@@ -26,8 +26,10 @@
 
 #include "common/export.h"
 #include "launch/fibers.h"
+#include "launch/kernel_symbols.h"
 #include "launch/work_group.h"
 #include "launch/work_item.h"
+#include "texelcall/work_items.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -418,3 +420,17 @@ TC_EXPORT_CXX size_t get_local_linear_id() {
   const WorkItem& w = current;
   return (w.local_id[2] * w.local_size[1] + w.local_id[1]) * w.local_size[0] + w.local_id[0];
 }
+
+// ---- The table of kernel-callable functions -----------------------------------
+
+namespace tc_launch {
+TC_EXPORT_CXX const KernelSymbol* kernel_symbols(size_t* count) {
+#define TC_WORK_ITEM_ROW(name, mangled, takes_dimension) {mangled, reinterpret_cast<const void*>(&name)},
+  static const KernelSymbol table[] = {
+      TEXELCALL_WORK_ITEMS(TC_WORK_ITEM_ROW) TC_SYNC_FUNCTIONS(TC_KERNEL_ROW) TC_WORK_GROUP_ALL(TC_KERNEL_ROW){
+          "texelcall_local_memory", reinterpret_cast<const void*>(&texelcall_local_memory)}};
+#undef TC_WORK_ITEM_ROW
+  *count = sizeof table / sizeof table[0];
+  return table;
+}
+}  // namespace tc_launch

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "common/export.h"
+#include "launch/kernel_symbols.h"
 #include "launch/work_item.h"
 
 namespace {
@@ -145,54 +146,46 @@ uint64_t source(size_t x, size_t y, size_t z) {
 
 #define TC_SITE __builtin_return_address(0)
 
-TC_EXPORT_CXX int work_group_all(int p) { return collective<int>("work_group_all()", TC_SITE, p != 0, all, true); }
-TC_EXPORT_CXX int work_group_any(int p) { return collective<int>("work_group_any()", TC_SITE, p != 0, any, true); }
+// The work-group functions, X(RESULT, NAME, MANGLED, PARAMS, CALL) as
+// launch/kernel_symbols.h reads them: work_group_all/any, then every function
+// for one type T (M: clang-14's mangling of T). clang-14's opencl-c.h
+// declares them for these six types (half too, with cl_khr_fp16).
+#define TC_WORK_GROUP_PREDICATES(X)                                  \
+  X(int, work_group_all, "_Z14work_group_alli", (int p),             \
+    collective<int>("work_group_all()", TC_SITE, p != 0, all, true)) \
+  X(int, work_group_any, "_Z14work_group_anyi", (int p),             \
+    collective<int>("work_group_any()", TC_SITE, p != 0, any, true))
+#define TC_WORK_GROUP_FUNCTIONS(X, T, M)                                                              \
+  X(T, work_group_broadcast, "_Z20work_group_broadcast" M "m", (T v, size_t x),                       \
+    collective<T>("work_group_broadcast()", TC_SITE, v, broadcast, true, source(x, 0, 0)))            \
+  X(T, work_group_broadcast, "_Z20work_group_broadcast" M "mm", (T v, size_t x, size_t y),            \
+    collective<T>("work_group_broadcast()", TC_SITE, v, broadcast, true, source(x, y, 0)))            \
+  X(T, work_group_broadcast, "_Z20work_group_broadcast" M "mmm", (T v, size_t x, size_t y, size_t z), \
+    collective<T>("work_group_broadcast()", TC_SITE, v, broadcast, true, source(x, y, z)))            \
+  X(T, work_group_reduce_add, "_Z21work_group_reduce_add" M, (T v),                                   \
+    collective<T>("work_group_reduce_add()", TC_SITE, v, reduce<T, Add>, true))                       \
+  X(T, work_group_reduce_min, "_Z21work_group_reduce_min" M, (T v),                                   \
+    collective<T>("work_group_reduce_min()", TC_SITE, v, reduce<T, Min>, true))                       \
+  X(T, work_group_reduce_max, "_Z21work_group_reduce_max" M, (T v),                                   \
+    collective<T>("work_group_reduce_max()", TC_SITE, v, reduce<T, Max>, true))                       \
+  X(T, work_group_scan_inclusive_add, "_Z29work_group_scan_inclusive_add" M, (T v),                   \
+    collective<T>("work_group_scan_inclusive_add()", TC_SITE, v, scan_inclusive<T, Add>, false))      \
+  X(T, work_group_scan_inclusive_min, "_Z29work_group_scan_inclusive_min" M, (T v),                   \
+    collective<T>("work_group_scan_inclusive_min()", TC_SITE, v, scan_inclusive<T, Min>, false))      \
+  X(T, work_group_scan_inclusive_max, "_Z29work_group_scan_inclusive_max" M, (T v),                   \
+    collective<T>("work_group_scan_inclusive_max()", TC_SITE, v, scan_inclusive<T, Max>, false))      \
+  X(T, work_group_scan_exclusive_add, "_Z29work_group_scan_exclusive_add" M, (T v),                   \
+    collective<T>("work_group_scan_exclusive_add()", TC_SITE, v, scan_exclusive<T, Add>, false))      \
+  X(T, work_group_scan_exclusive_min, "_Z29work_group_scan_exclusive_min" M, (T v),                   \
+    collective<T>("work_group_scan_exclusive_min()", TC_SITE, v, scan_exclusive<T, Min>, false))      \
+  X(T, work_group_scan_exclusive_max, "_Z29work_group_scan_exclusive_max" M, (T v),                   \
+    collective<T>("work_group_scan_exclusive_max()", TC_SITE, v, scan_exclusive<T, Max>, false))
+// Y(X, T, M) for each type.
+#define TC_WORK_GROUP_TYPES(Y, X) \
+  Y(X, int, "i") Y(X, unsigned, "j") Y(X, long, "l") Y(X, unsigned long, "m") Y(X, float, "f") Y(X, double, "d")
+// Every work-group function.
+#define TC_WORK_GROUP_ALL(X) TC_WORK_GROUP_PREDICATES(X) TC_WORK_GROUP_TYPES(TC_WORK_GROUP_FUNCTIONS, X)
 
-// Every function for one type: clang-14's opencl-c.h declares them for
-// these six (half too, with cl_khr_fp16).
-#define TC_WORK_GROUP_FUNCTIONS(T)                                                                      \
-  TC_EXPORT_CXX T work_group_broadcast(T v, size_t x) {                                                 \
-    return collective<T>("work_group_broadcast()", TC_SITE, v, broadcast, true, source(x, 0, 0));       \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_broadcast(T v, size_t x, size_t y) {                                       \
-    return collective<T>("work_group_broadcast()", TC_SITE, v, broadcast, true, source(x, y, 0));       \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_broadcast(T v, size_t x, size_t y, size_t z) {                             \
-    return collective<T>("work_group_broadcast()", TC_SITE, v, broadcast, true, source(x, y, z));       \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_reduce_add(T v) {                                                          \
-    return collective<T>("work_group_reduce_add()", TC_SITE, v, reduce<T, Add>, true);                  \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_reduce_min(T v) {                                                          \
-    return collective<T>("work_group_reduce_min()", TC_SITE, v, reduce<T, Min>, true);                  \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_reduce_max(T v) {                                                          \
-    return collective<T>("work_group_reduce_max()", TC_SITE, v, reduce<T, Max>, true);                  \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_scan_inclusive_add(T v) {                                                  \
-    return collective<T>("work_group_scan_inclusive_add()", TC_SITE, v, scan_inclusive<T, Add>, false); \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_scan_inclusive_min(T v) {                                                  \
-    return collective<T>("work_group_scan_inclusive_min()", TC_SITE, v, scan_inclusive<T, Min>, false); \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_scan_inclusive_max(T v) {                                                  \
-    return collective<T>("work_group_scan_inclusive_max()", TC_SITE, v, scan_inclusive<T, Max>, false); \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_scan_exclusive_add(T v) {                                                  \
-    return collective<T>("work_group_scan_exclusive_add()", TC_SITE, v, scan_exclusive<T, Add>, false); \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_scan_exclusive_min(T v) {                                                  \
-    return collective<T>("work_group_scan_exclusive_min()", TC_SITE, v, scan_exclusive<T, Min>, false); \
-  }                                                                                                     \
-  TC_EXPORT_CXX T work_group_scan_exclusive_max(T v) {                                                  \
-    return collective<T>("work_group_scan_exclusive_max()", TC_SITE, v, scan_exclusive<T, Max>, false); \
-  }
-
-TC_WORK_GROUP_FUNCTIONS(int)
-TC_WORK_GROUP_FUNCTIONS(unsigned)
-TC_WORK_GROUP_FUNCTIONS(long)
-TC_WORK_GROUP_FUNCTIONS(unsigned long)
-TC_WORK_GROUP_FUNCTIONS(float)
-TC_WORK_GROUP_FUNCTIONS(double)
+TC_WORK_GROUP_ALL(TC_KERNEL_DEFINE)
 
 #endif

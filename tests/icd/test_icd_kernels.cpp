@@ -314,6 +314,53 @@ TEST_F(Kernels, LocalMemoryAndBarriers) {
   clReleaseProgram(p);
 }
 
+// The launcher's 2.0 work-group functions, work_group_barrier and the fences
+// reach a kernel of the platform; the exact integer sums are the same at one
+// thread (icd.Kernels.OneThread) and at all cores.
+TEST_F(Kernels, WorkGroupFunctionsAndFences) {
+  const char* src =
+      "kernel void sums(global const int* in, global int* out, local int* t) {\n"
+      "  const size_t l = get_local_id(0), n = get_local_size(0);\n"
+      "  t[l] = in[get_global_id(0)];\n"
+      "  atomic_work_item_fence(CLK_LOCAL_MEM_FENCE, memory_order_release, memory_scope_work_group);\n"
+      "  work_group_barrier(CLK_LOCAL_MEM_FENCE);\n"
+      "  const int mirrored = t[n - 1 - l];\n"
+      "  work_group_barrier(CLK_LOCAL_MEM_FENCE, memory_scope_work_group);\n"
+      "  out[get_global_id(0)] = work_group_reduce_add(mirrored) * 2 + (mirrored & 1);\n"
+      "}\n";
+  cl_int st, e;
+  // The device does not list the work-group collective functions among its
+  // OpenCL C 3.0 features yet, so the kernel turns on clang's declarations.
+  cl_program p = program(src, "-cl-std=CL3.0 -D__opencl_c_work_group_collective_functions=1", &st);
+  ASSERT_EQ(st, CL_SUCCESS) << build_string(p, CL_PROGRAM_BUILD_LOG);
+  cl_kernel k = clCreateKernel(p, "sums", &e);
+  ASSERT_EQ(e, CL_SUCCESS);
+  std::vector<cl_int> in(4096);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = cl_int(i * 2654435761u % 1000003u) - 500000;
+  Mem a(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, in.size() * 4, in.data(), &e));
+  Mem out(clCreateBuffer(s.context, 0, in.size() * 4, nullptr, &e));
+  clSetKernelArg(k, 0, sizeof(cl_mem), &a.m);
+  clSetKernelArg(k, 1, sizeof(cl_mem), &out.m);
+  for (size_t group : {64u, 256u, 7u}) {
+    SCOPED_TRACE(group);
+    ASSERT_EQ(clSetKernelArg(k, 2, group * sizeof(cl_int), nullptr), CL_SUCCESS);
+    const size_t g = in.size() / group * group;
+    ASSERT_EQ(clEnqueueNDRangeKernel(s.queue, k, 1, nullptr, &g, &group, 0, nullptr, nullptr), CL_SUCCESS);
+    std::vector<cl_int> got(g);
+    ASSERT_EQ(clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, g * 4, got.data(), 0, nullptr, nullptr), CL_SUCCESS);
+    for (size_t w = 0; w < g / group; ++w) {
+      cl_int sum = 0;
+      for (size_t i = w * group; i < (w + 1) * group; ++i) sum += in[i];
+      for (size_t l = 0; l < group; ++l) {
+        const cl_int mirrored = in[w * group + group - 1 - l];
+        ASSERT_EQ(got[w * group + l], sum * 2 + (mirrored & 1)) << w << " " << l;
+      }
+    }
+  }
+  clReleaseKernel(k);
+  clReleaseProgram(p);
+}
+
 // A program's binary is its bitcode; a program made from it builds and runs.
 TEST_F(Kernels, BinariesRoundTrip) {
   cl_int st, e;
