@@ -749,9 +749,9 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
     // The key of a build: every argument's value (an image's descriptor by
     // its contents, which are folded in), the range's shape, and whether it
     // is coarsened.
-    tp::Specialisation spec;
-    spec.work_dim = work_dim;
-    spec.coarsen = !local && !offset;
+    tp::Specialisation specialisation;
+    specialisation.work_dim = work_dim;
+    specialisation.coarsen = !local && !offset;
     std::vector<unsigned char> key;
     auto add = [&](const void* p, size_t n) {
       key.insert(key.end(), static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);
@@ -766,20 +766,20 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
       add(&a.binding.local_bytes, sizeof a.binding.local_bytes);
       if (params[i].kind == tp::ParamKind::image) {
         const cl_mem m = static_cast<cl_mem>(a.object);
-        spec.constant_ranges.emplace_back(a.binding.pointer, sizeof(ImageDescriptor));
+        specialisation.constant_ranges.emplace_back(a.binding.pointer, sizeof(ImageDescriptor));
         add(m->image, sizeof(ImageDescriptor));
       }
       if (a.object) held.push_back(a.object);
       bindings.push_back(a.binding);
     }
     for (cl_uint d = 0; d < 3; ++d) {
-      spec.global_size[d] = range.global_size[d];
-      spec.local_size[d] = range.local_size[d];
+      specialisation.global_size[d] = range.global_size[d];
+      specialisation.local_size[d] = range.local_size[d];
     }
-    add(spec.global_size, sizeof spec.global_size);
-    add(spec.local_size, sizeof spec.local_size);
-    add(&spec.work_dim, sizeof spec.work_dim);
-    add(&spec.coarsen, sizeof spec.coarsen);
+    add(specialisation.global_size, sizeof specialisation.global_size);
+    add(specialisation.local_size, sizeof specialisation.local_size);
+    add(&specialisation.work_dim, sizeof specialisation.work_dim);
+    add(&specialisation.coarsen, sizeof specialisation.coarsen);
     for (auto it = k->builds.begin(); it != k->builds.end(); ++it)
       if (it->key == key) {
         built = it->built;
@@ -816,7 +816,7 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
       }
     }
     if (!built) {
-      tp::Result<tp::Built> b = k->kernel->build(bindings, spec);
+      tp::Result<tp::Built> b = k->kernel->build(bindings, specialisation);
       if (!b) return refuse_build(k, b.message());
       built = std::make_shared<tp::Built>(std::move(*b));
       k->builds.push_front(BuiltKernel{std::move(key), built});

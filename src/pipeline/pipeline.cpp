@@ -427,7 +427,7 @@ Result<Compiled> jit_compile(std::unique_ptr<llvm::Module> module, llvm::orc::JI
 
 }  // namespace
 
-Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Specialisation& spec) {
+Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Specialisation& specialisation) {
   State& s = *s_;
   initialise_llvm();
   std::unique_ptr<llvm::Module> module = llvm::CloneModule(*s.module);
@@ -452,15 +452,15 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
   const Modules library_modules(s.modules->begin() + long(s.library_from), s.modules->end());
   std::vector<std::unique_ptr<llvm::Module>> library;
   std::vector<const llvm::Module*> library_view;
-  if (spec.fold_ranges)
+  if (specialisation.fold_ranges)
     for (const auto& [path, bytes] : library_modules) {
       Result<std::unique_ptr<llvm::Module>> m = parse(bytes, path, module->getContext());
       if (!m) return m.status();
       library_view.push_back(m->get());
       library.push_back(std::move(*m));
     }
-  for (int round = 0; spec.fold_ranges && round < 4; ++round) {
-    const Folded folded = fold_descriptor_loads(*module, spec.constant_ranges, library_names(), library_view);
+  for (int round = 0; specialisation.fold_ranges && round < 4; ++round) {
+    const Folded folded = fold_descriptor_loads(*module, specialisation.constant_ranges, library_names(), library_view);
     if (folded.declared)
       if (Status linked = link(*module, library_modules); !linked) return linked;
     if (folded.loads == 0) break;
@@ -473,21 +473,21 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
   module->getFunction(kItemName)->removeFnAttr(llvm::Attribute::NoInline);
   // Coarsened work-items would be one work-item to the launcher: they would
   // pass a barrier in turn, not together, and share a work-group's block.
-  if (spec.coarsen && !s.needs_barriers && *local_memory == 0)
-    built->coarsening = coarsen(*module, spec.global_size, spec.work_dim, kCoarsening);
-  bool local_given = spec.work_dim >= 1 && spec.work_dim <= 3;
-  for (unsigned k = 0; k < spec.work_dim && k < 3; ++k) local_given &= spec.local_size[k] > 0;
+  if (specialisation.coarsen && !s.needs_barriers && *local_memory == 0)
+    built->coarsening = coarsen(*module, specialisation.global_size, specialisation.work_dim, kCoarsening);
+  bool local_given = specialisation.work_dim >= 1 && specialisation.work_dim <= 3;
+  for (unsigned k = 0; k < specialisation.work_dim && k < 3; ++k) local_given &= specialisation.local_size[k] > 0;
   if (built->coarsening == 1 && local_given)
-    fold_work_group_sizes(*module, spec.global_size, spec.local_size, spec.work_dim);
+    fold_work_group_sizes(*module, specialisation.global_size, specialisation.local_size, specialisation.work_dim);
   module->getFunction(kItemName)->setLinkage(llvm::GlobalValue::InternalLinkage);
   optimise(*module, tm->get());
   set_stack_probes(*module, s.needs_barriers ? kFiberGuard : 0);
   if (llvm::verifyModule(*module, &llvm::errs()))
     return Status::failure("kernel '" + s.name + "': the optimised kernel does not verify");
-  if (!spec.emit_llvm.empty()) {
+  if (!specialisation.emit_llvm.empty()) {
     std::error_code ec;
-    llvm::raw_fd_ostream out(spec.emit_llvm, ec);
-    if (ec) return Status::failure("cannot write '" + spec.emit_llvm + "': " + ec.message());
+    llvm::raw_fd_ostream out(specialisation.emit_llvm, ec);
+    if (ec) return Status::failure("cannot write '" + specialisation.emit_llvm + "': " + ec.message());
     module->print(out, nullptr);
   }
 

@@ -73,10 +73,10 @@ TEST(Program, KernelsOfOneProgramBuildOnSeveralThreads) {
       const int32_t k = t + 1;
       bindings[1].bytes.resize(4);
       std::memcpy(bindings[1].bytes.data(), &k, 4);
-      tp::Specialisation spec;
-      spec.global_size[0] = kItems;
-      spec.coarsen = t % 3 == 0;
-      tp::Result<tp::Built> built = kernel->build(bindings, spec);
+      tp::Specialisation specialisation;
+      specialisation.global_size[0] = kItems;
+      specialisation.coarsen = t % 3 == 0;
+      tp::Result<tp::Built> built = kernel->build(bindings, specialisation);
       if (!built) return void(errors[t] = built.message());
       texelcall_ndrange range{
           1, {0, 0, 0}, {(kItems + built->coarsening() - 1) / built->coarsening(), 1, 1}, {0, 0, 0}};
@@ -114,10 +114,10 @@ TEST(Program, LocalMemoryAndBarriersTellTheLaunchWhatItNeeds) {
   std::vector<tp::Binding> bindings(2);
   bindings[0].pointer = reinterpret_cast<uint64_t>(out.data());
   bindings[1].local_bytes = kGroup * 4;
-  tp::Specialisation spec;
-  spec.global_size[0] = kItems;
-  spec.coarsen = true;
-  tp::Result<tp::Built> built = kernel->build(bindings, spec);
+  tp::Specialisation specialisation;
+  specialisation.global_size[0] = kItems;
+  specialisation.coarsen = true;
+  tp::Result<tp::Built> built = kernel->build(bindings, specialisation);
   ASSERT_TRUE(built.ok()) << built.message();
   EXPECT_EQ(built->coarsening(), 1u);
   EXPECT_TRUE(built->needs_barriers());

@@ -172,7 +172,7 @@ struct Run {
   std::vector<std::unique_ptr<run::Image>> images, outputs;  // inputs (and read_write images), write-only images
   std::vector<run::Image*> written;                          // what --out takes, in parameter order
   std::vector<tp::Binding> bindings;
-  tp::Specialisation spec;
+  tp::Specialisation specialisation;
   const run::Image* first_in = nullptr;
   std::vector<tp::Param> kernel_params;
 
@@ -236,7 +236,7 @@ struct Run {
   void bind_image(size_t i, std::unique_ptr<run::Image> im, std::vector<std::unique_ptr<run::Image>>* into) {
     run::watch_block(im->storage, "image", i, kernel_params[i].name);
     bindings[i].pointer = reinterpret_cast<uint64_t>(im->descriptor);
-    spec.constant_ranges.emplace_back(bindings[i].pointer, sizeof(ImageDescriptor));
+    specialisation.constant_ranges.emplace_back(bindings[i].pointer, sizeof(ImageDescriptor));
     into->push_back(std::move(im));
   }
 
@@ -502,12 +502,12 @@ int run_main(int argc, char** argv) {
   r.bind(*kernel);
 
   texelcall_ndrange range = r.range();
-  r.spec.fold_ranges = s.specialise;
-  r.spec.work_dim = range.work_dim;
-  for (int k = 0; k < 3; ++k) r.spec.global_size[k] = range.global_size[k], r.spec.local_size[k] = range.local_size[k];
-  r.spec.coarsen = s.local.empty() && s.coarsen;
-  r.spec.emit_llvm = s.emit_llvm;
-  tp::Result<tp::Built> work = kernel->build(r.bindings, r.spec);
+  r.specialisation.fold_ranges = s.specialise;
+  r.specialisation.work_dim = range.work_dim;
+  for (int k = 0; k < 3; ++k) r.specialisation.global_size[k] = range.global_size[k], r.specialisation.local_size[k] = range.local_size[k];
+  r.specialisation.coarsen = s.local.empty() && s.coarsen;
+  r.specialisation.emit_llvm = s.emit_llvm;
+  tp::Result<tp::Built> work = kernel->build(r.bindings, r.specialisation);
   if (!work) fail(work.message());
   const uint64_t items = range.global_size[0] * range.global_size[1] * range.global_size[2];
   range.global_size[0] = (range.global_size[0] + work->coarsening() - 1) / work->coarsening();
