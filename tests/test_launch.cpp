@@ -612,12 +612,21 @@ TEST(LaunchBarriers, LaunchesFromInsideAWorkItem) {
 // for); long ones spread.
 TEST(LaunchPool, SmallLaunchesStayOnTheCallingThread) {
   // Each work-item notes its thread in its own slot: cheap enough for any build.
-  std::vector<std::thread::id> seen(16);
-  ASSERT_EQ(texelcall::launch(
-                texelcall_ndrange{1, {0, 0, 0}, {16, 1, 1}, {4, 1, 1}},
-                [&] { seen[get_global_id(0)] = std::this_thread::get_id(); }, 0),
-            TEXELCALL_LAUNCH_OK);
-  EXPECT_EQ(seen, std::vector<std::thread::id>(16, std::this_thread::get_id()));
+  // Whether the pool is woken depends on how long the first chunk took, so a
+  // machine that is slow for a moment (an emulator translating the code on its
+  // first run, a loaded CI machine) may share once: the first launch warms the
+  // code up, and one of a few launches must stay on the calling thread.
+  const std::vector<std::thread::id> mine(16, std::this_thread::get_id());
+  bool stayed = false;
+  for (int attempt = 0; attempt < 6 && !stayed; ++attempt) {
+    std::vector<std::thread::id> seen(16);
+    ASSERT_EQ(texelcall::launch(
+                  texelcall_ndrange{1, {0, 0, 0}, {16, 1, 1}, {4, 1, 1}},
+                  [&] { seen[get_global_id(0)] = std::this_thread::get_id(); }, 0),
+              TEXELCALL_LAUNCH_OK);
+    stayed = attempt > 0 && seen == mine;
+  }
+  EXPECT_TRUE(stayed) << "every launch of 16 work-items woke the pool";
   if (std::thread::hardware_concurrency() < 2) return;
   std::set<std::thread::id> ids;
   std::mutex m;
