@@ -4,7 +4,6 @@
 // pinned cases, and histograms counted by every thread at once through the
 // launcher. The kernels are found by name in this program (it exports its
 // symbols).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "cl_test_support.h"
@@ -26,30 +25,14 @@ using uint = unsigned int;
 using ulong = unsigned long;
 using cl_test::show;
 
-template <class F>
-F find(const std::string& name) {
-  void* p = dlsym(RTLD_DEFAULT, name.c_str());
-  if (!p) ADD_FAILURE() << "no kernel " << name;
-  return reinterpret_cast<F>(p);
-}
-
-template <class T>
-const char* type_name() {
-  if constexpr (std::is_same_v<T, int>) return "int";
-  if constexpr (std::is_same_v<T, uint>) return "uint";
-  if constexpr (std::is_same_v<T, long>) return "long";
-  if constexpr (std::is_same_v<T, ulong>) return "ulong";
-  if constexpr (std::is_same_v<T, float>) return "float";
-  if constexpr (std::is_same_v<T, double>) return "double";
-}
+using cl_test::kernel;
+using cl_test::type_name;
 
 template <class T>
 using bits_of = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
 template <class T>
 bits_of<T> bits(T v) {
-  bits_of<T> b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
+  return cl_test::as<bits_of<T>>(v);
 }
 
 // Edge values of each type: zeros, ones, limits, a sign flip; floats with
@@ -103,7 +86,7 @@ void check_1x(const std::string& prefix, const std::string& op) {
   using Fn = T (*)(void*, T, T);
   for (const char* space : {"", "_l"}) {
     const std::string name = "t_" + prefix + op + "_" + type_name<T>() + space;
-    Fn f = find<Fn>(name);
+    Fn f = kernel<Fn>(name);
     if (!f) continue;
     for (T old : edges<T>())
       for (T v : edges<T>())
@@ -140,7 +123,7 @@ void check_2x(const std::string& op) {
       op == "load" || op == "store" || op == "exchange" ? "t_atomic_" + op : "t_atomic_fetch_" + op;
   for (const char* form : {"", "_o", "_os"}) {
     const std::string name = base + "_" + type_name<T>() + form;
-    Fn f = find<Fn>(name);
+    Fn f = kernel<Fn>(name);
     if (!f) continue;
     for (int order : kOrders)
       for (T old : edges<T>())
@@ -163,7 +146,7 @@ void check_compare_exchange() {
   for (const char* kind : {"strong", "weak"})
     for (const char* form : {"", "_o", "_os"}) {
       const std::string name = std::string("t_atomic_compare_exchange_") + kind + "_" + type_name<T>() + form;
-      Fn f = find<Fn>(name);
+      Fn f = kernel<Fn>(name);
       if (!f) continue;
       for (T old : edges<T>())
         for (T e : edges<T>()) {
@@ -178,7 +161,7 @@ void check_compare_exchange() {
           expect_same(expected, equal ? e : old, what + " expected");
         }
     }
-  Init init = find<Init>(std::string("t_atomic_init_") + type_name<T>());
+  Init init = kernel<Init>(std::string("t_atomic_init_") + type_name<T>());
   if (!init) return;
   for (T v : edges<T>()) {
     alignas(8) T object = T(3);
@@ -248,7 +231,7 @@ TEST(ClAtomics, PinnedCases) {
   EXPECT_EQ(bits(f), 0x7F800001u);
 
   using Fn = float (*)(void*, float, float, float*, int, int);
-  Fn cas = find<Fn>("t_atomic_compare_exchange_strong_float");
+  Fn cas = kernel<Fn>("t_atomic_compare_exchange_strong_float");
   ASSERT_TRUE(cas);
   float object = -0.0f, expected = 0.0f;
   EXPECT_EQ(cas(&object, 5.0f, 0, &expected, 5, 5), 0.0f);  // +0 is not -0
@@ -258,8 +241,8 @@ TEST(ClAtomics, PinnedCases) {
 
   using Uintptr = ulong (*)(void*, long);
   using UintptrO = ulong (*)(void*, long, int);
-  Uintptr add = find<Uintptr>("t_uintptr_add");
-  UintptrO sub = find<UintptrO>("t_uintptr_sub_os");
+  Uintptr add = kernel<Uintptr>("t_uintptr_add");
+  UintptrO sub = kernel<UintptrO>("t_uintptr_sub_os");
   ASSERT_TRUE(add && sub);
   ulong p = 16;
   EXPECT_EQ(add(&p, -32), 16ul);
@@ -269,8 +252,8 @@ TEST(ClAtomics, PinnedCases) {
 
   using Set = int (*)(void*, int, int);
   using Clear = void (*)(void*, int, int);
-  Set set = find<Set>("t_flag_test_and_set");
-  Clear clear = find<Clear>("t_flag_clear");
+  Set set = kernel<Set>("t_flag_test_and_set");
+  Clear clear = kernel<Clear>("t_flag_clear");
   ASSERT_TRUE(set && clear);
   for (int form = 0; form < 3; ++form) {
     int flag = 0;

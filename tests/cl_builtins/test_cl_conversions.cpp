@@ -8,7 +8,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -28,21 +27,7 @@ enum Mode { kDefault, kRte, kRtz, kRtp, kRtn };
 constexpr int kWidths[] = {1, 2, 3, 4, 8, 16};
 constexpr int kBlock = 48;  // a multiple of every width
 
-// Vector loads and stores in the kernels need the vector alignment (up to 128
-// bytes).
-template <class T>
-struct Aligned {
-  using value_type = T;
-  Aligned() = default;
-  template <class U>
-  Aligned(const Aligned<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(std::aligned_alloc(128, (n * sizeof(T) + 127) / 128 * 128)); }
-  void deallocate(T* p, size_t) { std::free(p); }
-  bool operator==(const Aligned&) const { return true; }
-  bool operator!=(const Aligned&) const { return false; }
-};
-template <class T>
-using Buffer = std::vector<T, Aligned<T>>;
+using cl_test::Buffer;
 
 using Kernel = void (*)(const void* in, void* out, int count, int width);
 

@@ -5,13 +5,11 @@
 // Inputs: edge values of each type (zeros, ±1, limits, subnormals,
 // infinities, NaN, single-bit patterns) and random values. The kernels are
 // found by name in this program (it exports its symbols).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "cl_test_support.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -33,25 +31,7 @@ const std::vector<int> kVectors = {2, 3, 4, 8, 16};
 const std::vector<int> kGeometric = {1, 2, 3, 4};
 constexpr int kBlock = 48;
 
-Kernel kernel(const std::string& name) {
-  void* p = dlsym(RTLD_DEFAULT, name.c_str());
-  if (!p) ADD_FAILURE() << "no kernel " << name;
-  return reinterpret_cast<Kernel>(p);
-}
-
-template <class T>
-const char* type_name() {
-  if constexpr (std::is_same_v<T, char>) return "char";
-  if constexpr (std::is_same_v<T, uchar>) return "uchar";
-  if constexpr (std::is_same_v<T, short>) return "short";
-  if constexpr (std::is_same_v<T, ushort>) return "ushort";
-  if constexpr (std::is_same_v<T, int>) return "int";
-  if constexpr (std::is_same_v<T, uint>) return "uint";
-  if constexpr (std::is_same_v<T, long>) return "long";
-  if constexpr (std::is_same_v<T, ulong>) return "ulong";
-  if constexpr (std::is_same_v<T, float>) return "float";
-  if constexpr (std::is_same_v<T, double>) return "double";
-}
+using cl_test::type_name;
 
 template <class T>
 std::vector<T> values(uint64_t seed) {
@@ -79,11 +59,7 @@ std::vector<T> values(uint64_t seed) {
   return v;
 }
 
-template <class T>
-T* alloc(size_t n) {
-  return static_cast<T*>(std::aligned_alloc(128, (n * sizeof(T) + 255) / 128 * 128));
-}
-
+using cl_test::Buffer;
 using cl_test::show;
 
 // Inputs a, b, c (b and c: a in other orders); c of select holds lanes with
@@ -92,18 +68,13 @@ template <class T>
 struct Inputs {
   std::vector<T> base = values<T>(sizeof(T) * 31 + std::is_signed_v<T>);
   size_t n = base.size();
-  T *a = alloc<T>(n), *b = alloc<T>(n), *c = alloc<T>(n);
+  Buffer<T> a = Buffer<T>(n), b = Buffer<T>(n), c = Buffer<T>(n);
   Inputs() {
     for (size_t i = 0; i < n; ++i) {
       a[i] = base[i];
       b[i] = base[(i * 7 + 3) % n];
       c[i] = base[(i * 13 + 5) % n];
     }
-  }
-  ~Inputs() {
-    std::free(a);
-    std::free(b);
-    std::free(c);
   }
 };
 
@@ -114,25 +85,25 @@ struct Inputs {
 template <class T, class R, class Want, class Ok>
 void check(const std::string& name, const std::vector<int>& widths, Want want, Ok ok, bool per_group = false) {
   static Inputs<T> in;
-  Kernel k = kernel(name);
+  Kernel k = cl_test::kernel<Kernel>(name);
   if (!k) return;
-  R* out = alloc<R>(in.n);
+  Buffer<R> out(in.n);
+  const T *a = in.a.data(), *b = in.b.data(), *c = in.c.data();
   for (int w : widths) {
-    std::memset(out, 0, in.n * sizeof(R));
-    k(in.a, in.b, in.c, out, int(in.n), w);
+    std::fill(out.begin(), out.end(), R(0));
+    k(a, b, c, out.data(), int(in.n), w);
     int reported = 0;
     for (size_t i = 0; i < in.n && reported < 3; ++i) {
       size_t g = i - i % w;
       if (per_group && i != g) continue;
-      R exp = want(in.a, in.b, in.c, i, g, w);
-      if (!ok(out[i], exp, in.a, in.b, g, w)) {
+      R exp = want(a, b, c, i, g, w);
+      if (!ok(out[i], exp, a, b, g, w)) {
         ADD_FAILURE() << name << " width " << w << " at " << i << " (" << show(in.a[i]) << ", " << show(in.b[i]) << ", "
                       << show(in.c[i]) << "): got " << show(out[i]) << ", want " << show(exp);
         ++reported;
       }
     }
   }
-  std::free(out);
 }
 template <class T, class R, class Want>
 void check(const std::string& name, const std::vector<int>& widths, Want want) {

@@ -8,7 +8,6 @@
 // stored by every mode at every width, aligned and not; every half code
 // converted to every type by every mode and saturation, and values of every
 // type around the half boundaries converted to half.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "cl_test_support.h"
@@ -17,11 +16,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -29,12 +25,10 @@
 namespace {
 
 using cl_test::as;
-
-std::string hex(uint64_t v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "0x%llx", static_cast<unsigned long long>(v));
-  return b;
-}
+using cl_test::Buffer;
+using cl_test::hex;
+using cl_test::kernel;
+using cl_test::type_name;
 
 enum class Mode { Rte, Rtz, Rtp, Rtn };
 struct ModeName {
@@ -102,13 +96,6 @@ uint32_t model_decode(uint16_t h) {
 using StoreFn = void (*)(const void*, uint16_t*, int);
 using LoadFn = void (*)(const uint16_t*, float*, int);
 
-template <class Fn>
-Fn find(const std::string& name) {
-  void* p = dlsym(RTLD_DEFAULT, name.c_str());
-  if (!p) ADD_FAILURE() << "no kernel " << name;
-  return reinterpret_cast<Fn>(p);
-}
-
 // Where element i of the vectors of width n lands: at i, or for the
 // aligned forms of 3 lanes at a stride of 4.
 size_t slot(size_t i, int n, bool aligned) { return aligned && n == 3 ? i / 3 * 4 + i % 3 : i; }
@@ -170,14 +157,14 @@ void check_stores(const char* type, const std::vector<T>& in) {
   std::vector<uint16_t> want[4];
   for (Mode m : {Mode::Rte, Mode::Rtz, Mode::Rtp, Mode::Rtn})
     for (T x : in) want[int(m)].push_back(model_encode(x, m));
-  std::vector<uint16_t> out(in.size() / 3 * 4 + kBlock);
+  Buffer<uint16_t> out(in.size() / 3 * 4 + kBlock);
   for (const ModeName& mode : kModes)
     for (int n : kWidths)
       for (bool aligned : {false, true}) {
         if (aligned && n == 1) continue;
         const std::string name =
             std::string(aligned ? "storea_" : "store_") + type + mode.suffix + "_" + std::to_string(n);
-        StoreFn f = find<StoreFn>(name);
+        StoreFn f = kernel<StoreFn>(name);
         if (!f) continue;
         std::fill(out.begin(), out.end(), uint16_t(0xDEAD));
         f(in.data(), out.data(), int(in.size()));
@@ -204,13 +191,13 @@ TEST(ClHalf, EveryDoubleNearHalfBoundariesStoresRoundedOnce) { check_stores<doub
 
 TEST(ClHalf, EveryHalfCodeLoadsExactly) {
   const size_t len = (65536 + kBlock - 1) / kBlock * kBlock;  // every code, then a few again
-  std::vector<uint16_t> in(len / 3 * 4 + kBlock);
-  std::vector<float> out(len);
+  Buffer<uint16_t> in(len / 3 * 4 + kBlock);
+  Buffer<float> out(len);
   for (int n : kWidths)
     for (bool aligned : {false, true}) {
       if (aligned && n == 1) continue;
       const std::string name = std::string(aligned ? "loada_" : "load_") + std::to_string(n);
-      LoadFn f = find<LoadFn>(name);
+      LoadFn f = kernel<LoadFn>(name);
       if (!f) continue;
       for (size_t i = 0; i < len; ++i) in[slot(i, n, aligned)] = uint16_t(i);
       f(in.data(), out.data(), int(len));
@@ -258,28 +245,6 @@ using ushort = unsigned short;
 using uint = unsigned int;
 using ulong = unsigned long;
 
-template <class T>
-const char* type_name() {
-  if constexpr (std::is_same_v<T, char>) return "char";
-  if constexpr (std::is_same_v<T, uchar>) return "uchar";
-  if constexpr (std::is_same_v<T, short>) return "short";
-  if constexpr (std::is_same_v<T, ushort>) return "ushort";
-  if constexpr (std::is_same_v<T, int>) return "int";
-  if constexpr (std::is_same_v<T, uint>) return "uint";
-  if constexpr (std::is_same_v<T, long>) return "long";
-  if constexpr (std::is_same_v<T, ulong>) return "ulong";
-  if constexpr (std::is_same_v<T, float>) return "float";
-  if constexpr (std::is_same_v<T, double>) return "double";
-}
-
-// Arrays with the alignment of the widest vector.
-template <class T>
-std::unique_ptr<T[], decltype(&std::free)> aligned_copy(const std::vector<T>& v) {
-  T* p = static_cast<T*>(std::aligned_alloc(64, (v.size() * sizeof(T) + 63) / 64 * 64));
-  std::memcpy(p, v.data(), v.size() * sizeof(T));
-  return {p, &std::free};
-}
-
 // Integers around the half range: every value of the narrow types, every
 // value within 70000 of zero of the wide ones, their limits and the powers
 // of two with their neighbours.
@@ -304,9 +269,8 @@ std::vector<S> int_inputs() {
 // (S uint16_t: half codes, converted to themselves when `codes`).
 template <class S>
 void check_to_half(const std::vector<S>& in, const std::string& type, bool codes = false) {
-  auto src = aligned_copy(in);
-  std::vector<uint16_t> zeros(in.size() + kBlock);
-  auto out = aligned_copy(zeros);
+  const Buffer<S> src(in.begin(), in.end());
+  Buffer<uint16_t> out(in.size() + kBlock);
   for (const ModeName& mode : kModes) {
     std::vector<uint16_t> want(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
@@ -320,9 +284,9 @@ void check_to_half(const std::vector<S>& in, const std::string& type, bool codes
     }
     for (int n : kWidths) {
       const std::string name = "to_half_" + type + mode.suffix + "_" + std::to_string(n);
-      StoreFn f = find<StoreFn>(name);
+      StoreFn f = kernel<StoreFn>(name);
       if (!f) continue;
-      f(src.get(), out.get(), int(in.size()));
+      f(src.data(), out.data(), int(in.size()));
       int reported = 0;
       for (size_t i = 0; i < in.size() && reported < 5; ++i) {
         if (out[i] != want[i]) {
@@ -376,8 +340,8 @@ void check_from_half() {
   const size_t len = (65536 + kBlock - 1) / kBlock * kBlock;
   std::vector<uint16_t> codes(len);
   for (size_t i = 0; i < len; ++i) codes[i] = uint16_t(i);
-  auto in = aligned_copy(codes);
-  auto out = aligned_copy(std::vector<D>(len));
+  const Buffer<uint16_t> in(codes.begin(), codes.end());
+  Buffer<D> out(len);
   const ModeName modes[] = {{"", std::is_integral_v<D> ? Mode::Rtz : Mode::Rte},
                             {"_rte", Mode::Rte},
                             {"_rtz", Mode::Rtz},
@@ -390,9 +354,9 @@ void check_from_half() {
       for (int n : kWidths) {
         const std::string name =
             std::string("from_half_") + type_name<D>() + sat + mode.suffix + "_" + std::to_string(n);
-        Fn f = find<Fn>(name);
+        Fn f = kernel<Fn>(name);
         if (!f) continue;
-        f(in.get(), out.get(), int(len));
+        f(in.data(), out.data(), int(len));
         int reported = 0;
         for (size_t i = 0; i < len && reported < 5; ++i) {
           const D want = model_from_half<D>(codes[i], mode.mode);

@@ -9,7 +9,6 @@
 //   result (faithful).
 // NaN results need only be NaN. The kernels are found by name in this
 // program (it exports its symbols).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "cl_test_support.h"
@@ -17,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -59,11 +57,7 @@ uint16_t to_half(double x, Round r = Round::Nearest) {
   return uint16_t((neg ? 0x8000 : 0) | pick);
 }
 bool is_nan(uint16_t h) { return (h & 0x7C00) == 0x7C00 && (h & 0x3FF); }
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%04x", v);
-  return b;
-}
+std::string hex(uint16_t h) { return cl_test::hex(h, 4); }
 
 enum class Kind { Exact, Faithful };
 // References that compare nothing, or accept a zero of either sign (fmin
@@ -83,11 +77,6 @@ bool agrees(uint16_t got, double x, Kind k) {
 
 constexpr int kBlock = 48;
 const int kWidths[] = {1, 2, 3, 4, 8, 16};
-
-template <class T>
-T* aligned(size_t n) {
-  return static_cast<T*>(std::aligned_alloc(64, (n * sizeof(T) + 63) / 64 * 64));
-}
 
 // The inputs a, b, c: every code in three orders, then the edge grid.
 struct Inputs {
@@ -123,38 +112,23 @@ const Inputs& inputs() {
   return in;
 }
 
-// The kernels' arrays, aligned for the widest vector: the inputs (b: the
-// ints where int_arg) and room for four results per element.
+// The kernels' arrays: the inputs (b: the ints where int_arg) and room for
+// four results per element.
 struct Arrays {
   size_t n;
-  uint16_t *a, *b, *c, *out;
+  cl_test::Buffer<uint16_t> a, b, c, out;
   explicit Arrays(const Inputs& in, bool int_arg = false)
-      : n(in.size()),
-        a(aligned<uint16_t>(n)),
-        b(aligned<uint16_t>(2 * n)),
-        c(aligned<uint16_t>(n)),
-        out(aligned<uint16_t>(4 * n)) {
-    std::memcpy(a, in.a.data(), n * 2);
-    std::memcpy(c, in.c.data(), n * 2);
+      : n(in.size()), a(in.a.begin(), in.a.end()), b(2 * n), c(in.c.begin(), in.c.end()), out(4 * n) {
     if (int_arg) {
-      std::memcpy(b, in.n.data(), n * 4);
+      std::memcpy(b.data(), in.n.data(), n * 4);
     } else {
-      std::memcpy(b, in.b.data(), n * 2);
+      std::memcpy(b.data(), in.b.data(), n * 2);
     }
   }
-  ~Arrays() {
-    for (uint16_t* p : {a, b, c, out}) std::free(p);
-  }
-  Arrays(const Arrays&) = delete;
-  Arrays& operator=(const Arrays&) = delete;
 };
 
 using Kernel = void (*)(const void*, const void*, const void*, void*, int);
-Kernel kernel(const std::string& name) {
-  void* p = dlsym(RTLD_DEFAULT, name.c_str());
-  if (!p) ADD_FAILURE() << "no kernel " << name;
-  return reinterpret_cast<Kernel>(p);
-}
+Kernel kernel(const std::string& name) { return cl_test::kernel<Kernel>(name); }
 
 // Runs k_<name>_<n> at each width with the arrays (b: the ints when
 // int_arg) and checks out[i] against want(a, b, c, n, i, g) (g: the first
@@ -164,12 +138,12 @@ void check(const std::string& name, Kind kind, Want want, bool int_arg = false, 
   const Inputs& in = inputs();
   Arrays arrays(in, int_arg);
   const size_t n = arrays.n;
-  uint16_t* out = arrays.out;
+  uint16_t* out = arrays.out.data();
   for (int w : widths.empty() ? std::vector<int>(std::begin(kWidths), std::end(kWidths)) : widths) {
     const std::string kname = "k_" + name + "_" + std::to_string(w);
     Kernel k = kernel(kname);
     if (!k) continue;
-    k(arrays.a, arrays.b, arrays.c, out, int(n));
+    k(arrays.a.data(), arrays.b.data(), arrays.c.data(), out, int(n));
     int reported = 0;
     size_t inexact = 0;  // faithful results that are not the nearest half
     for (size_t i = 0; i < n && reported < 5; ++i) {
@@ -331,7 +305,7 @@ TEST(ClHalfFamilies, RelationalSelectAndCopies) {
   const Inputs& in = inputs();
   Arrays arrays(in);
   const size_t n = arrays.n;
-  uint16_t *a = arrays.a, *b = arrays.b, *c = arrays.c, *out = arrays.out;
+  uint16_t *a = arrays.a.data(), *b = arrays.b.data(), *c = arrays.c.data(), *out = arrays.out.data();
   struct Test {
     const char* name;
     bool (*fn)(float, float);
@@ -399,7 +373,7 @@ TEST(ClHalfFamilies, Geometric) {
   const Inputs& in = inputs();
   Arrays arrays(in);
   const size_t n = arrays.n;
-  uint16_t *a = arrays.a, *b = arrays.b, *c = arrays.c, *out = arrays.out;
+  uint16_t *a = arrays.a.data(), *b = arrays.b.data(), *c = arrays.c.data(), *out = arrays.out.data();
   auto run = [&](const std::string& name, int w, auto per_group) {
     const std::string kname = "k_" + name + "_" + std::to_string(w);
     Kernel k = kernel(kname);
@@ -472,7 +446,7 @@ TEST(ClHalfFamilies, PointerForms) {
   const Inputs& in = inputs();
   Arrays arrays(in);
   const size_t n = arrays.n;
-  uint16_t *a = arrays.a, *out = arrays.out;
+  uint16_t *a = arrays.a.data(), *out = arrays.out.data();
   for (int w : {1, 4}) {
     for (const char* name : {"sincos", "fract", "modf", "frexp"}) {
       const std::string kname = std::string("k_") + name + "_" + std::to_string(w);

@@ -7,8 +7,9 @@
 // exponent.
 #include <gtest/gtest.h>
 
+#include "cl_test_support.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -25,10 +26,8 @@ using LD = long double;
 template <class F>
 using Kernel = void (*)(const F*, const F*, const F*, F*, F*, int, int);
 
-template <class T>
-T* alloc(size_t n) {
-  return static_cast<T*>(std::aligned_alloc(128, (n * sizeof(T) + 127) / 128 * 128));
-}
+using cl_test::Buffer;
+using cl_test::show;
 
 // Inputs: a, b, c (b and c are a in other orders, so every pair of edge
 // values meets).
@@ -73,13 +72,6 @@ LD ulps(F got, LD ref) {
   return std::fabs(g - r) / std::ldexp(LD(1), e - (L::digits - 1));
 }
 
-template <class F>
-std::string show(F v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.9La", LD(v));
-  return b;
-}
-
 enum Shape { kUnary, kBinary, kTernary, kIntArg, kPointer, kFrexp };
 
 template <class F>
@@ -97,15 +89,15 @@ struct Case {
 template <class F>
 void run_on(const Case<F>& c, const std::vector<F>& av, const std::vector<F>& bv, const std::vector<int>& ints) {
   const size_t n = av.size();
-  F *a = alloc<F>(n), *b = alloc<F>(n), *cc = alloc<F>(n), *out = alloc<F>(n), *out2 = alloc<F>(n);
+  Buffer<F> a(n), b(n), cc(n), out(n), out2(n);
   for (size_t i = 0; i < n; ++i) {
     a[i] = av[i];
     b[i] = bv[i];
     cc[i] = av[(i * 13 + 5) % n];
   }
-  if (c.shape == kIntArg) std::memcpy(b, ints.data(), std::min(n * sizeof(F), n * sizeof(int)));
+  if (c.shape == kIntArg) std::memcpy(b.data(), ints.data(), std::min(n * sizeof(F), n * sizeof(int)));
   for (int w : kWidths) {
-    c.kernel(a, b, cc, out, out2, int(n), w);
+    c.kernel(a.data(), b.data(), cc.data(), out.data(), out2.data(), int(n), w);
     int reported = 0;
     for (size_t i = 0; i < n && reported < 4; ++i) {
       LD x = a[i], y = c.shape == kIntArg ? LD(ints[i]) : LD(b[i]), z = cc[i];
@@ -119,7 +111,7 @@ void run_on(const Case<F>& c, const std::vector<F>& av, const std::vector<F>& bv
         LD s = c.stored(x);
         if (c.shape == kFrexp) {
           int e;
-          std::memcpy(&e, reinterpret_cast<const char*>(out2) + i * sizeof(int), sizeof e);
+          std::memcpy(&e, reinterpret_cast<const char*>(out2.data()) + i * sizeof(int), sizeof e);
           ok = LD(e) == s;
         } else if (std::isnan(s)) {
           ok = std::isnan(out2[i]);
@@ -138,7 +130,6 @@ void run_on(const Case<F>& c, const std::vector<F>& av, const std::vector<F>& bv
       }
     }
   }
-  for (F* p : {a, b, cc, out, out2}) std::free(p);
 }
 
 template <class F>
