@@ -23,6 +23,7 @@
 #include "../../tools/common/png_io.h"
 #include "../../tools/run/images.h"
 #include "texelcall/runtime.h"
+#include "texelcall_kernel_flags.h"
 
 namespace {
 
@@ -812,10 +813,11 @@ TEST(RunLink, UserBitcodeLibraryServesTheKernelsOwnFunctions) {
   std::ofstream(dir / "lib.cl") << "int twice(int v) { return 2 * v; }\n";
   std::ofstream(dir / "k.cl") << "int twice(int v);\n"
                                  "__kernel void k(__global int* out) { size_t i = get_global_id(0); out[i] = twice((int)i); }\n";
-  ASSERT_EQ(std::system((std::string(TEXELCALL_CLANG) + " -x cl -cl-std=CL2.0 -target x86_64-unknown-linux-gnu "
-                         "-Xclang -finclude-default-header -emit-llvm -c " + (dir / "lib.cl") + " -o " + (dir / "lib.bc"))
-                            .c_str()),
-            0);
+  // The library compiled by the kernel compile line, to bitcode.
+  std::string compile = TEXELCALL_CLANG;
+  for (const char* flag : {TEXELCALL_KERNEL_COMPILE_FLAGS}) compile += std::string(" ") + flag;
+  compile += " -cl-std=CL2.0 -emit-llvm -c " + (dir / "lib.cl") + " -o " + (dir / "lib.bc");
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
   const Result without = run(dir, (dir / "k.cl") + " --out-buffer " + (dir / "o.bin") + ":64 --global 16");
   EXPECT_NE(without.status, 0);
   EXPECT_NE(without.err.find("provides: twice ("), std::string::npos) << without.err;
