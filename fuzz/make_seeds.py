@@ -4,22 +4,29 @@
 The seeds only give the fuzzer a start in every corner of the input layout
 (every format group, every dimension, both guard placements, edge sizes);
 the layouts themselves are described at the top of each fuzz_<target>.cpp.
-Re-running this script rewrites the seed_* files and leaves every other
-corpus file (inputs that once found a fault) alone.
+
+The seed_* files of the corpus are this script's output and nothing else:
+a run rewrites them and removes any seed_* file it no longer writes. Every
+other corpus file is left as it is: the inputs a fuzzer found, kept as
+regressions under descriptive names, and seeds made elsewhere (the .npy
+files numpy wrote). The test fuzz_seeds.check runs --check.
+
+Each target draws from its own random generator, seeded by its name, so
+that adding or changing one target leaves the seeds of the others alone.
+
+    make_seeds.py           write the seeds
+    make_seeds.py --check   compare the corpus with what a run would write:
+                            exit status 1, and the differences, where they differ
 """
 import os
 import random
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
 FORMATS = 53
-
-
-def write(target, name, data):
-    d = os.path.join(HERE, "corpus", target)
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "seed_" + name), "wb") as f:
-        f.write(bytes(data))
+PREFIX = "seed_"
 
 
 def image_header(rng, fmt, dims, at_start, sizes):
@@ -50,7 +57,6 @@ def lane_bits(rng, specials):
 
 
 def sampled_read(rng):
-    n = 0
     for fmt in range(FORMATS):
         for dims in (1, 2, 3):
             if (fmt + dims) % 3:
@@ -63,14 +69,11 @@ def sampled_read(rng):
                 data.append(rng.randrange(256))
                 for _ in range(4):
                     data += lane_bits(rng, COORD_SPECIALS)
-            write("sampled_read", "%02d_%dd" % (fmt, dims), data)
-            n += 1
-    return n
+            yield "%02d_%dd" % (fmt, dims), data
 
 
 def sample(rng):
     """Seeds of the vectorised sampled reads: every format, a 2D image, every sampler byte group."""
-    n = 0
     for fmt in range(FORMATS):
         sizes = [rng.choice([1, 2, 3, 5, 16, 64]) for _ in range(2)] + [1]
         data = image_header(rng, fmt, 2, rng.random() < 0.5, sizes)
@@ -79,9 +82,7 @@ def sample(rng):
             data.append(rng.randrange(4))
             for _ in range(32):
                 data += lane_bits(rng, COORD_SPECIALS)
-        write("sample", "%02d" % fmt, data)
-        n += 1
-    return n
+        yield "%02d" % fmt, data
 
 
 def write_target(rng):
@@ -91,12 +92,10 @@ def write_target(rng):
             data.append(rng.randrange(2))
             for _ in range(4):
                 data += lane_bits(rng, COLOUR_SPECIALS)
-        write("write", "%02d" % fmt, data)
-    return FORMATS
+        yield "%02d" % fmt, data
 
 
 def soa(rng):
-    n = 0
     for width in range(3):
         for what in range(8):
             sel = width | (what << 2)
@@ -124,9 +123,7 @@ def soa(rng):
                 data += struct.pack("<I", rng.getrandbits(32))
                 for _ in range(lanes * 5):
                     data += struct.pack("<I", rng.choice([0, 255, 256, 65535, 65536, 0xFFFFFFFF, rng.getrandbits(32)]))
-            write("soa", "%d_%d" % (lanes, what), data)
-            n += 1
-    return n
+            yield "%d_%d" % (lanes, what), data
 
 
 # fuzz_image_init: order and type indices (0x10B0 + i, 0x10D0 + i), the
@@ -184,14 +181,61 @@ def image_init(rng):
         data += [(row_pad << 3) | 2 if row_pad else 0, (slice_pad << 3) | 2 if slice_pad else 0]
         data += [offset, 0]
         data += [rng.getrandbits(8) for _ in range(16 * 24 + 64)]
-        write("image_init", "%02d" % i, data)
-    return len(cases)
+        yield "%02d" % i, data
+
+
+TARGETS = {"sampled_read": sampled_read, "sample": sample, "write": write_target, "soa": soa,
+           "image_init": image_init}
+
+
+def seeds():
+    """Every seed file: {path below the corpus: bytes}."""
+    files = {}
+    for target, generate in TARGETS.items():
+        for name, data in generate(random.Random("texelcall fuzz seeds: " + target)):
+            files[os.path.join(target, PREFIX + name)] = bytes(data)
+    return files
+
+
+def present():
+    """The seed files in the corpus now: {path below the corpus: bytes}."""
+    files = {}
+    for target in sorted(os.listdir(CORPUS)):
+        for name in sorted(os.listdir(os.path.join(CORPUS, target))):
+            if name.startswith(PREFIX):
+                with open(os.path.join(CORPUS, target, name), "rb") as f:
+                    files[os.path.join(target, name)] = f.read()
+    return files
+
+
+def main(argv):
+    if argv not in ([], ["--check"]):
+        sys.exit("usage: make_seeds.py [--check]")
+    want, have = seeds(), present()
+    if argv:
+        wrong = [p for p in sorted(want) if have.get(p) != want[p]]
+        extra = [p for p in sorted(have) if p not in want]
+        for p in wrong:
+            print("%s: %s" % (p, "differs" if p in have else "missing"))
+        for p in extra:
+            print("%s: not written by make_seeds.py" % p)
+        if wrong or extra:
+            print("fuzz/corpus does not hold what make_seeds.py writes: run fuzz/make_seeds.py")
+            return 1
+        print("fuzz/corpus holds the %d seed files make_seeds.py writes" % len(want))
+        return 0
+    for p in have:
+        if p not in want:
+            os.remove(os.path.join(CORPUS, p))
+    for p, data in want.items():
+        if have.get(p) != data:
+            os.makedirs(os.path.dirname(os.path.join(CORPUS, p)), exist_ok=True)
+            with open(os.path.join(CORPUS, p), "wb") as f:
+                f.write(data)
+    for target in TARGETS:
+        print("%s: %d" % (target, sum(1 for p in want if p.startswith(target + os.sep))))
+    return 0
 
 
 if __name__ == "__main__":
-    rng = random.Random(20261230)
-    print("sampled_read:", sampled_read(rng))
-    print("sample:", sample(rng))
-    print("write:", write_target(rng))
-    print("soa:", soa(rng))
-    print("image_init:", image_init(rng))
+    sys.exit(main(sys.argv[1:]))
