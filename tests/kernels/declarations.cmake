@@ -1,7 +1,9 @@
 # Writes every function that clang's opencl-c.h declares for one language
 # version, one line each: its mangled name, the mangled name a kernel's call
 # of it gets ("-" where a kernel compile does not declare it), then the
-# declaration as the header writes it.
+# declaration as the header writes it. The one reading of the header: the
+# completeness check (tests/cl_builtins/test_cl_complete.cpp) reads the list,
+# and overloads.cmake writes the image functions' calls from it.
 #
 #   _Z5fractfPU8CLglobalf _Z5fractfPU8CLglobalf float fract(float x, __global float *iptr)
 #
