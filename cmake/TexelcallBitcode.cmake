@@ -20,6 +20,13 @@ if(TEXELCALL_BUILD_BITCODE AND NOT TEXELCALL_CLANG_FOUND)
   message(FATAL_ERROR "TEXELCALL_BUILD_BITCODE needs the clang-14 tools (${TEXELCALL_CL_OFF_REASON})")
 endif()
 
+# The last flags of every bitcode compile: LLVM IR, and no debug information
+# whatever the build type. The JIT has no use for it, and with -g (the asan
+# preset's RelWithDebInfo) the modules are ten times larger and every kernel
+# build reads them; their function names in the debug records also look like
+# calls left in a kernel's IR.
+set(TEXELCALL_BITCODE_EMIT_FLAGS -emit-llvm -g0)
+
 # <target> builds the module <output> of <sources>, compiled for <arch>.
 function(texelcall_add_bitcode target output arch)
   get_filename_component(dir "${output}" DIRECTORY)
@@ -34,7 +41,7 @@ function(texelcall_add_bitcode target output arch)
     texelcall_clang_compile("${object}" "${source}" c++
       FLAGS -std=gnu++17 ${opt_flags} ${TEXELCALL_LEVEL_FLAGS_${arch}} -fPIC -Wno-psabi ${TEXELCALL_NUMERIC_FLAGS} -DTEXELCALL_BITCODE=1
             ${TEXELCALL_VISIBILITY_FLAGS} -I "${PROJECT_SOURCE_DIR}/include" -I "${TEXELCALL_GENERATED_INCLUDE_DIR}"
-            -I "${PROJECT_SOURCE_DIR}/src" -emit-llvm
+            -I "${PROJECT_SOURCE_DIR}/src" ${TEXELCALL_BITCODE_EMIT_FLAGS}
       COMMENT "Bitcode ${rel} (${arch})")
     list(APPEND objects "${object}")
   endforeach()

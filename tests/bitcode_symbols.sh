@@ -7,7 +7,14 @@ set -euo pipefail
 nm=$1 archive=$2 module=$3
 dis=$(dirname "$nm")/$(basename "$nm" | sed 's/llvm-nm/llvm-dis/')
 [ -x "$dis" ] || { echo "no $dis beside $nm"; exit 1; }
-defined() { "$nm" -g --defined-only --format=just-symbols "$1" 2>/dev/null | grep -v ':$' | grep . | sort -u; }
+# An archive built with AddressSanitizer (the bitcode never is) also defines
+# the instrumentation's own names: its ODR indicators (__odr_asan.*) and the
+# personality reference of the cleanups that unpoison stack variables.
+instrumentation='^(__odr_asan\.|DW\.ref\.__gxx_personality_v0$)'
+defined() {
+  "$nm" -g --defined-only --format=just-symbols "$1" 2>/dev/null | grep -v ':$' | grep . | grep -vE "$instrumentation" |
+    sort -u
+}
 undefined() { "$nm" -g --undefined-only --format=just-symbols "$1" 2>/dev/null | grep -v ':$' | grep . | sort -u; }
 a=$(defined "$archive") m=$(defined "$module")
 [ -n "$a" ] || { echo "no symbols read from $archive"; exit 1; }
