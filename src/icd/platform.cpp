@@ -17,6 +17,7 @@
 #include <string>
 
 #include "icd/entries.h"
+#include "icd/level.h"
 #include "texelcall/launch.h"
 
 namespace tc_icd {
@@ -314,9 +315,9 @@ cl_int clGetDeviceInfo(cl_device_id d, cl_device_info param, size_t size, void* 
     case CL_DEVICE_MAX_ON_DEVICE_EVENTS: return u32(0);
     case CL_DEVICE_DEVICE_ENQUEUE_CAPABILITIES: return bits(0);
     case CL_DEVICE_PLATFORM: return answer_value<cl_platform_id>(size, value, size_ret, &the_platform);
-    case CL_DEVICE_NAME: {
+    case CL_DEVICE_NAME: {  // the processor, and the level this library runs at
       std::string name = cpuinfo("model name");
-      return str(name.empty() ? "texelcall CPU" : name.c_str());
+      return str(((name.empty() ? "texelcall CPU" : name) + " (" + level() + ")").c_str());
     }
     case CL_DEVICE_VENDOR: return str("texelcall");
     case CL_DRIVER_VERSION: return str(TEXELCALL_VERSION_STRING);

@@ -24,8 +24,6 @@
 // (-cl-fast-relaxed-math, -cl-mad-enable, ...) are accepted and change
 // nothing: they only allow a less exact result, and texelcall keeps exact
 // maths. Any other option is CL_INVALID_BUILD_OPTIONS.
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,6 +31,7 @@
 #include <sstream>
 
 #include "icd/entries.h"
+#include "icd/level.h"
 #include "launch/kernel_symbols.h"
 #include "texelcall/launch.h"
 #include "texelcall/pipeline.h"
@@ -93,18 +92,6 @@ bool devices_ok(cl_uint num_devices, const cl_device_id* devices, cl_int& st) {
   return true;
 }
 
-// The library's bitcode modules: beside the installed ICD, else in the
-// build tree.
-std::string bitcode_dir() {
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&bitcode_dir), &info) && info.dli_fname) {
-    std::string dir = info.dli_fname;
-    dir = dir.substr(0, dir.rfind('/'));
-    if (access((dir + "/" + tp::BuildOptions::library_modules()[0]).c_str(), R_OK) == 0) return dir;
-  }
-  return TEXELCALL_ICD_BITCODE_DIR;
-}
-
 // The launcher's functions kernels call: the ICD keeps its symbols local,
 // so the pipeline is given their addresses.
 std::vector<std::pair<std::string, uint64_t>> launcher_symbols() {
@@ -117,7 +104,7 @@ std::vector<std::pair<std::string, uint64_t>> launcher_symbols() {
 
 const tp::BuildOptions& base_options() {
   static const tp::BuildOptions options = [] {
-    tp::BuildOptions o = tp::BuildOptions::defaults(bitcode_dir());
+    tp::BuildOptions o = level_build_options();
     o.cl_std = "CL1.2";  // OpenCL C's default for a device of OpenCL C 1.2 and 3.0
     o.symbols = launcher_symbols();
     return o;
