@@ -114,10 +114,11 @@ TEST(RunWorkGroups, OnlyKernelsThatNeedWorkGroupsLoseCoarsening) {
   EXPECT_EQ(first_difference(words_of(wc::Case::output(dir.path(), 0)), r.want), -1);
 }
 
-// A work-item's private array on its fiber stack (64 KiB, a 64 KiB guard
-// below): 32 KiB fits and gives its sums; 96 KiB, of which the kernel
-// touches only the lowest words, would reach over the guard into another
-// work-item's stack, but the stack probes fault on the guard first.
+// A work-item's private array on its fiber stack (64 KiB, four times that
+// in sanitized builds, a 64 KiB guard below): 32 KiB fits and gives its
+// sums; 384 KiB, larger than the stack and its guard in every build, would
+// reach over the guard into another work-item's stack, but the stack probes
+// fault on the guard first.
 TEST(RunWorkGroups, APrivateArrayBeyondTheStackFaultsOnItsGuard) {
   Dir dir;
   const std::string k = dir.path() + "/private.cl";
@@ -135,7 +136,7 @@ TEST(RunWorkGroups, APrivateArrayBeyondTheStackFaultsOnItsGuard) {
   for (uint32_t g = 0; g < 256; ++g) want[g] = 64 * g + 63 * 32;
   EXPECT_EQ(words_of(out), want);
   std::remove(out.c_str());
-  EXPECT_NE(run(k + " -DWORDS=24576 --out-buffer " + out + ":1024 --global 256 --local 16 2>/dev/null"), 0);
+  EXPECT_NE(run(k + " -DWORDS=98304 --out-buffer " + out + ":1024 --global 256 --local 16 2>/dev/null"), 0);
   struct stat st;
   EXPECT_NE(stat(out.c_str(), &st), 0);
 }
