@@ -227,14 +227,19 @@ TEST(Launch, InvalidRangesRunNothing) {
   texelcall_ndrange ok{1, {0, 0, 0}, {4, 1, 1}, {0, 0, 0}};
   EXPECT_EQ(texelcall_launch(nullptr, never_called, &calls, 4), TEXELCALL_LAUNCH_INVALID_ARGUMENT);
   EXPECT_EQ(texelcall_launch(&ok, nullptr, &calls, 4), TEXELCALL_LAUNCH_INVALID_ARGUMENT);
-  // Options: unknown flags; with barriers, work-groups beyond the fibers' limit.
-  texelcall_launch_options unknown{4, 2u, 0, 0};
-  EXPECT_EQ(texelcall_launch_with(&ok, never_called, &calls, &unknown), TEXELCALL_LAUNCH_INVALID_OPTIONS);
-  const texelcall_launch_options fibers = with_barriers(4);
-  texelcall_ndrange wide{1, {0, 0, 0}, {2050, 1, 1}, {TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE + 1, 1, 1}};
-  EXPECT_EQ(texelcall_launch_with(&wide, never_called, &calls, &fibers), TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE);
-  texelcall_ndrange cube{3, {0, 0, 0}, {16, 16, 8}, {16, 16, 8}};  // 2048 work-items in one group
-  EXPECT_EQ(texelcall_launch_with(&cube, never_called, &calls, &fibers), TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE);
+  // Options: unknown flags, fibers and work-group functions at once; with
+  // either, work-groups beyond the limit.
+  for (unsigned flags : {4u, TEXELCALL_LAUNCH_BARRIERS | TEXELCALL_LAUNCH_WORK_GROUPS}) {
+    texelcall_launch_options unknown{4, flags, 0, 0};
+    EXPECT_EQ(texelcall_launch_with(&ok, never_called, &calls, &unknown), TEXELCALL_LAUNCH_INVALID_OPTIONS);
+  }
+  for (unsigned flags : {TEXELCALL_LAUNCH_BARRIERS, TEXELCALL_LAUNCH_WORK_GROUPS}) {
+    const texelcall_launch_options waits{4, flags, 0, 0};
+    texelcall_ndrange wide{1, {0, 0, 0}, {2050, 1, 1}, {TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE + 1, 1, 1}};
+    EXPECT_EQ(texelcall_launch_with(&wide, never_called, &calls, &waits), TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE);
+    texelcall_ndrange cube{3, {0, 0, 0}, {16, 16, 8}, {16, 16, 8}};  // 2048 work-items in one group
+    EXPECT_EQ(texelcall_launch_with(&cube, never_called, &calls, &waits), TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE);
+  }
   EXPECT_EQ(calls.load(), 0);
   // Without barriers a work-group may be as large as the range.
   texelcall_ndrange one_group{1, {0, 0, 0}, {5000, 1, 1}, {5000, 1, 1}};
@@ -892,10 +897,92 @@ TEST(Concurrency, BarrierKernelsGiveTheSameBitsAtEveryThreadCount) {
 
 }  // namespace
 
+// A work-group function is called once per work-group, the work-item
+// functions describing the group's first work-item (sizes of the smaller
+// last groups their own), and its __local block is the group's.
+TEST(LaunchWorkGroups, OneCallPerWorkGroupAtItsFirstWorkItem) {
+  for (unsigned threads : {1u, 0u}) {
+    SCOPED_TRACE(threads);
+    std::mutex m;
+    std::set<std::vector<size_t>> seen;
+    std::atomic<int> calls{0}, bad_blocks{0};
+    const texelcall_ndrange range{3, {5, 6, 7}, {10, 9, 4}, {4, 3, 2}};
+    const texelcall_launch_options o{threads, TEXELCALL_LAUNCH_WORK_GROUPS, 64, 0};
+    const int status = texelcall::launch(
+        range,
+        [&] {
+          calls.fetch_add(1);
+          if (!texelcall_local_memory()) bad_blocks.fetch_add(1);
+          std::vector<size_t> v;
+          for (unsigned d = 0; d < 3; ++d)
+            v.insert(v.end(), {get_group_id(d), get_local_id(d), get_global_id(d), get_local_size(d)});
+          std::lock_guard<std::mutex> lock(m);
+          seen.insert(v);
+        },
+        o);
+    ASSERT_EQ(status, TEXELCALL_LAUNCH_OK);
+    EXPECT_EQ(calls.load(), 3 * 3 * 2);
+    EXPECT_EQ(bad_blocks.load(), 0);
+    std::set<std::vector<size_t>> want;
+    for (size_t gz = 0; gz < 2; ++gz)
+      for (size_t gy = 0; gy < 3; ++gy)
+        for (size_t gx = 0; gx < 3; ++gx)
+          want.insert({gx, 0, 5 + 4 * gx, gx == 2 ? 2u : 4u, gy, 0, 6 + 3 * gy, 3, gz, 0, 7 + 2 * gz, 2});
+    EXPECT_EQ(seen, want);
+  }
+}
+
+// texelcall_work_group_diverged names the first work-item that stopped
+// elsewhere than work-item 0, in the fibers' words, and the launch stops
+// there; work-items that agree are no divergence.
+TEST(LaunchWorkGroups, DivergenceNamesTheFirstWorkItemAndStopsTheLaunch) {
+  struct Row {
+    std::vector<unsigned> reached;
+    const char* line;  // NULL: no divergence
+  };
+  const Row rows[] = {
+      {{2, 2, 2, 2, 2, 2}, nullptr},
+      {{1, 1, 1, 0, 0, 1},
+       "work-item (0, 1, 0) of work-group (1, 0, 0) returned while work-item 0 of its "
+       "work-group waits at a barrier"},
+      {{0, 0, 0, 0, 0, 3},
+       "work-item (2, 1, 0) of work-group (1, 0, 0) waits at a barrier that work-item 0 of its "
+       "work-group returned without"},
+      {{1, 2, 1, 1, 1, 1},
+       "work-item (1, 0, 0) of work-group (1, 0, 0) waits at another barrier than work-item 0 of "
+       "its work-group"},
+  };
+  for (const Row& r : rows) {
+    std::atomic<int> calls{0};
+    const texelcall_ndrange range{2, {0, 0, 0}, {12, 2, 1}, {3, 2, 1}};
+    const texelcall_launch_options o{1, TEXELCALL_LAUNCH_WORK_GROUPS, 0, 0};
+    testing::internal::CaptureStderr();
+    const int status = texelcall::launch(
+        range,
+        [&] {
+          calls.fetch_add(1);
+          if (get_group_id(0) == 1) texelcall_work_group_diverged(r.reached.data(), r.reached.size());
+        },
+        o);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!r.line) {
+      EXPECT_EQ(status, TEXELCALL_LAUNCH_OK);
+      EXPECT_EQ(calls.load(), 4);
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_EQ(status, TEXELCALL_LAUNCH_DIVERGENT_BARRIER);
+    EXPECT_EQ(calls.load(), 2);  // no work-group after the divergent one
+    EXPECT_EQ(err, std::string("texelcall: ") + r.line +
+                       ": a barrier must be reached by every work-item of a work-group or by none; the launch stops\n");
+  }
+}
+
 // The table a program that keeps the launcher's names local hands the kernel
 // pipeline: one row for each function the archive defines for kernels (its
-// C++ names outside the launcher's own namespace) and the local memory
-// block, each at its definition's address.
+// C++ names outside the launcher's own namespace), the local memory block
+// and the divergence report of work-group functions, each at its
+// definition's address.
 TEST(KernelSymbols, TableIsTheArchiveDefinitions) {
   size_t n = 0;
   const tc_launch::KernelSymbol* table = tc_launch::kernel_symbols(&n);
@@ -909,6 +996,7 @@ TEST(KernelSymbols, TableIsTheArchiveDefinitions) {
     if (s.name.rfind("_Z", 0) == 0 && s.name.rfind("_ZN9tc_launch", 0) != 0) defined.insert(s.name);
   ASSERT_GT(defined.size(), 90u);
   defined.insert("texelcall_local_memory");
+  defined.insert("texelcall_work_group_diverged");
   EXPECT_EQ(rows, defined);
   for (size_t i = 0; i < n; ++i)
     if (std::string(table[i].name) == "_Z13get_global_idj") {

@@ -37,6 +37,13 @@
 // barrier switches to the next work-item of the work-group, and the last one
 // to arrive resumes the first. Without the flag such a kernel is stopped
 // with a message to standard error the first time it reaches a barrier.
+//
+// Work-group functions: with TEXELCALL_LAUNCH_WORK_GROUPS the function is
+// called once per work-group, the work-item functions describing its first
+// work-item (local id 0), and runs the work-group's work-items itself (the
+// kernel pipeline splits a kernel with barriers into loops over them). It
+// reports work-items that reached different barriers through
+// texelcall_work_group_diverged.
 #ifndef TEXELCALL_LAUNCH_H
 #define TEXELCALL_LAUNCH_H
 
@@ -70,7 +77,9 @@ typedef void (*texelcall_work_item_fn)(void* ctx);
 // Options of texelcall_launch_with; all zero is texelcall_launch's launch on
 // every hardware thread.
 #define TEXELCALL_LAUNCH_BARRIERS 1u  // the kernel reaches barriers: run each work-group's work-items as fibers
-#define TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE 1024  // work-items per work-group with barriers
+// `fn` runs a whole work-group per call (it loops over the work-items itself)
+#define TEXELCALL_LAUNCH_WORK_GROUPS 2u
+#define TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE 1024  // work-items per work-group with either flag
 // Stack of each work-item with barriers, when the options leave it 0: room
 // for a few thousand private floats and the built-ins' frames; 1024
 // work-items take 64 MiB of address space per thread, committed only as
@@ -79,7 +88,7 @@ typedef void (*texelcall_work_item_fn)(void* ctx);
 
 typedef struct texelcall_launch_options {
   unsigned threads;     // as texelcall_launch's `threads`
-  unsigned flags;       // TEXELCALL_LAUNCH_BARRIERS or 0
+  unsigned flags;       // TEXELCALL_LAUNCH_BARRIERS, TEXELCALL_LAUNCH_WORK_GROUPS or 0
   size_t local_memory;  // bytes of __local memory per work-group (0: none)
   size_t stack_size;    // bytes of stack per work-item with barriers (0: the default), rounded up to pages
 } texelcall_launch_options;
@@ -102,6 +111,14 @@ int texelcall_launch_with(const texelcall_ndrange* range, texelcall_work_item_fn
 // The running work-group's __local block (NULL outside a launch or when the
 // launch asked for none): kernel code adds its variables' offsets to it.
 void* texelcall_local_memory(void);
+
+// For a work-group function (TEXELCALL_LAUNCH_WORK_GROUPS): the work-items
+// of the running work-group stopped at different barriers. `reached` holds
+// where each work-item (by local linear id, `items` of them) stopped: 0 when
+// it returned, else the barrier's number. Writes the line naming the first
+// work-item that differs from work-item 0 to standard error; the launch
+// returns TEXELCALL_LAUNCH_DIVERGENT_BARRIER once the function returns.
+void texelcall_work_group_diverged(const unsigned* reached, size_t items);
 
 // The work-group size the launcher takes in each used dimension when the
 // range leaves it open (local_size all 0): writes it to local_size[0..2].

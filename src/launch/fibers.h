@@ -144,6 +144,21 @@ constexpr size_t kColours = 64, kColour = 64;
 
 [[noreturn]] void fiber_main(void* runner);
 
+// The line for the work-item at `local_id` of the running work-group, which
+// stopped elsewhere than work-item 0: `returned` whether it returned,
+// `first_returned` whether work-item 0 did (else each waits at a barrier).
+void report_divergence(const size_t local_id[3], bool returned, bool first_returned) {
+  const WorkItem& w = current;
+  const char* what = returned         ? "returned while work-item 0 of its work-group waits at a barrier"
+                     : first_returned ? "waits at a barrier that work-item 0 of its work-group returned without"
+                                      : "waits at another barrier than work-item 0 of its work-group";
+  std::fprintf(stderr,
+               "texelcall: work-item (%zu, %zu, %zu) of work-group (%zu, %zu, %zu) %s: a barrier must be reached by "
+               "every work-item of a work-group or by none; the launch stops\n",
+               local_id[0], local_id[1], local_id[2], w.group_id[0], w.group_id[1], w.group_id[2], what);
+  std::fflush(stderr);
+}
+
 class Runner {
  public:
   ~Runner() {
@@ -373,18 +388,7 @@ class Runner {
 #endif
   }
 
-  void report(Stop stop) const {
-    const WorkItem& w = current;
-    const char* what = stop == Stop::kReturn ? "returned while work-item 0 of its work-group waits at a barrier"
-                       : stop_ == Stop::kReturn
-                           ? "waits at a barrier that work-item 0 of its work-group returned without"
-                           : "waits at another barrier than work-item 0 of its work-group";
-    std::fprintf(stderr,
-                 "texelcall: work-item (%zu, %zu, %zu) of work-group (%zu, %zu, %zu) %s: a barrier must be reached by "
-                 "every work-item of a work-group or by none; the launch stops\n",
-                 w.local_id[0], w.local_id[1], w.local_id[2], w.group_id[0], w.group_id[1], w.group_id[2], what);
-    std::fflush(stderr);
-  }
+  void report(Stop stop) const { report_divergence(current.local_id, stop == Stop::kReturn, stop_ == Stop::kReturn); }
 
   Fiber home_;
   uint64_t* exchange_ = nullptr;  // kExchangeParam + 1 values, on the heap: a large thread-local block slows

@@ -84,7 +84,8 @@ struct Job {
   WorkItem range;
   texelcall_work_item_fn fn;
   void* ctx;
-  bool barriers;
+  bool barriers;     // fibers
+  bool work_groups;  // fn runs a whole work-group
   size_t local_bytes;
   size_t stack_size;
   size_t group_items;  // work-items of a full work-group
@@ -162,9 +163,17 @@ bool run_chunk(Job& j) {
   const size_t end = std::min(j.groups - g, j.chunk) + g;
   for (; g < end; ++g) {
     enter_group(j.range, g);
-    if (!j.barriers) {
+    bool diverged = false;
+    if (j.work_groups) {
+      group_diverged = false;
+      j.fn(j.ctx);
+      diverged = group_diverged;
+    } else if (!j.barriers) {
       run_items(j.fn, j.ctx);
-    } else if (!run_group_as_fibers(j.fn, j.ctx)) {
+    } else {
+      diverged = !run_group_as_fibers(j.fn, j.ctx);
+    }
+    if (diverged) {
       j.status.store(TEXELCALL_LAUNCH_DIVERGENT_BARRIER, std::memory_order_relaxed);
       j.next.store(j.groups, std::memory_order_relaxed);  // no further work-group starts
       return false;
@@ -324,7 +333,8 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
   static const texelcall_launch_options kNone{};
   const texelcall_launch_options& o = options ? *options : kNone;
   if (!range || !fn) return TEXELCALL_LAUNCH_INVALID_ARGUMENT;
-  if (o.flags & ~TEXELCALL_LAUNCH_BARRIERS) return TEXELCALL_LAUNCH_INVALID_OPTIONS;
+  constexpr unsigned kModes = TEXELCALL_LAUNCH_BARRIERS | TEXELCALL_LAUNCH_WORK_GROUPS;
+  if ((o.flags & ~kModes) || (o.flags & kModes) == kModes) return TEXELCALL_LAUNCH_INVALID_OPTIONS;
   const unsigned dims = range->work_dim;
   if (dims < 1 || dims > 3) return TEXELCALL_LAUNCH_INVALID_WORK_DIM;
 
@@ -354,12 +364,15 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
     group_items *= r.enqueued_local_size[d];  // at most items
   }
   const bool barriers = o.flags & TEXELCALL_LAUNCH_BARRIERS;
-  if (barriers && group_items > TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE) return TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE;
+  const bool work_groups = o.flags & TEXELCALL_LAUNCH_WORK_GROUPS;
+  if ((barriers || work_groups) && group_items > TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE)
+    return TEXELCALL_LAUNCH_INVALID_WORK_GROUP_SIZE;
   // This thread's stacks are in use by the work-group that launches.
   if (barriers && in_fiber()) return TEXELCALL_LAUNCH_INVALID_OPTIONS;
   j.fn = fn;
   j.ctx = ctx;
   j.barriers = barriers;
+  j.work_groups = work_groups;
   j.local_bytes = o.local_memory;
   j.stack_size = o.stack_size;
   j.group_items = group_items;
@@ -398,6 +411,17 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
 
 TC_EXPORT void* texelcall_local_memory(void) { return local_block; }
 
+TC_EXPORT void texelcall_work_group_diverged(const unsigned* reached, size_t items) {
+  const WorkItem& w = current;
+  size_t lin = 1;
+  while (lin < items && reached[lin] == reached[0]) ++lin;
+  if (lin == items) return;  // they agree
+  const size_t local_id[3] = {lin % w.local_size[0], lin / w.local_size[0] % w.local_size[1],
+                              lin / w.local_size[0] / w.local_size[1]};
+  report_divergence(local_id, reached[lin] == 0, reached[0] == 0);
+  group_diverged = true;
+}
+
 // ---- Work-item functions -----------------------------------------------------
 // Out-of-range dimensions give size 1 and id 0.
 
@@ -428,7 +452,8 @@ TC_EXPORT_CXX const KernelSymbol* kernel_symbols(size_t* count) {
 #define TC_WORK_ITEM_ROW(name, mangled, takes_dimension) {mangled, reinterpret_cast<const void*>(&name)},
   static const KernelSymbol table[] = {
       TEXELCALL_WORK_ITEMS(TC_WORK_ITEM_ROW) TC_SYNC_FUNCTIONS(TC_KERNEL_ROW) TC_WORK_GROUP_ALL(TC_KERNEL_ROW){
-          "texelcall_local_memory", reinterpret_cast<const void*>(&texelcall_local_memory)}};
+          "texelcall_local_memory", reinterpret_cast<const void*>(&texelcall_local_memory)},
+      {"texelcall_work_group_diverged", reinterpret_cast<const void*>(&texelcall_work_group_diverged)}};
 #undef TC_WORK_ITEM_ROW
   *count = sizeof table / sizeof table[0];
   return table;

@@ -38,6 +38,8 @@ constexpr WorkItem kSingleItem = {1,         {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1
 // keeps the plain loop at one call and three accesses per work-item.
 alignas(64) __thread WorkItem current = kSingleItem;
 __thread void* local_block = nullptr;
+// Set by texelcall_work_group_diverged while a work-group function runs.
+__thread bool group_diverged = false;
 
 // Makes `current` the first work-item (local id 0) of work-group `group`
 // (linear index, x fastest) of `range`.
