@@ -15,8 +15,12 @@
 //   Its kernel-scope __local variables and __local pointer parameters are
 //   laid out in one block per work-group (Built::local_memory() bytes, the
 //   launch's local_memory); a kernel that waits for its work-group (barrier,
-//   work_group_barrier, the work_group_* functions) is launched with
-//   TEXELCALL_LAUNCH_BARRIERS (Built::needs_barriers()).
+//   work_group_barrier, the work_group_* functions) becomes a work-group
+//   function, its code between barriers a loop over the work-items
+//   (TEXELCALL_LAUNCH_WORK_GROUPS), or where it cannot, runs its work-items
+//   as fibers (TEXELCALL_LAUNCH_BARRIERS): Built::launch_flags() says which.
+//   TEXELCALL_REGIONS=0 in the environment keeps every such kernel on the
+//   fibers (the results are the same either way).
 //
 // Every step that can fail returns a Status or a Result<T>: the value, or a
 // one-line message. A built Program is read-only: several threads may make
@@ -182,10 +186,12 @@ class Built {
   // Work-items per call along x: launch a range this many times narrower
   // (rounded up).
   unsigned coarsening() const;
-  // What the launch needs: TEXELCALL_LAUNCH_BARRIERS when true, and this many
-  // bytes of local_memory (0: none). The __local parameters are those of
-  // ParamKind::local.
+  // What the launch needs: these flags (TEXELCALL_LAUNCH_WORK_GROUPS or
+  // TEXELCALL_LAUNCH_BARRIERS for a kernel that waits for its work-group,
+  // needs_barriers(), else 0) and this many bytes of local_memory (0: none).
+  // The __local parameters are those of ParamKind::local.
   bool needs_barriers() const;
+  unsigned launch_flags() const;
   uint64_t local_memory() const;
 
  private:

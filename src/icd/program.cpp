@@ -814,8 +814,7 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
   return enqueue(q, CL_COMMAND_NDRANGE_KERNEL, num_events, wait_list, event, false, std::move(held),
                  [built, range, block = std::move(block)]() mutable -> cl_int {
                    if (!built) return CL_SUCCESS;  // an empty range
-                   texelcall_launch_options options{launch_threads(),
-                                                    built->needs_barriers() ? TEXELCALL_LAUNCH_BARRIERS : 0u,
+                   texelcall_launch_options options{launch_threads(), built->launch_flags(),
                                                     size_t(built->local_memory()), 0};
                    const int st = texelcall_launch_with(&range, built->work_item(),
                                                         block.empty() ? nullptr : block.data(), &options);

@@ -59,19 +59,21 @@ bool is_local_variable(const llvm::GlobalVariable& g) {
          (g.hasLocalLinkage() && g.hasInitializer() && llvm::isa<llvm::UndefValue>(g.getInitializer()));
 }
 
-namespace {
-
 // _Z<length><name>...: barrier, work_group_barrier and every other
 // work-group function waits for the whole work-group.
-bool is_barrier(const llvm::Function& f) {
-  if (!f.isDeclaration() || f.use_empty()) return false;
+llvm::StringRef work_group_wait(const llvm::Function& f) {
+  if (!f.isDeclaration()) return {};
   llvm::StringRef name = f.getName();
-  if (!name.consume_front("_Z")) return false;
+  if (!name.consume_front("_Z")) return {};
   unsigned length = 0;
-  if (name.consumeInteger(10, length)) return false;
+  if (name.consumeInteger(10, length)) return {};
   const llvm::StringRef identifier = name.take_front(length);
-  return identifier == "barrier" || identifier.startswith("work_group_");
+  return identifier == "barrier" || identifier.startswith("work_group_") ? identifier : llvm::StringRef();
 }
+
+namespace {
+
+bool is_barrier(const llvm::Function& f) { return !f.use_empty() && !work_group_wait(f).empty(); }
 
 }  // namespace
 

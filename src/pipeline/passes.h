@@ -92,6 +92,10 @@ unsigned coarsen(llvm::Module& m, const uint64_t global[3], unsigned work_dim, u
 bool is_local_variable(const llvm::GlobalVariable& g);
 // Whether `m` calls barrier, work_group_barrier or a work-group function.
 bool needs_barriers(const llvm::Module& m);
+// The OpenCL C name of what `f` declares ("barrier", "work_group_barrier",
+// "work_group_reduce_add", ...) when a call of it waits for the work-group,
+// else empty.
+llvm::StringRef work_group_wait(const llvm::Function& f);
 // Each call of those is marked as not to be copied: the launcher tells
 // barriers apart by the address they return to, and LLVM copies calls
 // (unrolling a loop with a barrier whose rounds it knows, then merging the
@@ -107,6 +111,21 @@ unsigned keep_barrier_calls_single(llvm::Module& m);
 // kMaxLocalMemory and a __local parameter bound to no bytes.
 Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef kernel, const std::vector<Param>& params,
                                       const std::vector<Binding>& bindings);
+
+// Work-groups as loops (regions.cpp): after bind_arguments, once the kernel
+// is inlined into the item and before fold_work_group_sizes, the item is
+// split at its barriers into regions free of them and the entry becomes a
+// work-group function (TEXELCALL_LAUNCH_WORK_GROUPS) that runs each region
+// as a loop over the work-group's local ids, at most `items` of them. Values
+// and private memory a work-item uses across a barrier live in the
+// work-group's storage, one array per value. Refused (the module left as it
+// was) where that storage would exceed kMaxRegionStorage, or where the item
+// is not all the work-group waits in: barriers or the work-item ids asked
+// for in other functions, the work-group functions (work_group_reduce_add,
+// ...; their exchange is the launcher's fibers), memory allocated at run
+// time.
+inline constexpr uint64_t kMaxRegionStorage = 256 * 1024;
+Status split_into_regions(llvm::Module& m, uint64_t items);
 
 // With the work-group size `local` (each at least 1 in the `work_dim` used
 // dimensions) of a range `global`: get_enqueued_local_size and

@@ -33,6 +33,7 @@
 #include "llvm/Transforms/IPO/Internalize.h"
 #include "llvm/Transforms/Utils/Cloning.h"
 #include "passes.h"
+#include "texelcall/launch.h"
 #include "texelcall/runtime.h"
 #include "texelcall_kernel_flags.h"
 
@@ -128,6 +129,13 @@ void set_stack_probes(llvm::Module& m, unsigned guard) {
       f.addFnAttr("probe-stack", "inline-asm");
       if (guard) f.addFnAttr("stack-probe-size", std::to_string(guard));
     }
+}
+
+// Kernels that wait for their work-group run as work-group functions unless
+// TEXELCALL_REGIONS=0 keeps them on the fibers.
+bool regions_wanted() {
+  const char* v = std::getenv("TEXELCALL_REGIONS");
+  return !v || std::strcmp(v, "0") != 0;
 }
 
 void initialise_llvm() {
@@ -331,6 +339,7 @@ struct Built::State {
   void (*item)(void*) = nullptr;
   unsigned coarsening = 1;
   bool needs_barriers = false;
+  bool regions = false;  // a work-group function
   uint64_t local_memory = 0;
 };
 
@@ -386,6 +395,9 @@ Built::~Built() = default;
 void (*Built::work_item() const)(void*) { return s_->item; }
 unsigned Built::coarsening() const { return s_->coarsening; }
 bool Built::needs_barriers() const { return s_->needs_barriers; }
+unsigned Built::launch_flags() const {
+  return s_->regions ? TEXELCALL_LAUNCH_WORK_GROUPS : s_->needs_barriers ? TEXELCALL_LAUNCH_BARRIERS : 0u;
+}
 uint64_t Built::local_memory() const { return s_->local_memory; }
 
 namespace {
@@ -477,11 +489,19 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
     built->coarsening = coarsen(*module, specialisation.global_size, specialisation.work_dim, kCoarsening);
   bool local_given = specialisation.work_dim >= 1 && specialisation.work_dim <= 3;
   for (unsigned k = 0; k < specialisation.work_dim && k < 3; ++k) local_given &= specialisation.local_size[k] > 0;
+  if (s.needs_barriers && regions_wanted()) {
+    // The work-group's storage is sized for the work-items of the given
+    // work-groups, or for the most the launcher runs.
+    uint64_t items = local_given ? 1 : TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE;
+    for (unsigned k = 0; local_given && k < specialisation.work_dim; ++k)
+      items *= std::min(specialisation.local_size[k], specialisation.global_size[k]);
+    built->regions = split_into_regions(*module, items).ok();
+  }
   if (built->coarsening == 1 && local_given)
     fold_work_group_sizes(*module, specialisation.global_size, specialisation.local_size, specialisation.work_dim);
   module->getFunction(kItemName)->setLinkage(llvm::GlobalValue::InternalLinkage);
   optimise(*module, tm->get());
-  set_stack_probes(*module, s.needs_barriers ? kFiberGuard : 0);
+  set_stack_probes(*module, s.needs_barriers && !built->regions ? kFiberGuard : 0);
   if (llvm::verifyModule(*module, &llvm::errs()))
     return Status::failure("kernel '" + s.name + "': the optimised kernel does not verify");
   if (!specialisation.emit_llvm.empty()) {

@@ -126,7 +126,7 @@ TEST(Program, LocalMemoryAndBarriersTellTheLaunchWhatItNeeds) {
     SCOPED_TRACE(threads);
     std::fill(out.begin(), out.end(), 0);
     const texelcall_ndrange range{1, {0, 0, 0}, {kItems, 1, 1}, {kGroup, 1, 1}};
-    const texelcall_launch_options launch{threads, TEXELCALL_LAUNCH_BARRIERS, built->local_memory(), 0};
+    const texelcall_launch_options launch{threads, built->launch_flags(), built->local_memory(), 0};
     ASSERT_EQ(texelcall_launch_with(&range, built->work_item(), nullptr, &launch), TEXELCALL_LAUNCH_OK);
     for (uint64_t i = 0; i < kItems; ++i) {
       const uint64_t first = i / kGroup * kGroup, n = std::min(kGroup, kItems - first);

@@ -516,7 +516,7 @@ int run_main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     texelcall_launch_options launch{};
     launch.threads = unsigned(s.threads);
-    launch.flags = work->needs_barriers() ? TEXELCALL_LAUNCH_BARRIERS : 0;
+    launch.flags = work->launch_flags();
     launch.local_memory = work->local_memory();
     const int status = texelcall_launch_with(&range, work->work_item(), nullptr, &launch);
     const auto t1 = std::chrono::steady_clock::now();
