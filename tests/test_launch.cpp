@@ -996,7 +996,9 @@ TEST(KernelSymbols, TableIsTheArchiveDefinitions) {
     if (s.name.rfind("_Z", 0) == 0 && s.name.rfind("_ZN9tc_launch", 0) != 0) defined.insert(s.name);
   ASSERT_GT(defined.size(), 90u);
   defined.insert("texelcall_local_memory");
-  defined.insert("texelcall_work_group_diverged");
+  for (const char* name :
+       {"texelcall_work_group_diverged", "texelcall_work_group_combine", "texelcall_work_group_result"})
+    defined.insert(name);
   EXPECT_EQ(rows, defined);
   for (size_t i = 0; i < n; ++i)
     if (std::string(table[i].name) == "_Z13get_global_idj") {

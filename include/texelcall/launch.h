@@ -48,6 +48,7 @@
 #define TEXELCALL_LAUNCH_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "texelcall/status.h"
 
@@ -119,6 +120,15 @@ void* texelcall_local_memory(void);
 // work-item that differs from work-item 0 to standard error; the launch
 // returns TEXELCALL_LAUNCH_DIVERGENT_BARRIER once the function returns.
 void texelcall_work_group_diverged(const unsigned* reached, size_t items);
+// For a work-group function whose kernel calls the work-group functions
+// (work_group_reduce_add, ...): each work-item's call, in local linear id
+// order, hands its value over and returns nothing of use; once all have,
+// texelcall_work_group_combine combines them (0; or -1 after a line on
+// standard error: the arguments made no sense, the function must return
+// and the launch stops) and texelcall_work_group_result gives each
+// work-item its result's bits (the value's bytes, zero-extended to 64 bits).
+int texelcall_work_group_combine(void);
+uint64_t texelcall_work_group_result(size_t local_linear_id);
 
 // The work-group size the launcher takes in each used dimension when the
 // range leaves it open (local_size all 0): writes it to local_size[0..2].

@@ -458,10 +458,16 @@ bool run_group_as_fibers(texelcall_work_item_fn fn, void* ctx) {
 bool in_fiber() { return running != nullptr; }
 
 const uint64_t* exchange(const char* name, const void* site, uint64_t value, uint64_t param, Combine combine,
-                         size_t* lid) {
+                         bool shared, size_t* lid) {
   Runner* r = running;
-  if (!r) no_barriers(name);
-  return r->exchange(site, value, param, combine, lid);
+  if (r) return r->exchange(site, value, param, combine, lid);
+  GroupExchange& g = group_exchange;
+  if (!g.values) no_barriers(name);
+  if (g.count < kExchangeResult) g.values[g.count++] = value;
+  g.values[kExchangeParam] = param;
+  g.combine = combine;
+  g.shared = shared;
+  return nullptr;
 }
 
 }  // namespace

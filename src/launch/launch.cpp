@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "common/export.h"
@@ -125,6 +126,20 @@ class LocalBlock {
 };
 
 thread_local LocalBlock local_blocks;
+// This thread's exchange for work-group functions, made at its first.
+class GroupValues {
+ public:
+  ~GroupValues() { delete[] values_; }
+  uint64_t* get() {
+    if (!values_) values_ = new (std::nothrow) uint64_t[kExchangeParam + 1];
+    return values_;
+  }
+
+ private:
+  uint64_t* values_ = nullptr;
+};
+
+thread_local GroupValues group_values;
 
 // Makes this thread ready to run the job's work-groups; false when it cannot
 // (no memory for its __local block or its stacks).
@@ -132,7 +147,10 @@ bool prepare(const Job& j) {
   void* block = nullptr;
   if (j.local_bytes && !(block = local_blocks.get(j.local_bytes))) return false;
   if (j.barriers && !reserve_fibers(j.group_items, j.stack_size)) return false;
+  uint64_t* values = j.work_groups ? group_values.get() : nullptr;
+  if (j.work_groups && !values) return false;
   local_block = block;
+  group_exchange.values = values;
   return true;
 }
 
@@ -166,6 +184,7 @@ bool run_chunk(Job& j) {
     bool diverged = false;
     if (j.work_groups) {
       group_diverged = false;
+      group_exchange.count = 0;
       j.fn(j.ctx);
       diverged = group_diverged;
     } else if (!j.barriers) {
@@ -268,6 +287,7 @@ class Pool {
         }
         current = kSingleItem;
         local_block = nullptr;
+        group_exchange.values = nullptr;
       }
       s.users.fetch_sub(1, std::memory_order_seq_cst);
       if (seated) return true;
@@ -389,8 +409,10 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
   // A launch from inside a work-item gives the launching work-item its state back.
   const WorkItem saved = current;
   void* const saved_block = local_block;
+  const GroupExchange saved_exchange = group_exchange;
   if (!prepare(j)) {
     local_block = saved_block;
+    group_exchange = saved_exchange;
     return TEXELCALL_LAUNCH_OUT_OF_MEMORY;
   }
   bool shared = false;
@@ -406,6 +428,7 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
   if (shared) pool->close(j);
   current = saved;
   local_block = saved_block;
+  group_exchange = saved_exchange;
   return j.status.load(std::memory_order_relaxed);
 }
 
@@ -420,6 +443,28 @@ TC_EXPORT void texelcall_work_group_diverged(const unsigned* reached, size_t ite
                               lin / w.local_size[0] / w.local_size[1]};
   report_divergence(local_id, reached[lin] == 0, reached[0] == 0);
   group_diverged = true;
+}
+
+TC_EXPORT int texelcall_work_group_combine(void) {
+  GroupExchange& g = group_exchange;
+  const WorkItem& w = current;
+  const size_t n = w.local_size[0] * w.local_size[1] * w.local_size[2];
+  const char* error = !g.values || !g.combine || g.count != n
+                          ? "a work-group function was not reached by every work-item"
+                          : g.combine(g.values, n);
+  g.count = 0;
+  g.result_shared = g.shared;
+  if (!error) return 0;
+  std::fprintf(stderr, "texelcall: work-group (%zu, %zu, %zu): %s; the launch stops\n", w.group_id[0], w.group_id[1],
+               w.group_id[2], error);
+  std::fflush(stderr);
+  group_diverged = true;
+  return -1;
+}
+
+TC_EXPORT uint64_t texelcall_work_group_result(size_t local_linear_id) {
+  const GroupExchange& g = group_exchange;
+  return g.values[g.result_shared ? kExchangeResult : local_linear_id];
 }
 
 // ---- Work-item functions -----------------------------------------------------
@@ -453,7 +498,9 @@ TC_EXPORT_CXX const KernelSymbol* kernel_symbols(size_t* count) {
   static const KernelSymbol table[] = {
       TEXELCALL_WORK_ITEMS(TC_WORK_ITEM_ROW) TC_SYNC_FUNCTIONS(TC_KERNEL_ROW) TC_WORK_GROUP_ALL(TC_KERNEL_ROW){
           "texelcall_local_memory", reinterpret_cast<const void*>(&texelcall_local_memory)},
-      {"texelcall_work_group_diverged", reinterpret_cast<const void*>(&texelcall_work_group_diverged)}};
+      {"texelcall_work_group_diverged", reinterpret_cast<const void*>(&texelcall_work_group_diverged)},
+      {"texelcall_work_group_combine", reinterpret_cast<const void*>(&texelcall_work_group_combine)},
+      {"texelcall_work_group_result", reinterpret_cast<const void*>(&texelcall_work_group_result)}};
 #undef TC_WORK_ITEM_ROW
   *count = sizeof table / sizeof table[0];
   return table;

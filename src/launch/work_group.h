@@ -127,11 +127,13 @@ const char* broadcast(uint64_t* x, size_t n) {
   return nullptr;
 }
 
+// In a work-group function the result is read after the barrier
+// (texelcall_work_group_result), not here.
 template <class T>
 T collective(const char* name, const void* site, T v, Combine combine, bool result, uint64_t param = 0) {
   size_t lid;
-  const uint64_t* x = tc_launch::exchange(name, site, bits(v), param, combine, &lid);
-  return value<T>(x[result ? kExchangeResult : lid]);
+  const uint64_t* x = tc_launch::exchange(name, site, bits(v), param, combine, result, &lid);
+  return x ? value<T>(x[result ? kExchangeResult : lid]) : T();
 }
 
 // The local linear id of a broadcast's source; an id outside the

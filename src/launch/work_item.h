@@ -81,9 +81,26 @@ using Combine = const char* (*)(uint64_t* exchange, size_t n);
 // every work-item): the last work-item to arrive runs `combine` before the
 // first goes on. Returns the exchange, and the caller's local linear id in
 // *lid. `name`: the caller's, for the message when the launch has no
-// barriers.
+// barriers. In a work-group function (below) the value is only handed over
+// and NULL returned: `shared` says whether the result is the work-group's
+// (kExchangeResult) or each work-item's.
 const uint64_t* exchange(const char* name, const void* site, uint64_t value, uint64_t param, Combine combine,
-                         size_t* lid);
+                         bool shared, size_t* lid);
+
+// The exchange of a work-group function (TEXELCALL_LAUNCH_WORK_GROUPS): the
+// work-items call the work-group function in local linear id order, one
+// region of the kernel after another, so the n-th call hands over the n-th
+// work-item's value; once all have, the kernel has the launcher combine
+// them (texelcall_work_group_combine) and each work-item reads its result
+// (texelcall_work_group_result).
+struct GroupExchange {
+  uint64_t* values;    // kExchangeParam + 1 (launch.cpp keeps them); NULL outside a work-group function
+  size_t count;        // values handed over since the last combine
+  Combine combine;     // of the values handed over
+  bool shared;         // whether their result is the work-group's
+  bool result_shared;  // whether the combined result is (the next values come while the work-items read it)
+};
+__thread GroupExchange group_exchange = {nullptr, 0, nullptr, false, false};
 
 }  // namespace
 }  // namespace tc_launch
