@@ -118,12 +118,15 @@ Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef kernel, c
 // work-group function (TEXELCALL_LAUNCH_WORK_GROUPS) that runs each region
 // as a loop over the work-group's local ids, at most `items` of them. Values
 // and private memory a work-item uses across a barrier live in the
-// work-group's storage, one array per value. Refused (the module left as it
-// was) where that storage would exceed kMaxRegionStorage, or where the item
-// is not all the work-group waits in: barriers or the work-item ids asked
-// for in other functions, the work-group functions (work_group_reduce_add,
-// ...; their exchange is the launcher's fibers), memory allocated at run
-// time.
+// work-group's storage, one array per value. A work-group function
+// (work_group_reduce_add, ...) is a barrier with a value: its call hands the
+// value to the launcher before the barrier, the work-group function has the
+// launcher combine them (texelcall_work_group_combine, the fibers' combine
+// in the same order) and each work-item reads its result after it. Refused
+// (the module left as it was) where that storage would exceed
+// kMaxRegionStorage, or where the item is not all the work-group waits in:
+// barriers or the work-item ids asked for in other functions, memory
+// allocated at run time.
 inline constexpr uint64_t kMaxRegionStorage = 256 * 1024;
 Status split_into_regions(llvm::Module& m, uint64_t items);
 

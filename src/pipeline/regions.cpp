@@ -45,6 +45,10 @@ TEXELCALL_WORK_ITEMS(TC_REGIONS_NAME)
 #undef TC_REGIONS_NAME
 
 constexpr char kDiverged[] = "texelcall_work_group_diverged";
+constexpr char kCombine[] = "texelcall_work_group_combine";
+constexpr char kResult[] = "texelcall_work_group_result";
+
+bool is_plain_barrier(llvm::StringRef wait) { return wait == "barrier" || wait == "work_group_barrier"; }
 
 // The work-item functions whose value differs between the work-items of a
 // work-group; the others are the work-group's and keep their calls.
@@ -191,14 +195,18 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
   if (!item || !entry || item->isDeclaration()) return Status::failure("no bound kernel to split");
   const auto refuse = [](const std::string& why) { return Status::failure("kept as fibers: " + why); };
 
-  // Every barrier and every work-item id is asked for in the item itself.
+  // Every barrier and every work-item id is asked for in the item itself;
+  // the work-group functions' results are what the launcher hands over.
   std::vector<llvm::CallInst*> barriers, ids;
   for (llvm::Function& f : m) {
     const llvm::StringRef wait = work_group_wait(f);
     const bool varies = f.isDeclaration() && varies_by_item(f.getName());
     if ((wait.empty() && !varies) || f.use_empty()) continue;
-    if (!wait.empty() && wait != "barrier" && wait != "work_group_barrier")
-      return refuse("it calls " + wait.str() + ", whose exchange runs on the launcher's fibers");
+    if (!wait.empty() && !is_plain_barrier(wait)) {
+      llvm::Type* t = f.getReturnType();
+      if (!t->isIntegerTy(32) && !t->isIntegerTy(64) && !t->isFloatTy() && !t->isDoubleTy())
+        return refuse("it calls " + wait.str() + " of a type the launcher does not exchange");
+    }
     for (llvm::User* u : f.users()) {
       auto* call = llvm::dyn_cast<llvm::CallInst>(u);
       if (call && call->getCalledFunction() == &f && call->getFunction() == entry && varies) continue;
@@ -212,16 +220,32 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
       return refuse("it allocates private memory at run time");
 
   // Each barrier alone in a block of its own, between its predecessor and
-  // the rest.
+  // the rest. A work-group function hands its value over before the
+  // barrier (its call stays there) and reads its result after it.
+  llvm::LLVMContext& c = m.getContext();
+  llvm::Type* i32 = llvm::Type::getInt32Ty(c);
+  llvm::Type* i64 = llvm::Type::getInt64Ty(c);
   std::vector<llvm::BasicBlock*> blocks;
+  std::vector<bool> combines;
   for (llvm::CallInst* call : barriers) {
-    llvm::BasicBlock* at = llvm::SplitBlock(call->getParent(), call);
-    llvm::SplitBlock(at, call->getNextNode());
+    const bool plain = is_plain_barrier(work_group_wait(*call->getCalledFunction()));
+    llvm::BasicBlock* at = llvm::SplitBlock(call->getParent(), plain ? call : call->getNextNode());
+    llvm::SplitBlock(at, plain ? call->getNextNode() : &at->front());
     blocks.push_back(at);
+    combines.push_back(!plain);
+    if (plain) continue;
+    llvm::IRBuilder<> b(&at->front());
+    llvm::FunctionCallee result = m.getOrInsertFunction(kResult, i64, i64);
+    llvm::CallInst* lin = b.CreateCall(m.getOrInsertFunction(k_get_local_linear_id, i64));
+    ids.push_back(lin);
+    llvm::Value* bits = b.CreateCall(result, {lin});
+    llvm::Type* t = call->getType();
+    const unsigned width = unsigned(t->getPrimitiveSizeInBits());
+    if (width < 64) bits = b.CreateTrunc(bits, b.getIntNTy(width));
+    call->replaceAllUsesWith(b.CreateBitCast(bits, t));
   }
   // A new entry, which every region will pass: what it recomputes moves
   // there.
-  llvm::LLVMContext& c = m.getContext();
   llvm::BasicBlock* start = &item->getEntryBlock();
   llvm::BasicBlock* head = llvm::BasicBlock::Create(c, "regions", item, start);
   llvm::BranchInst::Create(start, head);
@@ -262,8 +286,6 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
   for (llvm::Instruction* v : values) memory.push_back(llvm::DemoteRegToStack(*v));
 
   // The region function: the item's blocks behind a switch on `from`.
-  llvm::Type* i32 = llvm::Type::getInt32Ty(c);
-  llvm::Type* i64 = llvm::Type::getInt64Ty(c);
   llvm::Type* i8p = llvm::Type::getInt8PtrTy(c);
   auto* region_type = llvm::FunctionType::get(i32, {i32, i64, i64, i64, i64, i64, i64, i64, i8p}, false);
   llvm::Function* region = llvm::Function::Create(region_type, llvm::GlobalValue::InternalLinkage, "", m);
@@ -305,7 +327,7 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
     llvm::BasicBlock* before = at->getSinglePredecessor();
     before->getTerminator()->eraseFromParent();
     llvm::ReturnInst::Create(c, llvm::ConstantInt::get(i32, k + 1), before);
-    barriers[k]->eraseFromParent();
+    if (!combines[k]) barriers[k]->eraseFromParent();
     sw->addCase(llvm::ConstantInt::get(llvm::cast<llvm::IntegerType>(i32), k + 1), at);
   }
   for (llvm::BasicBlock& bb : *region)
@@ -364,9 +386,11 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
   llvm::Value* reached_at = b.CreateBitCast(reached, i32->getPointerTo());
   llvm::BasicBlock* done = llvm::BasicBlock::Create(c, "done", entry);
   llvm::BasicBlock* diverged = llvm::BasicBlock::Create(c, "diverged", entry);
-  std::vector<llvm::BasicBlock*> region_blocks;
-  for (size_t k = 0; k <= blocks.size(); ++k)
+  std::vector<llvm::BasicBlock*> region_blocks, combine_blocks;
+  for (size_t k = 0; k <= blocks.size(); ++k) {
     region_blocks.push_back(llvm::BasicBlock::Create(c, "region" + std::to_string(k), entry, done));
+    combine_blocks.push_back(k ? llvm::BasicBlock::Create(c, "combine" + std::to_string(k), entry, done) : nullptr);
+  }
   b.CreateBr(region_blocks[0]);
   for (size_t k = 0; k <= blocks.size(); ++k) {
     b.SetInsertPoint(region_blocks[k]);
@@ -393,7 +417,17 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
     b.SetInsertPoint(next);
     llvm::SwitchInst* go = b.CreateSwitch(lo, done, unsigned(blocks.size()));
     for (size_t to = 1; to <= blocks.size(); ++to)
-      go->addCase(llvm::ConstantInt::get(llvm::cast<llvm::IntegerType>(i32), to), region_blocks[to]);
+      go->addCase(llvm::ConstantInt::get(llvm::cast<llvm::IntegerType>(i32), to), combine_blocks[to]);
+  }
+  // After a work-group function's barrier the launcher combines the values.
+  for (size_t to = 1; to <= blocks.size(); ++to) {
+    b.SetInsertPoint(combine_blocks[to]);
+    if (!combines[to - 1]) {
+      b.CreateBr(region_blocks[to]);
+      continue;
+    }
+    llvm::Value* failed = b.CreateCall(m.getOrInsertFunction(kCombine, i32));
+    b.CreateCondBr(b.CreateICmpEQ(failed, b.getInt32(0)), region_blocks[to], done);
   }
   b.SetInsertPoint(diverged);
   llvm::FunctionCallee report = m.getOrInsertFunction(kDiverged, b.getVoidTy(), i32->getPointerTo(), i64);

@@ -152,14 +152,33 @@ __kernel void k(__global const uint* in, __global uint* out) {
   out[4 * g + 3] = lin | g << 8;
 })";
 
-// What keeps the fibers: a work-group function, a barrier in a function
-// that is not inlined, more private memory across a barrier than the
-// work-group's storage holds.
-const char kWorkGroupFunction[] = R"(
+// The work-group functions of every kind and a few types, in a loop, in a
+// uniform branch and beside a barrier; the last work-groups smaller.
+const char kWorkGroupFunctions[] = R"(
 __kernel void k(__global const uint* in, __global uint* out) {
-  const size_t g = get_global_id(0);
-  out[g] = work_group_reduce_add(in[g]) + work_group_scan_inclusive_max(in[g] >> 4);
+  __local uint t[16];
+  const size_t g = get_global_linear_id(), l = get_local_linear_id();
+  const float f = (float)in[g] * 0.37f - 1e5f;
+  float fs = 0.0f;
+  for (int i = 0; i < 3; ++i) fs += work_group_reduce_add(f * (float)i) + work_group_scan_exclusive_add(f);
+  out[8 * g] = as_uint(fs);
+  out[8 * g + 1] = work_group_scan_inclusive_max((int)in[g] - (1 << 23));
+  out[8 * g + 2] = (uint)work_group_reduce_min((ulong)in[g] << 20);
+  t[l] = in[g];
+  barrier(CLK_LOCAL_MEM_FENCE);
+  out[8 * g + 3] = work_group_broadcast(t[(l + 1) % (get_local_size(0) * get_local_size(1))], 1, 0);
+  out[8 * g + 4] = work_group_all(in[g] > 1000) | work_group_any(in[g] % 5 == 0) << 1;
+  if (get_group_id(1) == 1)
+    out[8 * g + 5] = as_uint((float)work_group_reduce_max((double)in[g] / 7.0));
+  else
+    out[8 * g + 5] = work_group_scan_exclusive_min(in[g]);
+  out[8 * g + 6] = work_group_scan_inclusive_add((long)in[g] * 3);
+  out[8 * g + 7] = work_group_broadcast((uint)g, get_local_size(0) - 1, get_local_size(1) - 1);
 })";
+
+// What keeps the fibers: a barrier in a function that is not inlined, more
+// private memory across a barrier than the work-group's storage holds.
+
 const char kBarrierInAFunction[] = R"(
 __attribute__((noinline)) uint swap(__local uint* t, uint v) {
   const size_t l = get_local_id(0);
@@ -192,7 +211,7 @@ const Case kCases[] = {
     {"private array", kPrivateArray, 1, {100, 1, 1}, {16, 1, 1}, {0, 0, 0}, 1, kGroups},
     {"ids and vectors", kIdsAndVectors, 2, {20, 10, 1}, {8, 4, 1}, {0, 0, 0}, 8, kGroups},
     {"three dimensions", kThreeDimensions, 3, {6, 5, 3}, {4, 2, 2}, {1, 2, 3}, 4, kGroups},
-    {"work-group function", kWorkGroupFunction, 1, {100, 1, 1}, {32, 1, 1}, {0, 0, 0}, 1, kFibers},
+    {"work-group functions", kWorkGroupFunctions, 2, {10, 9, 1}, {4, 4, 1}, {0, 0, 0}, 8, kGroups},
     {"barrier in a function", kBarrierInAFunction, 1, {128, 1, 1}, {64, 1, 1}, {0, 0, 0}, 1, kFibers},
     {"large private array", kLargePrivateArray, 1, {256, 1, 1}, {64, 1, 1}, {0, 0, 0}, 1, kFibers},
 };
@@ -263,8 +282,9 @@ TEST(Regions, EachKernelGivesTheFibersBitsAtOneThreadAndAtAll) {
 }
 
 // Barriers not every work-item reaches: in a branch of some, in a loop of
-// as many rounds as the work-item's parity asks for. Both builds stop at the
-// first work-group with the same line.
+// as many rounds as the work-item's parity asks for, two different ones; and
+// a broadcast from outside the work-group. Both builds stop at the first
+// work-group with the same line.
 TEST(Regions, DivergentBarriersAreReportedAsTheFibersReportThem) {
   const char* const sources[] = {
       "__kernel void k(__global const uint* in, __global uint* out) {\n"
@@ -276,6 +296,8 @@ TEST(Regions, DivergentBarriersAreReportedAsTheFibersReportThem) {
       "__kernel void k(__global const uint* in, __global uint* out) {\n"
       "  if (get_global_id(0) == 37) { barrier(CLK_LOCAL_MEM_FENCE); out[get_global_id(0)] = 2; }\n"
       "  else { work_group_barrier(CLK_LOCAL_MEM_FENCE); out[get_global_id(0) + 1] = 1; } }\n",
+      "__kernel void k(__global const uint* in, __global uint* out) {\n"
+      "  out[get_global_id(0)] = work_group_broadcast(in[get_global_id(0)], get_group_id(0) == 2 ? 99 : 1); }\n",
   };
   for (const char* source : sources) {
     SCOPED_TRACE(source);
@@ -297,7 +319,8 @@ TEST(Regions, DivergentBarriersAreReportedAsTheFibersReportThem) {
       EXPECT_EQ(launch(c, *b, 0), TEXELCALL_LAUNCH_DIVERGENT_BARRIER);
       testing::internal::GetCapturedStderr();
     }
-    EXPECT_NE(lines[0].find("a barrier must be reached by every work-item"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("texelcall: work-", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("; the launch stops\n"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], lines[0]);
   }
 }
