@@ -1,8 +1,10 @@
 // Times the work-group kernels through texelcall-run and through PoCL's CPU
 // device, at one thread and at all cores: the tiled convolution at 2048 x
 // 2048 in 16x16 work-groups, the reduction of 2^22 floats in groups of 256,
-// a histogram of 2^24 words by 16384 work-items in groups of 256, and a
-// 256 x 256 copy (a kernel of no barriers: what a launch costs).
+// the work-group functions' scans of 2^22 ints in groups of 256, a
+// histogram of 2^24 words by 16384 work-items in groups of 256, and a 256 x
+// 256 copy (a kernel of no barriers: what a launch costs). TEXELCALL_REGIONS=0
+// times texelcall-run's barrier kernels on the launcher's fibers.
 // Prints a table of median kernel times with texelcall-run's speed-up over
 // PoCL. The one-thread PoCL times come from a child process of this program
 // with PoCL limited to one compute unit (read when PoCL starts).
@@ -38,8 +40,8 @@ std::string capture(const std::string& cmd) {
 }
 
 std::vector<wc::Case> cases() {
-  return {wc::tiled_convolution(2048, 2048, 16, 16), wc::reduction(16384, 256), wc::histogram(1 << 24, 16384, 256),
-          wc::copy(256, 256)};
+  return {wc::tiled_convolution(2048, 2048, 16, 16), wc::reduction(16384, 256), wc::scan(1 << 22, 256),
+          wc::histogram(1 << 24, 16384, 256), wc::copy(256, 256)};
 }
 
 // texelcall-run's median kernel time over `runs` runs after one warm-up.
@@ -109,8 +111,11 @@ int main(int argc, char** argv) {
     for (int every = 0; every < 2; ++every) {
       const double ours = time_run(all[i], dir, every ? "" : "--threads 1", runs);
       const double pocl = every ? time_pocl(d, all[i], runs) : (i < pocl_one.size() ? pocl_one[i] : 0);
-      std::printf("| %s | %s | %.3f | %.3f | %.2f |\n", all[i].name.c_str(), every ? "all" : "1", ours * 1e3,
-                  pocl * 1e3, ours > 0 ? pocl / ours : 0.0);
+      if (pocl > 0)
+        std::printf("| %s | %s | %.3f | %.3f | %.2f |\n", all[i].name.c_str(), every ? "all" : "1", ours * 1e3,
+                    pocl * 1e3, ours > 0 ? pocl / ours : 0.0);
+      else  // PoCL 3.1 links no work-group functions
+        std::printf("| %s | %s | %.3f | fails | |\n", all[i].name.c_str(), every ? "all" : "1", ours * 1e3);
       std::fflush(stdout);
     }
   std::system(("rm -rf '" + dir + "'").c_str());
