@@ -123,10 +123,12 @@ Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef kernel, c
 // value to the launcher before the barrier, the work-group function has the
 // launcher combine them (texelcall_work_group_combine, the fibers' combine
 // in the same order) and each work-item reads its result after it. Refused
-// (the module left as it was) where that storage would exceed
-// kMaxRegionStorage, or where the item is not all the work-group waits in:
-// barriers or the work-item ids asked for in other functions, memory
-// allocated at run time.
+// where that storage would exceed kMaxRegionStorage, or where the item is
+// not all the work-group waits in: barriers or the work-item ids asked for
+// in other functions, memory allocated at run time. A refused module is the
+// same kernel (the first refusals leave it as it was; a refusal for its
+// storage leaves its blocks split at the barriers and its work-item calls at
+// the item's start).
 inline constexpr uint64_t kMaxRegionStorage = 256 * 1024;
 Status split_into_regions(llvm::Module& m, uint64_t items);
 

@@ -21,6 +21,7 @@
 //
 // The control flow needs no structure: a region is wherever the kernel's
 // branches lead from one barrier, in loops and conditionals alike.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -233,16 +234,6 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
     llvm::SplitBlock(at, plain ? call->getNextNode() : &at->front());
     blocks.push_back(at);
     combines.push_back(!plain);
-    if (plain) continue;
-    llvm::IRBuilder<> b(&at->front());
-    llvm::FunctionCallee result = m.getOrInsertFunction(kResult, i64, i64);
-    llvm::CallInst* lin = b.CreateCall(m.getOrInsertFunction(k_get_local_linear_id, i64));
-    ids.push_back(lin);
-    llvm::Value* bits = b.CreateCall(result, {lin});
-    llvm::Type* t = call->getType();
-    const unsigned width = unsigned(t->getPrimitiveSizeInBits());
-    if (width < 64) bits = b.CreateTrunc(bits, b.getIntNTy(width));
-    call->replaceAllUsesWith(b.CreateBitCast(bits, t));
   }
   // A new entry, which every region will pass: what it recomputes moves
   // there.
@@ -263,8 +254,17 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
   std::vector<llvm::AllocaInst*> memory;
   std::vector<llvm::Instruction*> values;
   uint64_t per_item = 0;
+  std::vector<bool> results_cross(barriers.size(), false);
+  for (size_t k = 0; k < barriers.size(); ++k) {
+    // A work-group function's result, read after its own barrier, crosses
+    // the others it is live across.
+    std::vector<llvm::BasicBlock*> others(blocks);
+    others.erase(others.begin() + long(k));
+    if (combines[k] && (results_cross[k] = crosses(*barriers[k], others)))
+      per_item += dl.getTypeAllocSize(barriers[k]->getType());
+  }
   for (llvm::Instruction& inst : llvm::instructions(*item)) {
-    if (inst.getParent() == head) continue;
+    if (inst.getParent() == head || std::count(barriers.begin(), barriers.end(), &inst)) continue;
     if (auto* a = llvm::dyn_cast<llvm::AllocaInst>(&inst)) {
       if (memory_crosses(*a, blocks)) {
         memory.push_back(a);
@@ -279,6 +279,20 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
   if (per_item * items > kMaxRegionStorage)
     return refuse(std::to_string(per_item) + " bytes per work-item live across barriers, more than " +
                   std::to_string(kMaxRegionStorage) + " for " + std::to_string(items) + " work-items");
+
+  for (size_t k = 0; k < barriers.size(); ++k) {
+    if (!combines[k]) continue;
+    llvm::IRBuilder<> b(&blocks[k]->front());
+    llvm::CallInst* lin = b.CreateCall(m.getOrInsertFunction(k_get_local_linear_id, i64));
+    ids.push_back(lin);
+    llvm::Value* bits = b.CreateCall(m.getOrInsertFunction(kResult, i64, i64), {lin});
+    llvm::Type* t = barriers[k]->getType();
+    const unsigned width = unsigned(t->getPrimitiveSizeInBits());
+    if (width < 64) bits = b.CreateTrunc(bits, b.getIntNTy(width));
+    llvm::Value* result = b.CreateBitCast(bits, t);
+    barriers[k]->replaceAllUsesWith(result);
+    if (results_cross[k]) values.push_back(llvm::cast<llvm::Instruction>(result));
+  }
 
   // Demoted to memory: stored where they are made (a phi's after its
   // block's phis), loaded where they are used (a phi's incoming value at

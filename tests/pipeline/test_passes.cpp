@@ -2,6 +2,7 @@
 // folds, keeps or refuses, and what it leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -676,6 +677,86 @@ define void @k(i32 %v) {
     SCOPED_TRACE(callee(c));
     EXPECT_EQ(c->cannotDuplicate(), callee(c) != "other");
   }
+}
+
+// The region form: the item of a kernel with a barrier in a loop becomes
+// the region function (it returns the barrier it stopped at) and the entry
+// loops over the work-items; the value carried round the loop and the
+// private array read after the barrier get the work-group's storage, the
+// local id is recomputed. A barrier in another function, or more storage
+// than the limit, is refused, the first leaving the module as it was.
+TEST_F(Passes, BarriersSplitTheItemIntoRegionsOfTheWorkGroupFunction) {
+  const std::string kernel = R"(
+@out = global [64 x i64] zeroinitializer
+declare void @_Z7barrierj(i32) convergent
+declare i64 @_Z12get_local_idj(i32)
+declare i64 @_Z13get_global_idj(i32)
+define void @__texelcall_work_item(i8* %ctx) {
+  %x = call i64 @_Z13get_global_idj(i32 0)
+  call void @__texelcall_item(i64 %x, i64 0, i64 0)
+  ret void
+}
+define void @__texelcall_item(i64 %x, i64 %y, i64 %z) {
+entry:
+  %a = alloca [4 x i64], align 16
+  %l = call i64 @_Z12get_local_idj(i32 0)
+  %slot = getelementptr [4 x i64], [4 x i64]* %a, i64 0, i64 %z
+  store i64 %l, i64* %slot
+  br label %loop
+loop:
+  %i = phi i32 [ 0, %entry ], [ %i1, %loop ]
+  %acc = phi i64 [ %l, %entry ], [ %acc1, %loop ]
+  call void @_Z7barrierj(i32 1)
+  %old = load i64, i64* %slot
+  %acc1 = add i64 %acc, %old
+  %i1 = add i32 %i, 1
+  %again = icmp ult i32 %i1, 4
+  br i1 %again, label %loop, label %done
+done:
+  %to = getelementptr [64 x i64], [64 x i64]* @out, i64 0, i64 %l
+  store i64 %acc1, i64* %to
+  ret void
+}
+)";
+  auto m = parse(kernel);
+  ASSERT_TRUE(m);
+  const tp::Status split = tp::split_into_regions(*m, 64);
+  ASSERT_TRUE(split.ok()) << split.message();
+  EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
+  const llvm::Function* item = m->getFunction(tp::kItemName);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->getReturnType()->isIntegerTy(32));
+  EXPECT_TRUE(item->hasFnAttribute(llvm::Attribute::AlwaysInline));
+  for (const llvm::CallInst* c : calls(*item)) EXPECT_NE(callee(c), "_Z12get_local_idj");  // the loops' ids
+  std::vector<std::string> called;
+  for (const llvm::CallInst* c : calls(*m->getFunction(tp::kEntryName))) called.push_back(callee(c));
+  // Region 0 from the start, region 1 from the barrier, and the report.
+  EXPECT_EQ(std::count(called.begin(), called.end(), tp::kItemName), 2);
+  EXPECT_EQ(std::count(called.begin(), called.end(), "texelcall_work_group_diverged"), 1);
+  EXPECT_EQ(m->getFunction("_Z7barrierj")->getNumUses(), 0u);
+  // The storage, for each of the 64 work-items: the array (32 bytes), the
+  // loop's value and counter (8 and 4) and the pointer into the array (8).
+  const llvm::AllocaInst* storage = nullptr;
+  for (const llvm::Instruction& i : m->getFunction(tp::kEntryName)->getEntryBlock())
+    if (auto* a = llvm::dyn_cast<llvm::AllocaInst>(&i); a && !storage) storage = a;
+  ASSERT_TRUE(storage);
+  EXPECT_EQ(m->getDataLayout().getTypeAllocSize(storage->getAllocatedType()), 64u * (32 + 8 + 4 + 8));
+
+  auto large = parse(kernel);
+  ASSERT_TRUE(large);
+  const tp::Status refused = tp::split_into_regions(*large, 8192);  // 416 KiB
+  EXPECT_EQ(refused.message().rfind("kept as fibers: 52 bytes per work-item", 0), 0u) << refused.message();
+  EXPECT_EQ(large->getFunction("_Z7barrierj")->getNumUses(), 1u);
+
+  std::string helper = kernel;
+  helper.replace(helper.find("  call void @_Z7barrierj(i32 1)\n"), 31, "  call void @wait()\n");
+  helper += "define internal void @wait() {\n  call void @_Z7barrierj(i32 1)\n  ret void\n}\n";
+  auto elsewhere = parse(helper);
+  ASSERT_TRUE(elsewhere);
+  const std::string before = text(*elsewhere);
+  const tp::Status outside = tp::split_into_regions(*elsewhere, 64);
+  EXPECT_EQ(outside.message(), "kept as fibers: _Z7barrierj is reached from outside the kernel's work-item");
+  EXPECT_EQ(text(*elsewhere), before);
 }
 
 }  // namespace
