@@ -188,8 +188,10 @@ class Built {
   unsigned coarsening() const;
   // What the launch needs: these flags (TEXELCALL_LAUNCH_WORK_GROUPS or
   // TEXELCALL_LAUNCH_BARRIERS for a kernel that waits for its work-group,
-  // needs_barriers(), else 0) and this many bytes of local_memory (0: none).
-  // The __local parameters are those of ParamKind::local.
+  // needs_barriers(), else 0) and this many bytes of local_memory (0: none):
+  // the kernel's __local memory, and for a work-group function the storage
+  // of its work-items' values across barriers after it. The __local
+  // parameters are those of ParamKind::local.
   bool needs_barriers() const;
   unsigned launch_flags() const;
   uint64_t local_memory() const;

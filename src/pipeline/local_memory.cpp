@@ -20,9 +20,8 @@ constexpr char kLocalMemory[] = "texelcall_local_memory";
 
 uint64_t align_up(uint64_t v, uint64_t a) { return (v + a - 1) / a * a; }
 
-// The block's start in `f`, called once at its entry. The declaration says
-// the call reads and writes nothing, so LLVM merges the calls that inlining
-// brings together: a work-item's work-group does not change while it runs.
+}  // namespace
+
 llvm::Value* block_in(llvm::Function& f, uint64_t bytes) {
   llvm::Module& m = *f.getParent();
   llvm::LLVMContext& c = m.getContext();
@@ -38,6 +37,8 @@ llvm::Value* block_in(llvm::Function& f, uint64_t bytes) {
   call->addRetAttr(llvm::Attribute::getWithDereferenceableBytes(c, bytes));
   return call;
 }
+
+namespace {
 
 // The instructions that use `c`, directly or through constant expressions.
 void instructions_reaching(llvm::Constant* c, std::set<llvm::Instruction*>* out) {

@@ -17,6 +17,7 @@
 
 namespace llvm {
 class Function;
+class Value;
 class GlobalVariable;
 class Module;
 class TargetMachine;
@@ -90,6 +91,11 @@ unsigned coarsen(llvm::Module& m, const uint64_t global[3], unsigned work_dim, u
 //
 // Whether `g` is a kernel-scope __local variable.
 bool is_local_variable(const llvm::GlobalVariable& g);
+// The work-group's block (`bytes` of it) in `f`, called once at its entry.
+// The declaration says the call reads and writes nothing, so LLVM merges
+// the calls that inlining brings together: a work-item's work-group does not
+// change while it runs.
+llvm::Value* block_in(llvm::Function& f, uint64_t bytes);
 // Whether `m` calls barrier, work_group_barrier or a work-group function.
 bool needs_barriers(const llvm::Module& m);
 // The OpenCL C name of what `f` declares ("barrier", "work_group_barrier",
@@ -118,7 +124,8 @@ Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef kernel, c
 // work-group function (TEXELCALL_LAUNCH_WORK_GROUPS) that runs each region
 // as a loop over the work-group's local ids, at most `items` of them. Values
 // and private memory a work-item uses across a barrier live in the
-// work-group's storage, one array per value. A work-group function
+// work-group's storage, one array per value, in the work-group's block after
+// its `local_memory` bytes of __local memory: returns the block's new size. A work-group function
 // (work_group_reduce_add, ...) is a barrier with a value: its call hands the
 // value to the launcher before the barrier, the work-group function has the
 // launcher combine them (texelcall_work_group_combine, the fibers' combine
@@ -129,8 +136,8 @@ Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef kernel, c
 // same kernel (the first refusals leave it as it was; a refusal for its
 // storage leaves its blocks split at the barriers and its work-item calls at
 // the item's start).
-inline constexpr uint64_t kMaxRegionStorage = 256 * 1024;
-Status split_into_regions(llvm::Module& m, uint64_t items);
+inline constexpr uint64_t kMaxRegionStorage = 1024 * 1024;
+Result<uint64_t> split_into_regions(llvm::Module& m, uint64_t items, uint64_t local_memory);
 
 // With the work-group size `local` (each at least 1 in the `work_dim` used
 // dimensions) of a range `global`: get_enqueued_local_size and

@@ -495,7 +495,10 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
     uint64_t items = local_given ? 1 : TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE;
     for (unsigned k = 0; local_given && k < specialisation.work_dim; ++k)
       items *= std::min(specialisation.local_size[k], specialisation.global_size[k]);
-    built->regions = split_into_regions(*module, items).ok();
+    if (Result<uint64_t> block = split_into_regions(*module, items, *local_memory)) {
+      built->regions = true;
+      built->local_memory = *block;
+    }
   }
   if (built->coarsening == 1 && local_given)
     fold_work_group_sizes(*module, specialisation.global_size, specialisation.local_size, specialisation.work_dim);

@@ -190,11 +190,12 @@ void counted_loop(llvm::IRBuilder<>& b, llvm::Value* count, const char* name, co
 
 }  // namespace
 
-Status split_into_regions(llvm::Module& m, uint64_t items) {
+Result<uint64_t> split_into_regions(llvm::Module& m, uint64_t items, uint64_t local_memory) {
   llvm::Function* item = m.getFunction(kItemName);
   llvm::Function* entry = m.getFunction(kEntryName);
   if (!item || !entry || item->isDeclaration()) return Status::failure("no bound kernel to split");
   const auto refuse = [](const std::string& why) { return Status::failure("kept as fibers: " + why); };
+  if (items == 0) return Status::failure("no work-items to split for");
 
   // Every barrier and every work-item id is asked for in the item itself;
   // the work-group functions' results are what the launcher hands over.
@@ -388,16 +389,18 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
     size[d] = b.CreateCall(size_of, {b.getInt32(d)});
     base[d] = b.CreateCall(id_of, {b.getInt32(d)});  // the work-group's first work-item
   }
-  llvm::AllocaInst* block = b.CreateAlloca(llvm::ArrayType::get(b.getInt8Ty(), std::max<uint64_t>(storage_bytes, 1)));
-  block->setAlignment(llvm::Align(64));
-  llvm::AllocaInst* reached = b.CreateAlloca(llvm::ArrayType::get(i32, items));
-  reached->setAlignment(llvm::Align(64));
+  // The storage and where each work-item stopped, after the __local memory.
+  const uint64_t storage_from = align_up(local_memory, kLocalAlignment);
+  const uint64_t reached_from = storage_from + align_up(storage_bytes, 64);
+  const uint64_t block_bytes = reached_from + 4 * items;
+  llvm::Value* block = block_in(*entry, block_bytes);
   // Where the work-items stopped, their least and greatest numbers: in
   // memory, which the optimiser turns into registers.
   llvm::AllocaInst* lowest = b.CreateAlloca(i32);
   llvm::AllocaInst* highest = b.CreateAlloca(i32);
-  llvm::Value* storage_at = b.CreateBitCast(block, i8p);
-  llvm::Value* reached_at = b.CreateBitCast(reached, i32->getPointerTo());
+  llvm::Value* storage_at = b.CreateConstInBoundsGEP1_64(b.getInt8Ty(), block, storage_from);
+  llvm::Value* reached_at =
+      b.CreateBitCast(b.CreateConstInBoundsGEP1_64(b.getInt8Ty(), block, reached_from), i32->getPointerTo());
   llvm::BasicBlock* done = llvm::BasicBlock::Create(c, "done", entry);
   llvm::BasicBlock* diverged = llvm::BasicBlock::Create(c, "diverged", entry);
   std::vector<llvm::BasicBlock*> region_blocks, combine_blocks;
@@ -449,7 +452,7 @@ Status split_into_regions(llvm::Module& m, uint64_t items) {
   b.CreateRetVoid();
   b.SetInsertPoint(done);
   b.CreateRetVoid();
-  return Status();
+  return block_bytes;
 }
 
 }  // namespace texelcall::pipeline

@@ -720,7 +720,7 @@ done:
 )";
   auto m = parse(kernel);
   ASSERT_TRUE(m);
-  const tp::Status split = tp::split_into_regions(*m, 64);
+  const tp::Result<uint64_t> split = tp::split_into_regions(*m, 64, 100);
   ASSERT_TRUE(split.ok()) << split.message();
   EXPECT_FALSE(llvm::verifyModule(*m, &llvm::errs()));
   const llvm::Function* item = m->getFunction(tp::kItemName);
@@ -734,17 +734,15 @@ done:
   EXPECT_EQ(std::count(called.begin(), called.end(), tp::kItemName), 2);
   EXPECT_EQ(std::count(called.begin(), called.end(), "texelcall_work_group_diverged"), 1);
   EXPECT_EQ(m->getFunction("_Z7barrierj")->getNumUses(), 0u);
-  // The storage, for each of the 64 work-items: the array (32 bytes), the
-  // loop's value and counter (8 and 4) and the pointer into the array (8).
-  const llvm::AllocaInst* storage = nullptr;
-  for (const llvm::Instruction& i : m->getFunction(tp::kEntryName)->getEntryBlock())
-    if (auto* a = llvm::dyn_cast<llvm::AllocaInst>(&i); a && !storage) storage = a;
-  ASSERT_TRUE(storage);
-  EXPECT_EQ(m->getDataLayout().getTypeAllocSize(storage->getAllocatedType()), 64u * (32 + 8 + 4 + 8));
+  // The work-group's block: the 100 bytes of __local memory, then at 128
+  // the storage, for each of the 64 work-items: the array (32 bytes), the
+  // loop's value and counter (8 and 4) and the pointer into the array (8);
+  // then where each work-item stopped (4).
+  EXPECT_EQ(*split, 128u + 64 * (32 + 8 + 4 + 8) + 64 * 4);
 
   auto large = parse(kernel);
   ASSERT_TRUE(large);
-  const tp::Status refused = tp::split_into_regions(*large, 8192);  // 416 KiB
+  const tp::Result<uint64_t> refused = tp::split_into_regions(*large, 32768, 0);  // 1.6 MiB
   EXPECT_EQ(refused.message().rfind("kept as fibers: 52 bytes per work-item", 0), 0u) << refused.message();
   EXPECT_EQ(large->getFunction("_Z7barrierj")->getNumUses(), 1u);
 
@@ -754,7 +752,7 @@ done:
   auto elsewhere = parse(helper);
   ASSERT_TRUE(elsewhere);
   const std::string before = text(*elsewhere);
-  const tp::Status outside = tp::split_into_regions(*elsewhere, 64);
+  const tp::Result<uint64_t> outside = tp::split_into_regions(*elsewhere, 64, 0);
   EXPECT_EQ(outside.message(), "kept as fibers: _Z7barrierj is reached from outside the kernel's work-item");
   EXPECT_EQ(text(*elsewhere), before);
 }

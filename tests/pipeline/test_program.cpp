@@ -121,7 +121,12 @@ TEST(Program, LocalMemoryAndBarriersTellTheLaunchWhatItNeeds) {
   ASSERT_TRUE(built.ok()) << built.message();
   EXPECT_EQ(built->coarsening(), 1u);
   EXPECT_TRUE(built->needs_barriers());
-  EXPECT_EQ(built->local_memory(), 128u + kGroup * 4);  // the variable, then the parameter at 128
+  // The variable, then the parameter at 128; a work-group function's
+  // storage after them.
+  if (built->launch_flags() == TEXELCALL_LAUNCH_BARRIERS)
+    EXPECT_EQ(built->local_memory(), 128u + kGroup * 4);
+  else
+    EXPECT_GT(built->local_memory(), 128u + kGroup * 4);
   for (unsigned threads : {1u, 0u}) {
     SCOPED_TRACE(threads);
     std::fill(out.begin(), out.end(), 0);

@@ -194,11 +194,11 @@ __kernel void k(__global const uint* in, __global uint* out) {
 const char kLargePrivateArray[] = R"(
 __kernel void k(__global const uint* in, __global uint* out) {
   const size_t g = get_global_id(0);
-  volatile uint a[2048];
-  for (uint i = 0; i < 64; ++i) a[i * 32 + g % 32] = in[g] + i;
+  volatile uint a[8192];
+  for (uint i = 0; i < 64; ++i) a[i * 128 + g % 128] = in[g] + i;
   barrier(CLK_GLOBAL_MEM_FENCE);
   uint s = 0;
-  for (uint i = 0; i < 64; ++i) s += a[i * 32 + g % 32];
+  for (uint i = 0; i < 64; ++i) s += a[i * 128 + g % 128];
   out[g] = s;
 })";
 

@@ -109,16 +109,22 @@ TEST(RunWorkGroups, OnlyKernelsThatNeedWorkGroupsLoseCoarsening) {
   std::ifstream rin(rll);
   std::stringstream rtext;
   rtext << rin.rdbuf();
-  EXPECT_NE(rtext.str().find("call nonnull align 128 dereferenceable(256) i8* @texelcall_local_memory()"),
-            std::string::npos);
+  // (256 bytes on the fibers; more as a work-group function, whose storage
+  // follows the __local memory.)
+  const size_t call = rtext.str().find("call nonnull align 128 dereferenceable(");
+  ASSERT_NE(call, std::string::npos);
+  const std::string callee = ") i8* @texelcall_local_memory()";
+  EXPECT_EQ(rtext.str().compare(rtext.str().find(')', call), callee.size(), callee), 0);
   EXPECT_EQ(first_difference(words_of(wc::Case::output(dir.path(), 0)), r.want), -1);
 }
 
-// A work-item's private array on its fiber stack (64 KiB, four times that
-// in sanitized builds, a 64 KiB guard below): 32 KiB fits and gives its
-// sums; 384 KiB, larger than the stack and its guard in every build, would
-// reach over the guard into another work-item's stack, but the stack probes
-// fault on the guard first.
+// A work-item's private array used across a barrier: 32 KiB fits (16 of
+// them in the work-group function's storage, or each on its fiber stack)
+// and gives its sums; 384 KiB is more than that storage holds and stays on
+// its fiber stack (64 KiB, four times that in sanitized builds, a 64 KiB
+// guard below), larger than the stack and its guard in every build: it
+// would reach over the guard into another work-item's stack, but the stack
+// probes fault on the guard first.
 TEST(RunWorkGroups, APrivateArrayBeyondTheStackFaultsOnItsGuard) {
   Dir dir;
   const std::string k = dir.path() + "/private.cl";
