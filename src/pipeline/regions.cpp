@@ -41,7 +41,7 @@ namespace texelcall::pipeline {
 
 namespace {
 
-#define TC_REGIONS_NAME(NAME, MANGLED, TAKES_DIMENSION) constexpr char k_##NAME[] = MANGLED;
+#define TC_REGIONS_NAME(NAME, MANGLED, TAKES_DIMENSION) [[maybe_unused]] constexpr char k_##NAME[] = MANGLED;
 TEXELCALL_WORK_ITEMS(TC_REGIONS_NAME)
 #undef TC_REGIONS_NAME
 

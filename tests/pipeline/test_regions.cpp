@@ -287,18 +287,23 @@ TEST(Regions, EachKernelGivesTheFibersBitsAtOneThreadAndAtAll) {
 // work-group with the same line.
 TEST(Regions, DivergentBarriersAreReportedAsTheFibersReportThem) {
   const char* const sources[] = {
-      "__kernel void k(__global const uint* in, __global uint* out) {\n"
-      "  if (get_local_id(0) < 3) barrier(CLK_LOCAL_MEM_FENCE);\n"
-      "  out[get_global_id(0)] = 1; }\n",
-      "__kernel void k(__global const uint* in, __global uint* out) {\n"
-      "  for (uint i = 0; i < get_local_id(0) % 2 + 1; ++i) barrier(CLK_LOCAL_MEM_FENCE);\n"
-      "  out[get_global_id(0)] = 1; }\n",
-      "__kernel void k(__global const uint* in, __global uint* out) {\n"
-      "  if (get_global_id(0) == 37) { barrier(CLK_LOCAL_MEM_FENCE); out[get_global_id(0)] = 2; }\n"
-      "  else { work_group_barrier(CLK_LOCAL_MEM_FENCE); out[get_global_id(0) + 1] = 1; } }\n",
-      "__kernel void k(__global const uint* in, __global uint* out) {\n"
-      "  out[get_global_id(0)] = work_group_broadcast(in[get_global_id(0)], get_group_id(0) == 2 ? 99 : 1); }\n",
+      R"(__kernel void k(__global const uint* in, __global uint* out) {
+  if (get_local_id(0) < 3) barrier(CLK_LOCAL_MEM_FENCE);
+  out[get_global_id(0)] = 1;
+})",
+      R"(__kernel void k(__global const uint* in, __global uint* out) {
+  for (uint i = 0; i < get_local_id(0) % 2 + 1; ++i) barrier(CLK_LOCAL_MEM_FENCE);
+  out[get_global_id(0)] = 1;
+})",
+      R"(__kernel void k(__global const uint* in, __global uint* out) {
+  if (get_global_id(0) == 37) { barrier(CLK_LOCAL_MEM_FENCE); out[get_global_id(0)] = 2; }
+  else { work_group_barrier(CLK_LOCAL_MEM_FENCE); out[get_global_id(0) + 1] = 1; }
+})",
+      R"(__kernel void k(__global const uint* in, __global uint* out) {
+  out[get_global_id(0)] = work_group_broadcast(in[get_global_id(0)], get_group_id(0) == 2 ? 99 : 1);
+})",
   };
+
   for (const char* source : sources) {
     SCOPED_TRACE(source);
     const Case c{"divergent", source, 1, {64, 1, 1}, {16, 1, 1}, {0, 0, 0}, 1, kGroups};
