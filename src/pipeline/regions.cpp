@@ -25,6 +25,7 @@
 #include <map>
 #include <set>
 
+#include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/Constants.h"
 #include "llvm/IR/IRBuilder.h"
 #include "llvm/IR/InstIterator.h"
@@ -59,8 +60,9 @@ bool varies_by_item(llvm::StringRef name) {
 }
 
 // Values that each region recomputes at its start rather than keeping them
-// per work-item: the work-item functions, the __local block, their casts
-// and offsets by constants.
+// per work-item: the work-item functions, the __local block, and the
+// arithmetic, comparisons, casts and offsets of those and constants that
+// cannot trap (each region's copy keeps only those it uses).
 bool is_recomputed(const llvm::Instruction& inst) {
   if (auto* call = llvm::dyn_cast<llvm::CallInst>(&inst)) {
     const llvm::Function* f = call->getCalledFunction();
@@ -71,7 +73,9 @@ bool is_recomputed(const llvm::Instruction& inst) {
     TEXELCALL_WORK_ITEMS(TC_REGIONS_WORK_ITEM)
 #undef TC_REGIONS_WORK_ITEM
     if (!recomputed) return false;
-  } else if (!llvm::isa<llvm::CastInst, llvm::GetElementPtrInst>(inst)) {
+  } else if (!llvm::isa<llvm::CastInst, llvm::GetElementPtrInst, llvm::BinaryOperator, llvm::CmpInst, llvm::SelectInst>(
+                 inst) ||
+             !llvm::isSafeToSpeculativelyExecute(&inst)) {
     return false;
   }
   for (const llvm::Value* op : inst.operands())
