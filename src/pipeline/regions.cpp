@@ -15,9 +15,11 @@
 // The entry becomes the work-group function: per region one nest of counted
 // loops over the local ids (x innermost) calling the region function with
 // its `from` constant, so that each loop holds only its region's code once
-// the region function is inlined. The launcher runs the work-items of a
-// region in local linear id order, as the fibers do, and after each region
-// checks that all stopped at the same barrier.
+// the region function is inlined. The loops run the work-items of a region
+// in local linear id order, as the fibers do (so even the order of their
+// memory accesses is the fibers'), and after each region the work-group
+// function checks that all stopped at the same barrier; after a work-group
+// function's barrier it has the launcher combine the values handed over.
 //
 // The control flow needs no structure: a region is wherever the kernel's
 // branches lead from one barrier, in loops and conditionals alike.
