@@ -132,6 +132,13 @@ std::vector<size_t> context_offsets(const std::vector<Param>& params, size_t* by
 // The block of those bindings, to pass as the launch's context.
 std::vector<unsigned char> context_block(const std::vector<Param>& params, const std::vector<Binding>& bindings);
 
+// What a program's module is: one source compiled, its calls of functions
+// of other programs left for a link (compiled); programs linked into a
+// library, to be linked again (library); or a program whose kernels are
+// made (executable). It is kept in the module's bitcode, so load_bitcode
+// gives it back; bitcode without it is an executable.
+enum class Stage { compiled, library, executable };
+
 struct BuildOptions {
   std::string clang;  // the clang-14 executable (defaults() finds the build's)
   std::string arch;   // -march of the kernel and of the JIT
@@ -145,6 +152,8 @@ struct BuildOptions {
   // library that keeps its own symbols local): link name and address, looked
   // up before the process's.
   std::vector<std::pair<std::string, uint64_t>> symbols;
+  // What build_source, build_file and link make.
+  Stage stage = Stage::executable;
 
   // The build's clang-14 and level, and the library's bitcode modules found
   // in `bitcode_dir` in link order (the built-ins, the leaf functions they
@@ -172,6 +181,17 @@ struct Specialisation {
   // its work-item function.
   bool coarsen = false;
   std::string emit_llvm;  // non-empty: the optimised module is written here
+};
+
+// What the kernel's declaration asks of its launches (the attributes
+// reqd_work_group_size, work_group_size_hint and vec_type_hint).
+struct KernelAttributes {
+  uint64_t required_size[3] = {0, 0, 0};  // all 0: none required
+  uint64_t size_hint[3] = {0, 0, 0};
+  std::string vector_type_hint;  // e.g. "float4"; empty: none
+  // The attributes as OpenCL's CL_KERNEL_ATTRIBUTES gives them, space
+  // separated: "reqd_work_group_size(8,4,1) vec_type_hint(float4)".
+  std::string text;
 };
 
 // A kernel compiled for one set of bindings.
@@ -212,6 +232,11 @@ class Kernel {
   const std::vector<Param>& params() const;
   // Whether the kernel waits for its work-group (as Built::needs_barriers).
   bool needs_barriers() const;
+  const KernelAttributes& attributes() const;
+  // Bytes of __local memory a work-group of it has with these bindings: the
+  // kernel-scope variables it uses and the __local parameters' sizes, as
+  // they are laid out (bindings missing or of 0 bytes count 0).
+  uint64_t local_memory(const std::vector<Binding>& bindings) const;
   // One binding per parameter, in order.
   Result<Built> build(const std::vector<Binding>& bindings, const Specialisation& specialisation);
   // The kernel for any arguments: its work-item function reads them from the
@@ -240,6 +265,17 @@ class Program {
   // the options' compile settings are unused, their modules linked as for a
   // build. Once per Program.
   Status load_bitcode(const std::string& bytes, const std::string& name, const BuildOptions& options);
+  // Links the modules of built programs (`inputs`, in order: compiled
+  // programs and libraries) into this one with LLVM's linker, making what
+  // options.stage says (a library or an executable; the options' compile
+  // settings are unused). Refused, with the reason in log(): a function or
+  // variable that two of them define, and for an executable a call of a
+  // function (not a built-in) that none of them defines. Once per Program.
+  Status link(const std::vector<const Program*>& inputs, const std::string& name, const BuildOptions& options);
+  Stage stage() const;
+  // The OpenCL C version the module was compiled for (lowest of a link),
+  // as 100 * major + 10 * minor: 120 for OpenCL C 1.2.
+  unsigned opencl_c_version() const;
   // The compiled module as LLVM bitcode (empty before a build).
   const std::string& bitcode() const;
   // clang's diagnostics, warnings included, of the last build.
@@ -253,7 +289,7 @@ class Program {
  private:
   Status build(const std::string& path, const std::string& name, const BuildOptions& options);
   Status start(const std::string& name, const BuildOptions& options);
-  Status finish(const std::string& bitcode);
+  Status finish(const std::string& bitcode, bool loaded);
   struct State;
   std::unique_ptr<State> s_;
 };

@@ -48,6 +48,10 @@ cl_context clCreateContextFromType(const cl_context_properties* properties, cl_d
   return make_context(properties, notify, user_data, errcode_ret);
 }
 
+void report(cl_context c, const std::string& line) {
+  if (c && c->notify) c->notify(line.c_str(), nullptr, 0, c->notify_data);
+}
+
 cl_int clRetainContext(cl_context c) { return retain_handle(c, Kind::context, CL_INVALID_CONTEXT); }
 
 cl_int clReleaseContext(cl_context c) { return release_handle(c, Kind::context, CL_INVALID_CONTEXT); }

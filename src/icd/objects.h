@@ -270,6 +270,16 @@ cl_ulong max_mem_alloc_size();
 size_t image_limit(cl_device_info which);
 bool device_in(cl_context context, cl_device_id device);
 
+// What kernels are compiled with so that they see the extensions and
+// features the device reports, and no other (clang options), for the
+// OpenCL C version `cl_std` ("CL1.2", "CL3.0", ...).
+std::vector<std::string> kernel_options(const std::string& cl_std);
+
+// Sends the context's notify callback (if any) the one-line message of an
+// error the platform describes: a refused build, a kernel refused or failed,
+// memory that could not be had.
+void report(cl_context context, const std::string& line);
+
 // Nanoseconds of the device and host timer (one clock).
 cl_ulong now_ns();
 

@@ -7,7 +7,9 @@
 //
 // The extensions and OpenCL C features are one table each (below): a row is
 // listed only while `served` is true. Rows whose kernel side does not exist
-// yet stay false; the engineer who serves one flips its row.
+// yet stay false; the engineer who serves one flips its row. The same rows
+// tell clang what kernels see (kernel_options): every served row a kernel
+// can test is defined for it, every other row is not.
 #include <sched.h>
 #include <unistd.h>
 
@@ -23,10 +25,16 @@
 namespace tc_icd {
 namespace {
 
+// How a kernel sees a row: not at all (an extension of the host API), as
+// clang's own -cl-ext option, or as a macro of the header that clang leaves
+// to the OpenCL C version (a 3.0 feature it has no option for).
+enum class Seen { host, cl_ext, define };
+
 struct Versioned {
   const char* name;
   cl_version version;
   bool served;
+  Seen seen = Seen::host;
 };
 
 // Extensions of the device (and those the platform lists: every device
@@ -34,37 +42,56 @@ struct Versioned {
 constexpr Versioned extensions[] = {
     {"cl_khr_icd", CL_MAKE_VERSION(1, 0, 0), true},
     {"cl_khr_extended_versioning", CL_MAKE_VERSION(1, 0, 0), true},
-    {"cl_khr_byte_addressable_store", CL_MAKE_VERSION(1, 0, 0), true},
-    {"cl_khr_3d_image_writes", CL_MAKE_VERSION(1, 0, 0), true},
     {"cl_khr_image2d_from_buffer", CL_MAKE_VERSION(1, 0, 0), true},
-    {"cl_khr_depth_images", CL_MAKE_VERSION(1, 0, 0), true},
-    {"cl_khr_srgb_image_writes", CL_MAKE_VERSION(1, 0, 0), true},
-    // The atomics of global memory (32 and 64 bits) are served; those of
-    // __local memory wait for kernels to have __local memory.
-    {"cl_khr_global_int32_base_atomics", CL_MAKE_VERSION(1, 0, 0), true},
-    {"cl_khr_global_int32_extended_atomics", CL_MAKE_VERSION(1, 0, 0), true},
-    {"cl_khr_int64_base_atomics", CL_MAKE_VERSION(1, 0, 0), true},
-    {"cl_khr_int64_extended_atomics", CL_MAKE_VERSION(1, 0, 0), true},
-    {"cl_khr_local_int32_base_atomics", CL_MAKE_VERSION(1, 0, 0), false},
-    {"cl_khr_local_int32_extended_atomics", CL_MAKE_VERSION(1, 0, 0), false},
-    // Not served by the kernel side yet: half images (read_imageh), complete
-    // double maths.
-    {"cl_khr_fp16", CL_MAKE_VERSION(1, 0, 0), false},
-    {"cl_khr_fp64", CL_MAKE_VERSION(1, 0, 0), false},
+    {"cl_khr_byte_addressable_store", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_3d_image_writes", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_depth_images", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_srgb_image_writes", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    // The atomics of global and __local memory, 32 and 64 bits (the 1.x
+    // names; the built-ins serve both address spaces).
+    {"cl_khr_global_int32_base_atomics", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_global_int32_extended_atomics", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_local_int32_base_atomics", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_local_int32_extended_atomics", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_int64_base_atomics", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_int64_extended_atomics", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    // half arithmetic, conversions, vload/vstore_half and read_imageh /
+    // write_imageh.
+    {"cl_khr_fp16", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    // Not served: the double maths functions are not all there
+    // (src/cl_builtins/not_provided.txt), so double is refused by clang.
+    {"cl_khr_fp64", CL_MAKE_VERSION(1, 0, 0), false, Seen::cl_ext},
+    {"cl_khr_subgroups", CL_MAKE_VERSION(1, 0, 0), false, Seen::cl_ext},
+    {"cl_khr_mipmap_image", CL_MAKE_VERSION(1, 0, 0), false, Seen::cl_ext},
+    {"cl_khr_gl_msaa_sharing", CL_MAKE_VERSION(1, 0, 0), false, Seen::cl_ext},
 };
 
 // OpenCL C 3.0 optional features.
 constexpr Versioned c_features[] = {
-    {"__opencl_c_images", CL_MAKE_VERSION(3, 0, 0), true},
-    {"__opencl_c_read_write_images", CL_MAKE_VERSION(3, 0, 0), true},
-    {"__opencl_c_3d_image_writes", CL_MAKE_VERSION(3, 0, 0), true},
-    {"__opencl_c_int64", CL_MAKE_VERSION(3, 0, 0), true},
-    {"__opencl_c_fp64", CL_MAKE_VERSION(3, 0, 0), false},
-    {"__opencl_c_fp16", CL_MAKE_VERSION(3, 0, 0), false},
-    {"__opencl_c_generic_address_space", CL_MAKE_VERSION(3, 0, 0), false},
-    {"__opencl_c_program_scope_global_variables", CL_MAKE_VERSION(3, 0, 0), false},
-    {"__opencl_c_atomic_order_acq_rel", CL_MAKE_VERSION(3, 0, 0), false},
-    {"__opencl_c_atomic_scope_device", CL_MAKE_VERSION(3, 0, 0), false},
+    {"__opencl_c_images", CL_MAKE_VERSION(3, 0, 0), true, Seen::cl_ext},
+    {"__opencl_c_read_write_images", CL_MAKE_VERSION(3, 0, 0), true, Seen::cl_ext},
+    {"__opencl_c_3d_image_writes", CL_MAKE_VERSION(3, 0, 0), true, Seen::cl_ext},
+    {"__opencl_c_int64", CL_MAKE_VERSION(3, 0, 0), true, Seen::cl_ext},
+    // Every atomic is one lock-free instruction in every order, and every
+    // scope is the whole device (one processor's coherent memory).
+    {"__opencl_c_atomic_order_acq_rel", CL_MAKE_VERSION(3, 0, 0), true, Seen::cl_ext},
+    {"__opencl_c_atomic_order_seq_cst", CL_MAKE_VERSION(3, 0, 0), true, Seen::cl_ext},
+    {"__opencl_c_atomic_scope_device", CL_MAKE_VERSION(3, 0, 0), true, Seen::define},
+    {"__opencl_c_atomic_scope_all_devices", CL_MAKE_VERSION(3, 0, 0), true, Seen::define},
+    // The launcher's 78 work-group functions (not those of half).
+    {"__opencl_c_work_group_collective_functions", CL_MAKE_VERSION(3, 0, 0), true, Seen::define},
+    // One flat address space: a generic pointer is the pointer, and the 2.0
+    // atomics take them (to_global, to_local, to_private and get_fence are
+    // not served).
+    {"__opencl_c_generic_address_space", CL_MAKE_VERSION(3, 0, 0), true, Seen::cl_ext},
+    {"__opencl_c_fp64", CL_MAKE_VERSION(3, 0, 0), false, Seen::cl_ext},
+    {"__opencl_c_fp16", CL_MAKE_VERSION(3, 0, 0), false, Seen::define},
+    // Each kernel's build has a module of its own, so a program's variables
+    // would not be shared between its kernels.
+    {"__opencl_c_program_scope_global_variables", CL_MAKE_VERSION(3, 0, 0), false, Seen::cl_ext},
+    {"__opencl_c_pipes", CL_MAKE_VERSION(3, 0, 0), false, Seen::cl_ext},
+    {"__opencl_c_device_enqueue", CL_MAKE_VERSION(3, 0, 0), false, Seen::cl_ext},
+    {"__opencl_c_subgroups", CL_MAKE_VERSION(3, 0, 0), false, Seen::cl_ext},
 };
 
 constexpr Versioned c_versions[] = {
@@ -139,6 +166,26 @@ constexpr cl_ulong four_gib = cl_ulong(1) << 32;
 }  // namespace
 
 cl_platform_id platform() { return &the_platform; }
+
+bool feature_served(const char* name) {
+  for (const Versioned& row : c_features)
+    if (std::strcmp(row.name, name) == 0) return row.served;
+  return false;
+}
+
+std::vector<std::string> kernel_options(const std::string& cl_std) {
+  std::string ext = "-cl-ext=-all";
+  std::vector<std::string> options;
+  for (const Versioned& row : extensions)
+    if (row.served && row.seen == Seen::cl_ext) ext += std::string(",+") + row.name;
+  for (const Versioned& row : c_features)
+    if (row.served && row.seen == Seen::cl_ext) ext += std::string(",+") + row.name;
+  options.insert(options.end(), {"-Xclang", ext});
+  if (cl_std == "CL3.0")
+    for (const Versioned& row : c_features)
+      if (row.served && row.seen == Seen::define) options.push_back(std::string("-D") + row.name + "=1");
+  return options;
+}
 cl_device_id device() { return &the_device; }
 
 cl_ulong max_mem_alloc_size() {
@@ -247,10 +294,10 @@ cl_int clGetDeviceInfo(cl_device_id d, cl_device_info param, size_t size, void* 
     case CL_DEVICE_NATIVE_VECTOR_WIDTH_FLOAT: return u32(4);
     case CL_DEVICE_PREFERRED_VECTOR_WIDTH_LONG:
     case CL_DEVICE_NATIVE_VECTOR_WIDTH_LONG: return u32(2);
-    case CL_DEVICE_PREFERRED_VECTOR_WIDTH_DOUBLE:
-    case CL_DEVICE_NATIVE_VECTOR_WIDTH_DOUBLE:
     case CL_DEVICE_PREFERRED_VECTOR_WIDTH_HALF:
-    case CL_DEVICE_NATIVE_VECTOR_WIDTH_HALF: return u32(0);  // no cl_khr_fp64 / cl_khr_fp16 (table above)
+    case CL_DEVICE_NATIVE_VECTOR_WIDTH_HALF: return u32(8);  // converted in float's lanes
+    case CL_DEVICE_PREFERRED_VECTOR_WIDTH_DOUBLE:
+    case CL_DEVICE_NATIVE_VECTOR_WIDTH_DOUBLE: return u32(0);  // no cl_khr_fp64 (table above)
     case CL_DEVICE_MAX_CLOCK_FREQUENCY: {
       double mhz = std::atof(cpuinfo("cpu MHz").c_str());
       return u32(static_cast<cl_uint>(mhz));
@@ -280,8 +327,10 @@ cl_int clGetDeviceInfo(cl_device_id d, cl_device_info param, size_t size, void* 
     case CL_DEVICE_SINGLE_FP_CONFIG:
       return bits(CL_FP_DENORM | CL_FP_INF_NAN | CL_FP_ROUND_TO_NEAREST | CL_FP_FMA |
                   CL_FP_CORRECTLY_ROUNDED_DIVIDE_SQRT);
-    case CL_DEVICE_DOUBLE_FP_CONFIG:
-    case CL_DEVICE_HALF_FP_CONFIG: return bits(0);
+    // half arithmetic is float's, rounded once to half: round to nearest,
+    // denormals and infinities kept.
+    case CL_DEVICE_HALF_FP_CONFIG: return bits(CL_FP_DENORM | CL_FP_INF_NAN | CL_FP_ROUND_TO_NEAREST);
+    case CL_DEVICE_DOUBLE_FP_CONFIG: return bits(0);
     case CL_DEVICE_GLOBAL_MEM_CACHE_TYPE:
       return answer_value<cl_device_mem_cache_type>(size, value, size_ret, CL_READ_WRITE_CACHE);
     case CL_DEVICE_GLOBAL_MEM_CACHELINE_SIZE: return u32(64);
@@ -356,16 +405,25 @@ cl_int clGetDeviceInfo(cl_device_id d, cl_device_info param, size_t size, void* 
     case CL_DEVICE_PREFERRED_LOCAL_ATOMIC_ALIGNMENT: return u32(0);
     case CL_DEVICE_MAX_NUM_SUB_GROUPS: return u32(0);
     case CL_DEVICE_SUB_GROUP_INDEPENDENT_FORWARD_PROGRESS: return boolean(false);
-    // The minimum OpenCL 3.0 requires of every device.
+    // The orders and scopes of the atomics features above (fences also at
+    // a work-item's scope).
     case CL_DEVICE_ATOMIC_MEMORY_CAPABILITIES:
-      return bits(CL_DEVICE_ATOMIC_ORDER_RELAXED | CL_DEVICE_ATOMIC_SCOPE_WORK_GROUP);
-    case CL_DEVICE_ATOMIC_FENCE_CAPABILITIES:
-      return bits(CL_DEVICE_ATOMIC_ORDER_RELAXED | CL_DEVICE_ATOMIC_ORDER_ACQ_REL | CL_DEVICE_ATOMIC_SCOPE_WORK_GROUP);
+    case CL_DEVICE_ATOMIC_FENCE_CAPABILITIES: {
+      cl_bitfield caps = CL_DEVICE_ATOMIC_ORDER_RELAXED | CL_DEVICE_ATOMIC_SCOPE_WORK_GROUP;
+      if (param == CL_DEVICE_ATOMIC_FENCE_CAPABILITIES)
+        caps |= CL_DEVICE_ATOMIC_ORDER_ACQ_REL | CL_DEVICE_ATOMIC_SCOPE_WORK_ITEM;
+      if (feature_served("__opencl_c_atomic_order_acq_rel")) caps |= CL_DEVICE_ATOMIC_ORDER_ACQ_REL;
+      if (feature_served("__opencl_c_atomic_order_seq_cst")) caps |= CL_DEVICE_ATOMIC_ORDER_SEQ_CST;
+      if (feature_served("__opencl_c_atomic_scope_device")) caps |= CL_DEVICE_ATOMIC_SCOPE_DEVICE;
+      if (feature_served("__opencl_c_atomic_scope_all_devices")) caps |= CL_DEVICE_ATOMIC_SCOPE_ALL_DEVICES;
+      return bits(caps);
+    }
     // The launcher leaves a smaller last work-group where a local size does
     // not divide the global size.
     case CL_DEVICE_NON_UNIFORM_WORK_GROUP_SUPPORT: return boolean(true);
     case CL_DEVICE_WORK_GROUP_COLLECTIVE_FUNCTIONS_SUPPORT:
-    case CL_DEVICE_GENERIC_ADDRESS_SPACE_SUPPORT: return boolean(false);
+      return boolean(feature_served("__opencl_c_work_group_collective_functions"));
+    case CL_DEVICE_GENERIC_ADDRESS_SPACE_SUPPORT: return boolean(feature_served("__opencl_c_generic_address_space"));
     case CL_DEVICE_PREFERRED_WORK_GROUP_SIZE_MULTIPLE: return sz(1);
     case CL_DEVICE_LATEST_CONFORMANCE_VERSION_PASSED: return str("v0000-00-00-00");  // not submitted
   }

@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -47,7 +49,10 @@ struct _cl_program : tc_icd::Object {
   std::string log;
   cl_build_status status = CL_BUILD_NONE;
   cl_program_binary_type binary_type = CL_PROGRAM_BINARY_TYPE_NONE;
-  std::shared_ptr<const tp::Program> built;  // once built; shared with its kernels
+  // The module once compiled, linked or built (or read from a binary):
+  // shared with its kernels.
+  std::shared_ptr<const tp::Program> built;
+  bool uniform_groups = true;                // no smaller last work-group (OpenCL C 1.x, -cl-uniform-work-group-size)
   std::atomic<cl_uint> kernels{0};           // kernels made of it and still alive
   std::mutex mutex;                          // the fields above
 };
@@ -78,6 +83,7 @@ struct _cl_kernel : tc_icd::Object {
   std::deque<tc_icd::BuiltKernel> builds;  // most recent first
   std::shared_ptr<tp::Built> unspecialised;  // for any arguments, once values change
   bool only_specialised = false;             // the pipeline builds it for its arguments only
+  bool uniform_groups = true;                // the program's (fixed at creation)
   // Keys of argument sets the unspecialised build ran, with their counts.
   std::deque<std::pair<std::vector<unsigned char>, unsigned>> seen;
 };
@@ -157,8 +163,11 @@ std::string parse_options(const std::string& text, tp::BuildOptions& out) {
     }
     if (w.rfind("-cl-std=", 0) == 0) {
       const std::string v = w.substr(8);
+      // OpenCL C 2.0 requires all it has (pipes, device-side enqueue,
+      // program-scope variables, ...), which 3.0 makes optional.
       if (v != "CL1.0" && v != "CL1.1" && v != "CL1.2" && v != "CL3.0")
-        return "option " + w + ": the device's OpenCL C versions are 1.0, 1.1, 1.2 and 3.0";
+        return "option " + w + ": the device's OpenCL C versions are 1.0, 1.1, 1.2 and 3.0 (2.0 requires pipes, " +
+               "device-side enqueue and program-scope variables, which it does not serve)";
       out.cl_std = v;
       continue;
     }
@@ -169,17 +178,39 @@ std::string parse_options(const std::string& text, tp::BuildOptions& out) {
     }
     return "option '" + w + "' is not served";
   }
+  const std::vector<std::string> device = kernel_options(out.cl_std);
+  out.clang_options.insert(out.clang_options.begin(), device.begin(), device.end());
   return "";
 }
 
-// Builds the program from its source or binary with `options`: the status
-// and log recorded, and the error clBuildProgram returns.
-cl_int build(cl_program p, const char* options, void(CL_CALLBACK* notify)(cl_program, void*), void* user_data) {
-  if (p->kernels.load() != 0) return CL_INVALID_OPERATION;
-  tp::BuildOptions o = base_options();
-  const std::string text = options ? options : "";
-  const std::string refused = parse_options(text, o);
-  std::string source, binary;
+using Notify = void(CL_CALLBACK*)(cl_program, void*);
+
+// Whether the options' words hold `word`.
+bool has_word(const std::string& text, const char* word) {
+  std::istringstream in(text);
+  for (std::string w; in >> w;)
+    if (w == word) return true;
+  return false;
+}
+
+// The program's binary type for the pipeline's stage of its module.
+cl_program_binary_type binary_type_of(tp::Stage stage) {
+  switch (stage) {
+    case tp::Stage::compiled: return CL_PROGRAM_BINARY_TYPE_COMPILED_OBJECT;
+    case tp::Stage::library: return CL_PROGRAM_BINARY_TYPE_LIBRARY;
+    case tp::Stage::executable: break;
+  }
+  return CL_PROGRAM_BINARY_TYPE_EXECUTABLE;
+}
+
+// One build, compile or link of `p`, made by `make` into a new pipeline
+// Program: options refused (`refused` non-empty) give `refused_error` and a
+// log line; otherwise the status, log, module and binary type are recorded,
+// the notify callback called, and a failure is `failed_error` with its line
+// to the context's callback.
+template <class Make>
+cl_int record(cl_program p, const std::string& text, const std::string& refused, cl_int refused_error,
+              cl_int failed_error, bool uniform, Make make, Notify notify, void* user_data) {
   {
     std::lock_guard<std::mutex> lock(p->mutex);
     if (p->status == CL_BUILD_IN_PROGRESS) return CL_INVALID_OPERATION;
@@ -187,15 +218,16 @@ cl_int build(cl_program p, const char* options, void(CL_CALLBACK* notify)(cl_pro
     if (!refused.empty()) {
       p->log = "texelcall: " + refused + "\n";
       p->status = CL_BUILD_ERROR;
-      return CL_INVALID_BUILD_OPTIONS;
+    } else {
+      p->status = CL_BUILD_IN_PROGRESS;
     }
-    p->status = CL_BUILD_IN_PROGRESS;
-    source = p->source;
-    binary = p->binary;
+  }
+  if (!refused.empty()) {  // the callbacks run with no lock held
+    report(p->context, "texelcall: " + refused + "\n");
+    return refused_error;
   }
   auto program = std::make_shared<tp::Program>();
-  const tp::Status st =
-      binary.empty() ? program->build_source(source, "program.cl", o) : program->load_bitcode(binary, "binary.bc", o);
+  const tp::Status st = make(*program);
   cl_int result = CL_SUCCESS;
   {
     std::lock_guard<std::mutex> lock(p->mutex);
@@ -203,15 +235,103 @@ cl_int build(cl_program p, const char* options, void(CL_CALLBACK* notify)(cl_pro
     if (!st) p->log += "texelcall: " + st.message() + "\n";
     p->status = st ? CL_BUILD_SUCCESS : CL_BUILD_ERROR;
     if (st) {
+      p->binary_type = binary_type_of(program->stage());
+      // OpenCL C 1.x leaves no smaller last work-group.
+      p->uniform_groups = uniform || program->opencl_c_version() < 200;
       p->built = std::move(program);
-      p->binary_type = CL_PROGRAM_BINARY_TYPE_EXECUTABLE;
     } else {
       p->built.reset();
-      result = CL_BUILD_PROGRAM_FAILURE;
+      p->binary_type = CL_PROGRAM_BINARY_TYPE_NONE;
+      result = failed_error;
     }
   }
+  if (!st) report(p->context, "texelcall: " + st.message() + "\n");
   if (notify) notify(p, user_data);
   return result;
+}
+
+// Builds the program from its source or binary with `options`.
+cl_int build(cl_program p, const char* options, Notify notify, void* user_data) {
+  if (p->kernels.load() != 0) return CL_INVALID_OPERATION;
+  tp::BuildOptions o = base_options();
+  const std::string text = options ? options : "";
+  const std::string refused = parse_options(text, o);
+  std::string source, binary;
+  std::shared_ptr<const tp::Program> loaded;
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    source = p->source;
+    binary = p->binary;
+    loaded = p->built;
+  }
+  return record(
+      p, text, refused, CL_INVALID_BUILD_OPTIONS, CL_BUILD_PROGRAM_FAILURE,
+      has_word(text, "-cl-uniform-work-group-size"),
+      [&](tp::Program& program) {
+        if (binary.empty()) return program.build_source(source, "program.cl", o);
+        // A compiled object or library given as a binary is linked alone.
+        if (loaded && loaded->stage() != tp::Stage::executable) return program.link({loaded.get()}, "binary.bc", o);
+        return program.load_bitcode(binary, "binary.bc", o);
+      },
+      notify, user_data);
+}
+
+// The embedded headers of clCompileProgram, written under one temporary
+// directory (given to clang as -I) for as long as it lives.
+class Headers {
+ public:
+  ~Headers() {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  // The message refusing a header, or "".
+  std::string write(cl_uint n, const cl_program* headers, const char** names) {
+    if (n == 0) return "";
+    char dir[] = "/tmp/texelcall-headers-XXXXXX";
+    if (!mkdtemp(dir)) return "cannot create a directory for the embedded headers";
+    dir_ = dir;
+    for (cl_uint i = 0; i < n; ++i) {
+      const std::filesystem::path name = names[i];
+      bool inside = !name.empty() && name.is_relative();
+      for (const auto& part : name) inside &= part != "..";
+      if (!inside) return "embedded header name '" + name.string() + "' is not a relative path inside the program";
+      std::string text;
+      {
+        std::lock_guard<std::mutex> lock(headers[i]->mutex);
+        text = headers[i]->source;
+      }
+      const std::filesystem::path path = dir_ / name;
+      std::error_code ec;
+      std::filesystem::create_directories(path.parent_path(), ec);
+      std::ofstream out(path, std::ios::binary);
+      out << text;
+      if (!out) return "cannot write the embedded header '" + name.string() + "'";
+    }
+    return "";
+  }
+  const std::string& dir() const { return dir_.native(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Link options into the stage they make, or the message refusing one.
+std::string parse_link_options(const std::string& text, tp::Stage& stage) {
+  std::istringstream in(text);
+  bool library = false, link_options = false;
+  // The maths options a link takes (accepted, as at a build).
+  static const char* const maths[] = {"-cl-denorms-are-zero", "-cl-no-signed-zeros",   "-cl-unsafe-math-optimizations",
+                                      "-cl-finite-math-only", "-cl-fast-relaxed-math", "-cl-no-subgroup-ifp"};
+  for (std::string w; in >> w;) {
+    if (w == "-create-library")
+      library = true;
+    else if (w == "-enable-link-options")
+      link_options = true;
+    else if (std::find(std::begin(maths), std::end(maths), w) == std::end(maths))
+      return "link option '" + w + "' is not served";
+  }
+  if (link_options && !library) return "link option -enable-link-options is given without -create-library";
+  stage = library ? tp::Stage::library : tp::Stage::executable;
+  return "";
 }
 
 // What clBuildProgram and clCompileProgram check before they compile.
@@ -224,9 +344,10 @@ cl_int check_build(cl_program p, cl_uint num_devices, const cl_device_id* device
   return CL_SUCCESS;
 }
 
+// The program's executable, once built.
 std::shared_ptr<const tp::Program> built_of(cl_program p) {
   std::lock_guard<std::mutex> lock(p->mutex);
-  return p->status == CL_BUILD_SUCCESS ? p->built : nullptr;
+  return p->status == CL_BUILD_SUCCESS && p->binary_type == CL_PROGRAM_BINARY_TYPE_EXECUTABLE ? p->built : nullptr;
 }
 
 }  // namespace
@@ -265,11 +386,24 @@ cl_program clCreateProgramWithBinary(cl_context c, cl_uint num_devices, const cl
   bool ok = num_devices == 1 && lengths[0] >= 4 && std::memcmp(binaries[0], magic, 4) == 0;
   for (cl_uint i = 0; binary_status && i < num_devices; ++i) binary_status[i] = ok ? CL_SUCCESS : CL_INVALID_BINARY;
   if (!ok) return set_error(errcode_ret, CL_INVALID_BINARY), nullptr;
+  // Read now for its stage: a compiled object or library is linked as it is,
+  // an executable is built by clBuildProgram.
+  auto loaded = std::make_shared<tp::Program>();
+  tp::BuildOptions o = base_options();
+  o.library.clear();
+  std::string bytes(reinterpret_cast<const char*>(binaries[0]), lengths[0]);
+  if (tp::Status st = loaded->load_bitcode(bytes, "binary.bc", o); !st) {
+    if (binary_status) binary_status[0] = CL_INVALID_BINARY;
+    report(c, "texelcall: " + st.message() + "\n");
+    return set_error(errcode_ret, CL_INVALID_BINARY), nullptr;
+  }
   auto* p = new _cl_program;
   p->context = c;
   retain_internal(c);
-  p->binary.assign(reinterpret_cast<const char*>(binaries[0]), lengths[0]);
-  p->binary_type = CL_PROGRAM_BINARY_TYPE_EXECUTABLE;
+  p->binary = std::move(bytes);
+  p->binary_type = binary_type_of(loaded->stage());
+  p->uniform_groups = loaded->opencl_c_version() < 200;
+  p->built = std::move(loaded);
   set_error(errcode_ret, CL_SUCCESS);
   return p;
 }
@@ -321,72 +455,96 @@ cl_int clBuildProgram(cl_program p, cl_uint num_devices, const cl_device_id* dev
   return build(p, options, notify, user_data);
 }
 
-// Compiling keeps the options and checks them; the build happens at the link.
+// Compiling makes the program's module (its calls of other programs'
+// functions left for the link), with the embedded headers found by their
+// names.
 cl_int clCompileProgram(cl_program p, cl_uint num_devices, const cl_device_id* devices, const char* options,
                         cl_uint num_headers, const cl_program* headers, const char** header_names,
                         void(CL_CALLBACK* notify)(cl_program, void*), void* user_data) {
   if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
   if ((num_headers == 0) != (headers == nullptr) || (num_headers == 0) != (header_names == nullptr))
     return CL_INVALID_VALUE;
+  for (cl_uint i = 0; i < num_headers; ++i)
+    if (!valid(headers[i], Kind::program) || !header_names[i]) return CL_INVALID_VALUE;
   if (cl_int st = check_build(p, num_devices, devices, notify, user_data); st != CL_SUCCESS) return st;
-  tp::BuildOptions o;
+  if (p->kernels.load() != 0) return CL_INVALID_OPERATION;
+  std::string source;
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    if (p->source.empty()) return CL_INVALID_OPERATION;
+    source = p->source;
+  }
+  tp::BuildOptions o = base_options();
+  o.library.clear();  // linked at the link
+  o.stage = tp::Stage::compiled;
   const std::string text = options ? options : "";
   const std::string refused = parse_options(text, o);
-  std::lock_guard<std::mutex> lock(p->mutex);
-  if (p->source.empty()) return CL_INVALID_OPERATION;
-  if (num_headers) {
-    p->log = "texelcall: embedded headers (clCompileProgram's input_headers) are not served\n";
-    p->status = CL_BUILD_ERROR;
-    return CL_COMPILE_PROGRAM_FAILURE;
-  }
-  p->options = text;
-  if (!refused.empty()) {
-    p->log = "texelcall: " + refused + "\n";
-    p->status = CL_BUILD_ERROR;
-    return CL_INVALID_COMPILER_OPTIONS;
-  }
-  p->log.clear();
-  p->status = CL_BUILD_SUCCESS;
-  p->binary_type = CL_PROGRAM_BINARY_TYPE_COMPILED_OBJECT;
-  return CL_SUCCESS;
+  Headers written;
+  const std::string unwritten = refused.empty() ? written.write(num_headers, headers, header_names) : "";
+  if (!written.dir().empty()) o.include_dirs.push_back(written.dir());
+  return record(
+      p, text, refused, CL_INVALID_COMPILER_OPTIONS, CL_COMPILE_PROGRAM_FAILURE,
+      has_word(text, "-cl-uniform-work-group-size"),
+      [&](tp::Program& program) {
+        if (!unwritten.empty()) return tp::Status::failure(unwritten);
+        return program.build_source(source, "program.cl", o);
+      },
+      notify, user_data);
 }
 
-// Links one compiled program: builds a new program of its source with the
-// options it was compiled with.
-cl_program clLinkProgram(cl_context c, cl_uint num_devices, const cl_device_id* devices, const char*,
+// Links compiled programs and libraries into a new program: a library
+// (-create-library) or an executable.
+cl_program clLinkProgram(cl_context c, cl_uint num_devices, const cl_device_id* devices, const char* options,
                          cl_uint num_programs, const cl_program* programs, void(CL_CALLBACK* notify)(cl_program, void*),
                          void* user_data, cl_int* errcode_ret) {
   if (!valid(c, Kind::context)) return set_error(errcode_ret, CL_INVALID_CONTEXT), nullptr;
   cl_int st = CL_SUCCESS;
   if (!devices_ok(num_devices, devices, st)) return set_error(errcode_ret, st), nullptr;
+  for (cl_uint i = 0; i < num_devices; ++i)
+    if (!device_in(c, devices[i])) return set_error(errcode_ret, CL_INVALID_DEVICE), nullptr;
   if (num_programs == 0 || !programs || (!notify && user_data))
     return set_error(errcode_ret, CL_INVALID_VALUE), nullptr;
   for (cl_uint i = 0; i < num_programs; ++i)
-    if (!valid(programs[i], Kind::program)) return set_error(errcode_ret, CL_INVALID_PROGRAM), nullptr;
-  if (num_programs != 1) return set_error(errcode_ret, CL_LINKER_NOT_AVAILABLE), nullptr;
-  std::string source, options;
-  {
-    std::lock_guard<std::mutex> lock(programs[0]->mutex);
-    if (programs[0]->binary_type != CL_PROGRAM_BINARY_TYPE_COMPILED_OBJECT)
+    if (!valid(programs[i], Kind::program) || programs[i]->context != c)
+      return set_error(errcode_ret, CL_INVALID_PROGRAM), nullptr;
+  const std::string text = options ? options : "";
+  tp::BuildOptions o = base_options();
+  if (const std::string refused = parse_link_options(text, o.stage); !refused.empty()) {
+    report(c, "texelcall: " + refused + "\n");
+    return set_error(errcode_ret, CL_INVALID_LINKER_OPTIONS), nullptr;
+  }
+  // Each input a compiled object or a library, compiled or given as a binary.
+  std::vector<std::shared_ptr<const tp::Program>> inputs;
+  bool uniform = false;
+  for (cl_uint i = 0; i < num_programs; ++i) {
+    std::lock_guard<std::mutex> lock(programs[i]->mutex);
+    const cl_program_binary_type t = programs[i]->binary_type;
+    if (!programs[i]->built || programs[i]->status == CL_BUILD_IN_PROGRESS ||
+        (t != CL_PROGRAM_BINARY_TYPE_COMPILED_OBJECT && t != CL_PROGRAM_BINARY_TYPE_LIBRARY))
       return set_error(errcode_ret, CL_INVALID_OPERATION), nullptr;
-    source = programs[0]->source;
-    options = programs[0]->options;
+    inputs.push_back(programs[i]->built);
+    uniform |= programs[i]->uniform_groups;
   }
-  const char* text = source.c_str();
-  cl_program p = tc_icd::clCreateProgramWithSource(c, 1, &text, nullptr, errcode_ret);
-  if (!p) return nullptr;
-  st = build(p, options.c_str(), notify, user_data);
-  set_error(errcode_ret, st == CL_BUILD_PROGRAM_FAILURE ? CL_LINK_PROGRAM_FAILURE : st);
-  if (st != CL_SUCCESS && st != CL_BUILD_PROGRAM_FAILURE) {
-    tc_icd::clReleaseProgram(p);
-    return nullptr;
-  }
+  auto* p = new _cl_program;
+  p->context = c;
+  retain_internal(c);
+  std::vector<const tp::Program*> linked;
+  for (const auto& in : inputs) linked.push_back(in.get());
+  st = record(
+      p, text, "", CL_SUCCESS, CL_LINK_PROGRAM_FAILURE, uniform,
+      [&](tp::Program& program) { return program.link(linked, "the linked program", o); }, notify, user_data);
+  set_error(errcode_ret, st);
   return p;  // a failed link still gives the program, whose log says why
 }
 
 cl_int clGetProgramInfo(cl_program p, cl_program_info param, size_t size, void* value, size_t* size_ret) {
   if (!valid(p, Kind::program)) return CL_INVALID_PROGRAM;
   std::shared_ptr<const tp::Program> built = built_of(p);
+  std::shared_ptr<const tp::Program> module;  // of any stage: its binary
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    module = p->built;
+  }
   switch (param) {
     case CL_PROGRAM_REFERENCE_COUNT: return answer_value<cl_uint>(size, value, size_ret, p->api_refs.load());
     case CL_PROGRAM_CONTEXT: return answer_value(size, value, size_ret, p->context);
@@ -395,13 +553,13 @@ cl_int clGetProgramInfo(cl_program p, cl_program_info param, size_t size, void* 
     case CL_PROGRAM_SOURCE: return answer_string(size, value, size_ret, p->source.c_str());
     case CL_PROGRAM_IL: return answer(size, value, size_ret, nullptr, 0);
     case CL_PROGRAM_BINARY_SIZES:
-      return answer_value<size_t>(size, value, size_ret, built ? built->bitcode().size() : 0);
+      return answer_value<size_t>(size, value, size_ret, module ? module->bitcode().size() : 0);
     case CL_PROGRAM_BINARIES: {
       // An array of one pointer, to memory the application gives.
       if (value && size < sizeof(unsigned char*)) return CL_INVALID_VALUE;
       if (size_ret) *size_ret = sizeof(unsigned char*);
       unsigned char* to = value ? *static_cast<unsigned char**>(value) : nullptr;
-      if (to && built) std::memcpy(to, built->bitcode().data(), built->bitcode().size());
+      if (to && module) std::memcpy(to, module->bitcode().data(), module->bitcode().size());
       return CL_SUCCESS;
     }
     case CL_PROGRAM_NUM_KERNELS:
@@ -453,8 +611,7 @@ cl_kernel make_kernel(cl_program p, const std::shared_ptr<const tp::Program>& bu
   if (!known) return set_error(errcode_ret, CL_INVALID_KERNEL_NAME), nullptr;
   tp::Result<tp::Kernel> k = built->kernel(name);
   if (!k) {
-    const std::string line = "texelcall: " + k.message() + "\n";
-    if (p->context->notify) p->context->notify(line.c_str(), nullptr, 0, p->context->notify_data);
+    report(p->context, "texelcall: " + k.message() + "\n");
     return set_error(errcode_ret, CL_INVALID_OPERATION), nullptr;
   }
   auto* kernel = new _cl_kernel;
@@ -462,6 +619,10 @@ cl_kernel make_kernel(cl_program p, const std::shared_ptr<const tp::Program>& bu
   retain_internal(p->context);
   kernel->program = p;
   retain_internal(p);
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    kernel->uniform_groups = p->uniform_groups;
+  }
   p->kernels.fetch_add(1);
   kernel->built = built;
   kernel->args.resize(k->params().size());
@@ -503,8 +664,7 @@ bool specialise() {
 
 // A build the pipeline refused: its one line to the context's callback.
 cl_int refuse_build(cl_kernel k, const std::string& message) {
-  const std::string line = "texelcall: " + message + "\n";
-  if (k->context->notify) k->context->notify(line.c_str(), nullptr, 0, k->context->notify_data);
+  report(k->context, "texelcall: " + message + "\n");
   return CL_INVALID_OPERATION;
 }
 
@@ -624,7 +784,7 @@ cl_int clGetKernelInfo(cl_kernel k, cl_kernel_info param, size_t size, void* val
     case CL_KERNEL_REFERENCE_COUNT: return answer_value<cl_uint>(size, value, size_ret, k->api_refs.load());
     case CL_KERNEL_CONTEXT: return answer_value(size, value, size_ret, k->context);
     case CL_KERNEL_PROGRAM: return answer_value(size, value, size_ret, k->program);
-    case CL_KERNEL_ATTRIBUTES: return answer_string(size, value, size_ret, "");
+    case CL_KERNEL_ATTRIBUTES: return answer_string(size, value, size_ret, k->kernel->attributes().text.c_str());
   }
   return CL_INVALID_VALUE;
 }
@@ -676,14 +836,27 @@ cl_int clGetKernelWorkGroupInfo(cl_kernel k, cl_device_id d, cl_kernel_work_grou
                                 size_t* size_ret) {
   if (!valid(k, Kind::kernel)) return CL_INVALID_KERNEL;
   if (d && !valid(d, Kind::device)) return CL_INVALID_DEVICE;
+  const uint64_t* required = k->kernel->attributes().required_size;
   switch (param) {
+    // The launcher's largest, or the one size the kernel requires.
     case CL_KERNEL_WORK_GROUP_SIZE:
-      return answer_value<size_t>(size, value, size_ret, TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE);
+      return answer_value<size_t>(
+          size, value, size_ret,
+          required[0] ? size_t(required[0] * required[1] * required[2]) : size_t(TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE));
     case CL_KERNEL_COMPILE_WORK_GROUP_SIZE: {
-      const size_t none[3] = {0, 0, 0};
-      return answer(size, value, size_ret, none, sizeof none);
+      const size_t sizes[3] = {size_t(required[0]), size_t(required[1]), size_t(required[2])};
+      return answer(size, value, size_ret, sizes, sizeof sizes);
     }
-    case CL_KERNEL_LOCAL_MEM_SIZE:
+    case CL_KERNEL_LOCAL_MEM_SIZE: {
+      std::vector<tp::Binding> bindings;
+      {
+        std::lock_guard<std::mutex> lock(k->mutex);
+        for (const KernelArg& a : k->args) bindings.push_back(a.binding);
+      }
+      return answer_value<cl_ulong>(size, value, size_ret, k->kernel->local_memory(bindings));
+    }
+    // Private memory is the work-item's stack, which the JIT lays out: not
+    // known before a build, and none is set aside for it.
     case CL_KERNEL_PRIVATE_MEM_SIZE: return answer_value<cl_ulong>(size, value, size_ret, 0);
     case CL_KERNEL_PREFERRED_WORK_GROUP_SIZE_MULTIPLE: return answer_value<size_t>(size, value, size_ret, 1);
     case CL_KERNEL_GLOBAL_WORK_SIZE: return CL_INVALID_VALUE;  // only custom devices and built-in kernels
@@ -710,6 +883,15 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
   if (k->context != q->context) return CL_INVALID_CONTEXT;
   if (work_dim < 1 || work_dim > 3) return CL_INVALID_WORK_DIMENSION;
   if (!global) return CL_INVALID_VALUE;
+  // A kernel that requires a work-group size runs in that size, given or not.
+  const uint64_t* required = k->kernel->attributes().required_size;
+  size_t required_local[3];
+  for (cl_uint d = 0; d < 3; ++d) {
+    required_local[d] = size_t(required[d]);
+    if (required[0] && (d < work_dim ? local && local[d] != required_local[d] : required_local[d] != 1))
+      return CL_INVALID_WORK_GROUP_SIZE;
+  }
+  if (required[0] && !local) local = required_local;
   texelcall_ndrange range{work_dim, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
   size_t items = 1, group = 1;
   for (cl_uint d = 0; d < work_dim; ++d) {
@@ -721,6 +903,7 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
     if (local) {
       if (local[d] == 0) return CL_INVALID_WORK_GROUP_SIZE;
       if (local[d] > TEXELCALL_LAUNCH_MAX_WORK_GROUP_SIZE) return CL_INVALID_WORK_ITEM_SIZE;
+      if (k->uniform_groups && global[d] % local[d] != 0) return CL_INVALID_WORK_GROUP_SIZE;
       range.local_size[d] = local[d];
       group *= local[d];
     }
@@ -811,14 +994,18 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
     }
     range.global_size[0] = (range.global_size[0] + built->coarsening() - 1) / built->coarsening();
   }
+  cl_context context = k->context;
+  const std::string name = k->kernel->name();
   return enqueue(q, CL_COMMAND_NDRANGE_KERNEL, num_events, wait_list, event, false, std::move(held),
-                 [built, range, block = std::move(block)]() mutable -> cl_int {
+                 [built, range, block = std::move(block), context, name]() mutable -> cl_int {
                    if (!built) return CL_SUCCESS;  // an empty range
                    texelcall_launch_options options{launch_threads(), built->launch_flags(),
                                                     size_t(built->local_memory()), 0};
                    const int st = texelcall_launch_with(&range, built->work_item(),
                                                         block.empty() ? nullptr : block.data(), &options);
-                   return st == TEXELCALL_LAUNCH_OK ? CL_SUCCESS : CL_OUT_OF_RESOURCES;
+                   if (st == TEXELCALL_LAUNCH_OK) return CL_SUCCESS;
+                   report(context, "texelcall: kernel '" + name + "' stopped: " + texelcall_status_string(st) + "\n");
+                   return CL_OUT_OF_RESOURCES;
                  });
 }
 

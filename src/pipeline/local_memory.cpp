@@ -96,34 +96,46 @@ unsigned keep_barrier_calls_single(llvm::Module& m) {
   return marked;
 }
 
+std::vector<std::pair<llvm::GlobalVariable*, uint64_t>> local_variables(llvm::Module& m, uint64_t* bytes) {
+  const llvm::DataLayout& dl = m.getDataLayout();
+  std::vector<std::pair<llvm::GlobalVariable*, uint64_t>> variables;
+  *bytes = 0;
+  for (llvm::GlobalVariable& g : m.globals()) {
+    if (!is_local_variable(g) || g.use_empty()) continue;
+    *bytes = align_up(*bytes, dl.getPreferredAlign(&g).value());
+    variables.emplace_back(&g, *bytes);
+    *bytes += dl.getTypeAllocSize(g.getValueType());
+  }
+  return variables;
+}
+
+std::vector<std::pair<unsigned, uint64_t>> local_parameters(const std::vector<Param>& params,
+                                                            const std::vector<Binding>& bindings, uint64_t* bytes) {
+  std::vector<std::pair<unsigned, uint64_t>> pointers;
+  for (unsigned i = 0; i < params.size() && i < bindings.size(); ++i) {
+    if (params[i].kind != ParamKind::local) continue;
+    *bytes = align_up(*bytes, kLocalAlignment);
+    pointers.emplace_back(i, *bytes);
+    *bytes += bindings[i].local_bytes;
+  }
+  return pointers;
+}
+
 Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef name, const std::vector<Param>& params,
                                       const std::vector<Binding>& bindings) {
-  const llvm::DataLayout& dl = m.getDataLayout();
   llvm::Function* kernel = m.getFunction(name);
   llvm::Function* item = m.getFunction(kItemName);
   if (!kernel || !item || params.size() != kernel->arg_size() || bindings.size() != params.size())
     return Status::failure("kernel '" + name.str() + "': no bound kernel to lay __local memory out for");
   // The variables first, each at its alignment, then the parameters, each at
   // the block's alignment.
-  std::vector<std::pair<llvm::GlobalVariable*, uint64_t>> variables;
   uint64_t bytes = 0;
-  for (llvm::GlobalVariable& g : m.globals()) {
-    if (!is_local_variable(g) || g.use_empty()) continue;
-    bytes = align_up(bytes, dl.getPreferredAlign(&g).value());
-    variables.emplace_back(&g, bytes);
-    bytes += dl.getTypeAllocSize(g.getValueType());
-  }
-  std::vector<std::pair<unsigned, uint64_t>> pointers;
-  for (unsigned i = 0; i < params.size(); ++i) {
-    if (params[i].kind != ParamKind::local) continue;
-    if (bindings[i].local_bytes == 0)
+  const std::vector<std::pair<llvm::GlobalVariable*, uint64_t>> variables = local_variables(m, &bytes);
+  for (unsigned i = 0; i < params.size(); ++i)
+    if (params[i].kind == ParamKind::local && bindings[i].local_bytes == 0)
       return Status::failure("kernel '" + name.str() + "': parameter '" + params[i].name +
                              "' is __local memory and needs its size in bytes");
-    bytes = align_up(bytes, kLocalAlignment);
-    pointers.emplace_back(i, bytes);
-    bytes += bindings[i].local_bytes;
-    if (bytes > kMaxLocalMemory) break;
-  }
+  const std::vector<std::pair<unsigned, uint64_t>> pointers = local_parameters(params, bindings, &bytes);
   if (bytes > kMaxLocalMemory)
     return Status::failure("kernel '" + name.str() + "' needs " + std::to_string(bytes) +
                            " bytes of __local memory, more than the " + std::to_string(kMaxLocalMemory) +

@@ -128,6 +128,44 @@ std::vector<llvm::Function*> kernels_of(llvm::Module& m) {
   return kernels;
 }
 
+KernelAttributes read_attributes(const llvm::Function& f) {
+  KernelAttributes a;
+  const auto sizes = [&](const char* kind, uint64_t(&into)[3]) {
+    const llvm::MDNode* md = f.getMetadata(kind);
+    if (!md || md->getNumOperands() != 3) return;
+    for (unsigned i = 0; i < 3; ++i)
+      if (auto* c = llvm::mdconst::dyn_extract<llvm::ConstantInt>(md->getOperand(i))) into[i] = c->getZExtValue();
+    a.text += std::string(a.text.empty() ? "" : " ") + kind + "(" + std::to_string(into[0]) + "," +
+              std::to_string(into[1]) + "," + std::to_string(into[2]) + ")";
+  };
+  sizes("reqd_work_group_size", a.required_size);
+  sizes("work_group_size_hint", a.size_hint);
+  // vec_type_hint: an undefined value of the type, and whether it is signed.
+  if (const llvm::MDNode* md = f.getMetadata("vec_type_hint"); md && md->getNumOperands() == 2) {
+    llvm::Type* t = llvm::cast<llvm::ValueAsMetadata>(md->getOperand(0))->getType();
+    const auto* is_signed = llvm::mdconst::dyn_extract<llvm::ConstantInt>(md->getOperand(1));
+    unsigned lanes = 1;
+    if (auto* v = llvm::dyn_cast<llvm::FixedVectorType>(t)) {
+      lanes = v->getNumElements();
+      t = v->getElementType();
+    }
+    std::string name;
+    if (t->isHalfTy()) name = "half";
+    if (t->isFloatTy()) name = "float";
+    if (t->isDoubleTy()) name = "double";
+    if (t->isIntegerTy()) {
+      static const std::pair<unsigned, const char*> ints[] = {{8, "char"}, {16, "short"}, {32, "int"}, {64, "long"}};
+      for (const auto& [bits, n] : ints)
+        if (t->getIntegerBitWidth() == bits) name = std::string(is_signed && is_signed->isZero() ? "u" : "") + n;
+    }
+    if (!name.empty()) {
+      a.vector_type_hint = name + (lanes > 1 ? std::to_string(lanes) : "");
+      a.text += std::string(a.text.empty() ? "" : " ") + "vec_type_hint(" + a.vector_type_hint + ")";
+    }
+  }
+  return a;
+}
+
 Result<std::vector<Param>> read_params(const llvm::Function& f) {
   const llvm::MDNode* spaces = f.getMetadata("kernel_arg_addr_space");
   const llvm::MDNode* access = f.getMetadata("kernel_arg_access_qual");

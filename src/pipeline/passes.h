@@ -39,6 +39,10 @@ std::vector<llvm::Function*> kernels_of(llvm::Module& m);
 // kernel and the parameter) kinds nothing binds.
 Result<std::vector<Param>> read_params(const llvm::Function& kernel);
 
+// What a kernel's declaration asks of its launches, from the metadata clang
+// gives its attributes.
+KernelAttributes read_attributes(const llvm::Function& kernel);
+
 // Calls of __translate_sampler_initializer(i32 v) become v as the sampler
 // pointer (the library's definition returns its argument, which no optimiser
 // folds through clang's sampler type). Returns the calls replaced.
@@ -96,6 +100,14 @@ bool is_local_variable(const llvm::GlobalVariable& g);
 // the calls that inlining brings together: a work-item's work-group does not
 // change while it runs.
 llvm::Value* block_in(llvm::Function& f, uint64_t bytes);
+// The kernel-scope __local variables `m` uses, each with its offset in the
+// block (each at its alignment, in order); `bytes` is their end.
+std::vector<std::pair<llvm::GlobalVariable*, uint64_t>> local_variables(llvm::Module& m, uint64_t* bytes);
+// The __local pointer parameters placed after `bytes` (the variables' end),
+// each its binding's local_bytes at kLocalAlignment: (parameter, offset)
+// each, `bytes` moved to their end.
+std::vector<std::pair<unsigned, uint64_t>> local_parameters(const std::vector<Param>& params,
+                                                            const std::vector<Binding>& bindings, uint64_t* bytes);
 // Whether `m` calls barrier, work_group_barrier or a work-group function.
 bool needs_barriers(const llvm::Module& m);
 // The OpenCL C name of what `f` declares ("barrier", "work_group_barrier",

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "llvm/Bitcode/BitcodeReader.h"
@@ -18,6 +20,8 @@
 #include "llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h"
 #include "llvm/ExecutionEngine/Orc/LLJIT.h"
 #include "llvm/ExecutionEngine/Orc/ThreadSafeModule.h"
+#include "llvm/IR/DiagnosticInfo.h"
+#include "llvm/IR/DiagnosticPrinter.h"
 #include "llvm/IR/LLVMContext.h"
 #include "llvm/IR/Module.h"
 #include "llvm/IR/Verifier.h"
@@ -83,18 +87,76 @@ Result<std::unique_ptr<llvm::Module>> parse(const std::string& bytes, const std:
   return m;
 }
 
+// LLVM's errors in `context` (the linker's: a symbol defined twice) are
+// kept in `into`, one line each, rather than ending the process, as they do
+// where nobody handles them.
+void keep_diagnostics(llvm::LLVMContext& context, std::string* into) {
+  context.setDiagnosticHandlerCallBack(
+      [](const llvm::DiagnosticInfo& d, void* out) {
+        if (d.getSeverity() != llvm::DS_Error) return;
+        std::string line;
+        llvm::raw_string_ostream os(line);
+        llvm::DiagnosticPrinterRawOStream printer(os);
+        d.print(printer);
+        os.flush();
+        auto* text = static_cast<std::string*>(out);
+        *text += (text->empty() ? "" : "; ") + line;
+      },
+      into);
+}
+
+// Links `from` into `into` (named `path` in the message), with the linker's
+// own reason for a refusal.
+Status link_one(llvm::Module& into, std::unique_ptr<llvm::Module> from, const std::string& path, unsigned flags) {
+  std::string why;
+  keep_diagnostics(into.getContext(), &why);
+  const bool failed = llvm::Linker::linkModules(into, std::move(from), flags);
+  into.getContext().setDiagnosticHandlerCallBack(nullptr);
+  if (failed) return Status::failure("cannot link '" + path + "'" + (why.empty() ? "" : ": " + why));
+  return Status();
+}
+
 // Links each module's definitions that `into` needs, in order.
-Status link(llvm::Module& into, const std::vector<std::pair<std::string, std::string>>& modules) {
+Status link_modules(llvm::Module& into, const std::vector<std::pair<std::string, std::string>>& modules) {
   for (const auto& [path, bytes] : modules) {
     Result<std::unique_ptr<llvm::Module>> m = parse(bytes, path, into.getContext());
     if (!m) return m.status();
     (*m)->setDataLayout(into.getDataLayout());
     (*m)->setTargetTriple(into.getTargetTriple());
-    if (llvm::Linker::linkModules(into, std::move(*m), llvm::Linker::Flags::LinkOnlyNeeded))
-      return Status::failure("cannot link '" + path + "' into the kernel");
+    if (Status linked = link_one(into, std::move(*m), path, llvm::Linker::Flags::LinkOnlyNeeded); !linked)
+      return Status::failure(linked.message() + " into the kernel");
   }
   return Status();
 }
+
+// Whether one of the modules (path, bytes) defines `name`: each module's
+// names are read once per process (lazily: no function body is read).
+bool defined_in(const std::vector<std::pair<std::string, std::string>>& modules, llvm::StringRef name) {
+  static std::mutex mutex;
+  static std::map<std::string, std::set<std::string>> names;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& [path, bytes] : modules) {
+    auto it = names.find(path);
+    if (it == names.end()) {
+      std::set<std::string>& defined = names[path];
+      llvm::LLVMContext context;
+      auto m = llvm::getLazyBitcodeModule(llvm::MemoryBufferRef(bytes, path), context);
+      if (m) {
+        for (const llvm::GlobalValue& g : (*m)->global_values())
+          if (!g.isDeclaration()) defined.insert(g.getName().str());
+      } else {
+        llvm::consumeError(m.takeError());
+      }
+      it = names.find(path);
+    }
+    if (it->second.count(name.str())) return true;
+  }
+  return false;
+}
+
+// The stage a module is, kept as named metadata.
+constexpr char kStageMetadata[] = "texelcall.stage";
+const char* const kStageNames[] = {"compiled", "library", "executable"};
 
 // Names of the leaf library by address, for turning a callback value read
 // from a descriptor back into the function of the bitcode module.
@@ -205,6 +267,7 @@ using Modules = std::vector<std::pair<std::string, std::string>>;
 struct KernelInfo {
   std::string name;
   Result<std::vector<Param>> params = std::vector<Param>();
+  KernelAttributes attributes;
 };
 
 struct Program::State {
@@ -217,6 +280,8 @@ struct Program::State {
   // the kernels.
   std::shared_ptr<const Modules> modules;
   bool built = false;
+  Stage stage = Stage::executable;
+  unsigned opencl_c_version = 120;
 };
 
 Program::Program() : s_(new State) {}
@@ -277,15 +342,62 @@ Status Program::build(const std::string& path, const std::string& name, const Bu
                                ? "cannot run " + options.clang
                                : "cannot compile '" + name + "' (clang-14 exit status " + std::to_string(status) + ")");
   if (!bitcode) return bitcode.status();
-  return finish(*bitcode);
+  return finish(*bitcode, false);
 }
 
 Status Program::load_bitcode(const std::string& bytes, const std::string& name, const BuildOptions& options) {
   if (Status started = start(name, options); !started) return started;
-  return finish(bytes);
+  return finish(bytes, true);
 }
 
 const std::string& Program::bitcode() const { return s_->bitcode; }
+Stage Program::stage() const { return s_->stage; }
+unsigned Program::opencl_c_version() const { return s_->opencl_c_version; }
+
+Status Program::link(const std::vector<const Program*>& inputs, const std::string& name, const BuildOptions& options) {
+  if (Status started = start(name, options); !started) return started;
+  State& s = *s_;
+  llvm::LLVMContext context;
+  std::unique_ptr<llvm::Module> linked;
+  for (const Program* in : inputs) {
+    if (!in || !in->s_->built || in->s_->bitcode.empty())
+      return Status::failure("a program linked into '" + name + "' is not compiled");
+    Result<std::unique_ptr<llvm::Module>> m = parse(in->s_->bitcode, in->s_->name, context);
+    if (!m) return m.status();
+    if (llvm::NamedMDNode* stage = (*m)->getNamedMetadata(kStageMetadata)) (*m)->eraseNamedMetadata(stage);
+    if (!linked) {
+      linked = std::move(*m);
+      continue;
+    }
+    if (Status one = link_one(*linked, std::move(*m), in->s_->name, llvm::Linker::Flags::None); !one) {
+      s.log += one.message() + "\n";
+      return one;
+    }
+  }
+  if (!linked) return Status::failure("no programs to link into '" + name + "'");
+  // An executable's calls of functions that are not built-ins (which are
+  // mangled, and judged when a kernel is made) must reach a definition.
+  if (s.stage == Stage::executable) {
+    std::string missing;
+    for (const llvm::Function& f : *linked) {
+      if (!f.isDeclaration() || f.isIntrinsic() || f.use_empty() || f.getName().startswith("_Z")) continue;
+      bool provided = defined_in(*s.modules, f.getName());
+      for (const auto& symbol : s.options.symbols) provided |= symbol.first == f.getName();
+      if (!provided && !dlsym(RTLD_DEFAULT, f.getName().str().c_str()))
+        missing += (missing.empty() ? "" : ", ") + f.getName().str();
+    }
+    if (!missing.empty()) {
+      const std::string why = "'" + name + "' calls functions that none of its programs defines: " + missing;
+      s.log += why + "\n";
+      return Status::failure(why);
+    }
+  }
+  std::string bitcode;
+  llvm::raw_string_ostream out(bitcode);
+  llvm::WriteBitcodeToFile(*linked, out);
+  out.flush();
+  return finish(bitcode, false);
+}
 
 // Once per Program: the options kept and the modules to link read.
 Status Program::start(const std::string& name, const BuildOptions& options) {
@@ -294,6 +406,7 @@ Status Program::start(const std::string& name, const BuildOptions& options) {
   s.built = true;
   s.options = options;
   s.name = name;
+  s.stage = options.stage;
   Modules modules;
   for (const std::vector<std::string>* list : {&options.link, &options.library})
     for (const std::string& m : *list) {
@@ -306,14 +419,39 @@ Status Program::start(const std::string& name, const BuildOptions& options) {
 }
 
 // The compiled module: its kernels read, kept as bitcode with the sampler
-// initialisers folded.
-Status Program::finish(const std::string& bitcode) {
+// initialisers folded and its stage (from the bitcode where `loaded`, else
+// the options').
+Status Program::finish(const std::string& bitcode, bool loaded) {
   State& s = *s_;
   llvm::LLVMContext context;
   Result<std::unique_ptr<llvm::Module>> m = parse(bitcode, s.name, context);
   if (!m) return m.status();
+  llvm::NamedMDNode* stage = (*m)->getNamedMetadata(kStageMetadata);
+  if (loaded) {
+    s.stage = Stage::executable;
+    if (stage && stage->getNumOperands() == 1 && stage->getOperand(0)->getNumOperands() == 1)
+      if (auto* text = llvm::dyn_cast<llvm::MDString>(stage->getOperand(0)->getOperand(0)))
+        for (size_t i = 0; i < std::size(kStageNames); ++i)
+          if (text->getString() == kStageNames[i]) s.stage = Stage(i);
+  } else {
+    if (stage) (*m)->eraseNamedMetadata(stage);
+    (*m)->getOrInsertNamedMetadata(kStageMetadata)
+        ->addOperand(llvm::MDNode::get(context, llvm::MDString::get(context, kStageNames[size_t(s.stage)])));
+  }
+  s.opencl_c_version = 0;
+  if (llvm::NamedMDNode* versions = (*m)->getNamedMetadata("opencl.ocl.version"))
+    for (const llvm::MDNode* v : versions->operands())
+      if (v->getNumOperands() == 2) {
+        auto* major = llvm::mdconst::dyn_extract<llvm::ConstantInt>(v->getOperand(0));
+        auto* minor = llvm::mdconst::dyn_extract<llvm::ConstantInt>(v->getOperand(1));
+        if (!major || !minor) continue;
+        const unsigned version = unsigned(major->getZExtValue() * 100 + minor->getZExtValue() * 10);
+        if (s.opencl_c_version == 0 || version < s.opencl_c_version) s.opencl_c_version = version;
+      }
+  if (s.opencl_c_version == 0) s.opencl_c_version = 120;
   fold_sampler_initialisers(**m);
-  for (llvm::Function* f : kernels_of(**m)) s.kernels.push_back(KernelInfo{f->getName().str(), read_params(*f)});
+  for (llvm::Function* f : kernels_of(**m))
+    s.kernels.push_back(KernelInfo{f->getName().str(), read_params(*f), read_attributes(*f)});
   llvm::raw_string_ostream out(s.bitcode);
   llvm::WriteBitcodeToFile(**m, out);
   out.flush();
@@ -332,6 +470,8 @@ struct Kernel::State {
   size_t library_from = 0;                 // where the library's modules start in *modules
   bool needs_barriers = false;
   std::vector<std::pair<std::string, uint64_t>> symbols;  // BuildOptions::symbols
+  KernelAttributes attributes;
+  uint64_t local_variable_bytes = 0;
 };
 
 struct Built::State {
@@ -362,11 +502,12 @@ Result<Kernel> Program::kernel(const std::string& name) const {
   k->modules = s.modules;
   k->library_from = s.options.link.size();
   k->symbols = s.options.symbols;
+  k->attributes = info->attributes;
   Result<std::unique_ptr<llvm::Module>> m = parse(s.bitcode, s.name, *k->context.getContext());
   if (!m) return m.status();
   k->module = std::move(*m);
   keep_only(*k->module, name);
-  if (Status linked = link(*k->module, *s.modules); !linked) return linked;
+  if (Status linked = link_modules(*k->module, *s.modules); !linked) return linked;
   // What the kernel still declares must come from the process: the
   // launcher's work-item functions, and without the bitcode the built-ins
   // of the archives.
@@ -377,6 +518,7 @@ Result<Kernel> Program::kernel(const std::string& name) const {
   };
   if (Status served = check_served(*k->module, name, provided); !served) return served;
   k->needs_barriers = needs_barriers(*k->module);
+  local_variables(*k->module, &k->local_variable_bytes);
   return Kernel(std::move(k));
 }
 
@@ -387,6 +529,12 @@ Kernel::~Kernel() = default;
 const std::string& Kernel::name() const { return s_->name; }
 const std::vector<Param>& Kernel::params() const { return s_->params; }
 bool Kernel::needs_barriers() const { return s_->needs_barriers; }
+const KernelAttributes& Kernel::attributes() const { return s_->attributes; }
+uint64_t Kernel::local_memory(const std::vector<Binding>& bindings) const {
+  uint64_t bytes = s_->local_variable_bytes;
+  local_parameters(s_->params, bindings, &bytes);
+  return bytes;
+}
 
 Built::Built(std::unique_ptr<State> s) : s_(std::move(s)) {}
 Built::Built(Built&&) noexcept = default;
@@ -474,7 +622,7 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
   for (int round = 0; specialisation.fold_ranges && round < 4; ++round) {
     const Folded folded = fold_descriptor_loads(*module, specialisation.constant_ranges, library_names(), library_view);
     if (folded.declared)
-      if (Status linked = link(*module, library_modules); !linked) return linked;
+      if (Status linked = link_modules(*module, library_modules); !linked) return linked;
     if (folded.loads == 0) break;
     llvm::internalizeModule(*module, keep);
     optimise(*module, tm->get());

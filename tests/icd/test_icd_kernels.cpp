@@ -80,7 +80,8 @@ TEST_F(Kernels, OptionsDefinesAndLogs) {
 
 TEST_F(Kernels, RangesOffsetsLocalSizesAndScalars) {
   cl_int st, e;
-  cl_program p = program(kIndexed, "-DOFFSET=0.0f", &st);
+  // OpenCL C 2.0 and later programs may have a smaller last work-group.
+  cl_program p = program(kIndexed, "-DOFFSET=0.0f -cl-std=CL3.0", &st);
   ASSERT_EQ(st, CL_SUCCESS);
   cl_kernel k = clCreateKernel(p, "index", &e);
   ASSERT_EQ(e, CL_SUCCESS);
