@@ -26,9 +26,11 @@ namespace tc_icd {
 namespace {
 
 // How a kernel sees a row: not at all (an extension of the host API), as
-// clang's own -cl-ext option, or as a macro of the header that clang leaves
-// to the OpenCL C version (a 3.0 feature it has no option for).
-enum class Seen { host, cl_ext, define };
+// clang's own -cl-ext option, as a macro of the header that clang leaves to
+// the OpenCL C version (a 3.0 feature it has no option for), or as clang's
+// option in OpenCL C 3.0 and a macro before (clang-14 knows the extension
+// from OpenCL C 2.0 only).
+enum class Seen { host, cl_ext, define, cl_ext_from_2 };
 
 struct Versioned {
   const char* name;
@@ -46,7 +48,7 @@ constexpr Versioned extensions[] = {
     {"cl_khr_byte_addressable_store", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
     {"cl_khr_3d_image_writes", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
     {"cl_khr_depth_images", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
-    {"cl_khr_srgb_image_writes", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
+    {"cl_khr_srgb_image_writes", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext_from_2},
     // The atomics of global and __local memory, 32 and 64 bits (the 1.x
     // names; the built-ins serve both address spaces).
     {"cl_khr_global_int32_base_atomics", CL_MAKE_VERSION(1, 0, 0), true, Seen::cl_ext},
@@ -174,16 +176,19 @@ bool feature_served(const char* name) {
 }
 
 std::vector<std::string> kernel_options(const std::string& cl_std) {
+  const bool three = cl_std == "CL3.0";
   std::string ext = "-cl-ext=-all";
-  std::vector<std::string> options;
-  for (const Versioned& row : extensions)
-    if (row.served && row.seen == Seen::cl_ext) ext += std::string(",+") + row.name;
-  for (const Versioned& row : c_features)
-    if (row.served && row.seen == Seen::cl_ext) ext += std::string(",+") + row.name;
-  options.insert(options.end(), {"-Xclang", ext});
-  if (cl_std == "CL3.0")
-    for (const Versioned& row : c_features)
-      if (row.served && row.seen == Seen::define) options.push_back(std::string("-D") + row.name + "=1");
+  std::vector<std::string> defines;
+  const auto add = [&](const Versioned& row) {
+    if (!row.served) return;
+    if (row.seen == Seen::cl_ext || (row.seen == Seen::cl_ext_from_2 && three)) ext += std::string(",+") + row.name;
+    if ((row.seen == Seen::define && three) || (row.seen == Seen::cl_ext_from_2 && !three))
+      defines.push_back(std::string("-D") + row.name + "=1");
+  };
+  for (const Versioned& row : extensions) add(row);
+  for (const Versioned& row : c_features) add(row);
+  std::vector<std::string> options = {"-Xclang", ext};
+  options.insert(options.end(), defines.begin(), defines.end());
   return options;
 }
 cl_device_id device() { return &the_device; }

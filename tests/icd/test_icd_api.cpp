@@ -307,6 +307,8 @@ TEST_F(Api, BadInputsGiveTheirErrors) {
   cl_queue_properties on_device[] = {CL_QUEUE_PROPERTIES, CL_QUEUE_ON_DEVICE, 0};
   cl_sampler_properties bad_sampler[] = {0x7777, 0, 0};
   const char* src = "kernel void k() {}";
+  cl_program compiled = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+  ASSERT_EQ(clCompileProgram(compiled, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr), CL_SUCCESS);
 
   const std::vector<BadCase> cases = {
       {"clGetDeviceIDs type 0", CL_INVALID_DEVICE_TYPE, [&] { return clGetDeviceIDs(platform, 0, 1, &dev, nullptr); }},
@@ -584,6 +586,153 @@ TEST_F(Api, BadInputsGiveTheirErrors) {
          clReleaseProgram(p);
          return linked;
        })},
+      {"clCompileProgram headers without names", CL_INVALID_VALUE,
+       [&] {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         cl_int r = clCompileProgram(p, 0, nullptr, nullptr, 1, &p, nullptr, nullptr, nullptr);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clCompileProgram a header that is no program", CL_INVALID_VALUE,
+       [&] {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         cl_program header = reinterpret_cast<cl_program>(buf);
+         const char* name = "h.h";
+         cl_int r = clCompileProgram(p, 0, nullptr, nullptr, 1, &header, &name, nullptr, nullptr);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clCompileProgram a header name leaving the program", CL_COMPILE_PROGRAM_FAILURE,
+       [&] {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         const char* name = "../h.h";
+         cl_int r = clCompileProgram(p, 0, nullptr, nullptr, 1, &p, &name, nullptr, nullptr);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clCompileProgram an unknown option", CL_INVALID_COMPILER_OPTIONS,
+       [&] {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         cl_int r = clCompileProgram(p, 0, nullptr, "-create-library", 0, nullptr, nullptr, nullptr, nullptr);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clCompileProgram a source with an error", CL_COMPILE_PROGRAM_FAILURE,
+       [&] {
+         const char* bad = "kernel void k() { undeclared = 1; }";
+         cl_program p = clCreateProgramWithSource(ctx, 1, &bad, nullptr, nullptr);
+         cl_int r = clCompileProgram(p, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clCompileProgram user data without a callback", CL_INVALID_VALUE,
+       [&] {
+         cl_program p = clCreateProgramWithSource(ctx, 1, &src, nullptr, nullptr);
+         int data = 0;
+         cl_int r = clCompileProgram(p, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, &data);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clCompileProgram with a kernel attached", CL_INVALID_OPERATION,
+       [&] {
+         cl_program p = built_program(ctx, src);
+         cl_kernel k = clCreateKernel(p, "k", nullptr);
+         cl_int r = clCompileProgram(p, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+         clReleaseKernel(k);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clCompileProgram a program of a binary", CL_INVALID_OPERATION,
+       [&] {
+         cl_program p = built_program(ctx, src);
+         size_t n = 0;
+         clGetProgramInfo(p, CL_PROGRAM_BINARY_SIZES, sizeof n, &n, nullptr);
+         std::vector<unsigned char> bytes(n);
+         unsigned char* to = bytes.data();
+         clGetProgramInfo(p, CL_PROGRAM_BINARIES, sizeof to, &to, nullptr);
+         const unsigned char* from = bytes.data();
+         cl_program b = clCreateProgramWithBinary(ctx, 1, &dev, &n, &from, nullptr, nullptr);
+         cl_int r = clCompileProgram(b, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+         clReleaseProgram(b);
+         clReleaseProgram(p);
+         return r;
+       }},
+      {"clLinkProgram a NULL context", CL_INVALID_CONTEXT, refused([&](cl_int* err) {
+         return clLinkProgram(nullptr, 0, nullptr, nullptr, 1, &compiled, nullptr, nullptr, err);
+       })},
+      {"clLinkProgram no programs", CL_INVALID_VALUE, refused([&](cl_int* err) {
+         return clLinkProgram(ctx, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, err);
+       })},
+      {"clLinkProgram a count without programs", CL_INVALID_VALUE, refused([&](cl_int* err) {
+         return clLinkProgram(ctx, 0, nullptr, nullptr, 1, nullptr, nullptr, nullptr, err);
+       })},
+      {"clLinkProgram devices without a count", CL_INVALID_VALUE, refused([&](cl_int* err) {
+         return clLinkProgram(ctx, 0, &dev, nullptr, 1, &compiled, nullptr, nullptr, err);
+       })},
+      {"clLinkProgram a device that is no device", CL_INVALID_DEVICE, refused([&](cl_int* err) {
+         cl_device_id not_device = reinterpret_cast<cl_device_id>(buf);
+         return clLinkProgram(ctx, 1, &not_device, nullptr, 1, &compiled, nullptr, nullptr, err);
+       })},
+      {"clLinkProgram a memory object as a program", CL_INVALID_PROGRAM, refused([&](cl_int* err) {
+         cl_program not_program = reinterpret_cast<cl_program>(buf);
+         return clLinkProgram(ctx, 0, nullptr, nullptr, 1, &not_program, nullptr, nullptr, err);
+       })},
+      {"clLinkProgram user data without a callback", CL_INVALID_VALUE, refused([&](cl_int* err) {
+         int data = 0;
+         return clLinkProgram(ctx, 0, nullptr, nullptr, 1, &compiled, nullptr, &data, err);
+       })},
+      {"clLinkProgram an unknown option", CL_INVALID_LINKER_OPTIONS, refused([&](cl_int* err) {
+         return clLinkProgram(ctx, 0, nullptr, "-DX=1", 1, &compiled, nullptr, nullptr, err);
+       })},
+      {"clLinkProgram -enable-link-options without -create-library", CL_INVALID_LINKER_OPTIONS,
+       refused([&](cl_int* err) {
+         return clLinkProgram(ctx, 0, nullptr, "-enable-link-options", 1, &compiled, nullptr, nullptr, err);
+       })},
+      {"clLinkProgram an executable", CL_INVALID_OPERATION, refused([&](cl_int* err) {
+         cl_program p = built_program(ctx, src);
+         cl_program linked = clLinkProgram(ctx, 0, nullptr, nullptr, 1, &p, nullptr, nullptr, err);
+         clReleaseProgram(p);
+         return linked;
+       })},
+      {"clLinkProgram a program whose compile failed", CL_INVALID_OPERATION, refused([&](cl_int* err) {
+         const char* bad = "kernel void k() { undeclared = 1; }";
+         cl_program p = clCreateProgramWithSource(ctx, 1, &bad, nullptr, nullptr);
+         clCompileProgram(p, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+         cl_program linked = clLinkProgram(ctx, 0, nullptr, nullptr, 1, &p, nullptr, nullptr, err);
+         clReleaseProgram(p);
+         return linked;
+       })},
+      {"clLinkProgram a definition twice (the program comes back)", CL_LINK_PROGRAM_FAILURE,
+       [&] {
+         cl_program twice[] = {compiled, compiled};
+         cl_int r = CL_SUCCESS;
+         cl_program linked = clLinkProgram(ctx, 0, nullptr, nullptr, 2, twice, nullptr, nullptr, &r);
+         if (linked) clReleaseProgram(linked);
+         return linked ? r : CL_SUCCESS;
+       }},
+      {"clCreateKernel of a compiled object", CL_INVALID_PROGRAM_EXECUTABLE,
+       refused([&](cl_int* err) { return clCreateKernel(compiled, "k", err); })},
+      {"clEnqueueNDRangeKernel another size than the required one", CL_INVALID_WORK_GROUP_SIZE,
+       with_program(ctx, "kernel __attribute__((reqd_work_group_size(4, 1, 1))) void r(global int* b) { b[0] = 1; }",
+                    [&](cl_kernel k) {
+                      size_t g = 8, l = 2;
+                      clSetKernelArg(k, 0, sizeof buf, &buf);
+                      return clEnqueueNDRangeKernel(q, k, 1, nullptr, &g, &l, 0, nullptr, nullptr);
+                    })},
+      {"clEnqueueNDRangeKernel a range the required size does not divide", CL_INVALID_WORK_GROUP_SIZE,
+       with_program(ctx, "kernel __attribute__((reqd_work_group_size(4, 1, 1))) void r(global int* b) { b[0] = 1; }",
+                    [&](cl_kernel k) {
+                      size_t g = 6;
+                      clSetKernelArg(k, 0, sizeof buf, &buf);
+                      return clEnqueueNDRangeKernel(q, k, 1, nullptr, &g, nullptr, 0, nullptr, nullptr);
+                    })},
+      {"clEnqueueNDRangeKernel a smaller last work-group in OpenCL C 1.2", CL_INVALID_WORK_GROUP_SIZE,
+       with_program(ctx, "kernel void u(global int* b) { b[0] = 1; }",
+                    [&](cl_kernel k) {
+                      size_t g = 6, l = 4;
+                      clSetKernelArg(k, 0, sizeof buf, &buf);
+                      return clEnqueueNDRangeKernel(q, k, 1, nullptr, &g, &l, 0, nullptr, nullptr);
+                    })},
       {"clCreateKernel an unknown name", CL_INVALID_KERNEL_NAME, refused([&](cl_int* err) {
          cl_program p = built_program(ctx, src);
          cl_kernel k = clCreateKernel(p, "nope", err);
@@ -729,6 +878,7 @@ TEST_F(Api, BadInputsGiveTheirErrors) {
        }},
   };
   for (const BadCase& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
+  clReleaseProgram(compiled);
 }
 
 // ---- Reference counts and callbacks -----------------------------------------------
