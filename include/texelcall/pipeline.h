@@ -240,9 +240,16 @@ class Kernel {
   // One binding per parameter, in order.
   Result<Built> build(const std::vector<Binding>& bindings, const Specialisation& specialisation);
   // The kernel for any arguments: its work-item function reads them from the
-  // block (context_block) the launch's context points to. Nothing is folded
-  // and no work-items are coarsened; it serves every range.
+  // block (Kernel::context_block) the launch's context points to. Nothing is
+  // folded and no work-items are coarsened; it serves every range. Its
+  // __local parameters are laid out at run time: the launch's local_memory
+  // is local_memory(bindings), not the Built's (which counts the variables
+  // alone).
   Result<Built> build_unspecialised();
+  // The arguments' block of build_unspecialised for these bindings (the
+  // context_block of them, each __local parameter's value its offset in the
+  // work-group's block).
+  std::vector<unsigned char> context_block(const std::vector<Binding>& bindings) const;
 
  private:
   friend class Program;

@@ -1,12 +1,13 @@
 // Programs and kernels, through the kernel pipeline (texelcall/pipeline.h)
 // and the launcher's pool.
 //
-// A program is built by clang-14 once per clBuildProgram; clCompileProgram
-// and clLinkProgram are that same build split in two: compiling keeps the
-// options, linking one compiled program builds it (a link of several
-// programs is refused: the pipeline links the library's modules, not the
-// user's programs with one another). Its binary is the pipeline's LLVM
-// bitcode, which clCreateProgramWithBinary loads back.
+// A program's module is made by clang-14 (clBuildProgram, clCompileProgram:
+// one source, embedded headers written under a directory given as -I) or by
+// LLVM's linker (clLinkProgram: compiled objects and libraries, in order).
+// The pipeline keeps its stage (compiled object, library, executable) in the
+// module's bitcode, which is the program's binary: clCreateProgramWithBinary
+// reads it back as that stage, so a compiled object or a library links
+// again and an executable builds. Only an executable has kernels.
 //
 // A kernel is the pipeline's Kernel with its bound arguments. The pipeline
 // folds the arguments' values into the code (an image's descriptor too), so
@@ -14,16 +15,29 @@
 // the last few such builds are kept: an enqueue with the same values (the
 // usual loop over one set of images) runs the kept build. Once the values
 // change, enqueues with values not kept run the unspecialised build (made
-// once per kernel: arguments read from a block, nothing folded), so a
-// changing argument costs no build per enqueue; a set of values run that
-// way for the third time is built for, and kept.
+// once per kernel: arguments read from a block, nothing folded, __local
+// parameters placed at run time), so a changing argument costs no build per
+// enqueue; a set of values run that way for the third time is built for,
+// and kept.
+//
+// Work-groups: a kernel's reqd_work_group_size is the only local size it
+// runs with (given or not); programs of OpenCL C 1.x, or built with
+// -cl-uniform-work-group-size, take only local sizes that divide the range.
 //
 // Options: -D, -I and -cl-std are the pipeline's; -w, -Werror and the
 // warning options go to clang; -cl-kernel-arg-info is accepted (argument
 // information is always kept); the fast-maths and optimisation options
 // (-cl-fast-relaxed-math, -cl-mad-enable, ...) are accepted and change
 // nothing: they only allow a less exact result, and texelcall keeps exact
-// maths. Any other option is CL_INVALID_BUILD_OPTIONS.
+// maths. Any other option is CL_INVALID_BUILD_OPTIONS. Kernels are compiled
+// with the device's extensions and features (kernel_options, platform.cpp).
+// Link options: -create-library, -enable-link-options (with it) and the
+// fast-maths ones.
+//
+// Every refusal and failure the platform can describe also goes, as one
+// line, to the context's notify callback.
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -914,6 +928,7 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
   std::vector<Object*> held{k};
   std::shared_ptr<tp::Built> built;
   std::vector<unsigned char> block;  // the unspecialised build's arguments
+  uint64_t local_bytes = 0;          // its work-group's __local block
   if (items) {
     std::lock_guard<std::mutex> lock(k->mutex);
     // The key of a build: every argument's value (an image's descriptor by
@@ -941,6 +956,13 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
       }
       if (a.object) held.push_back(a.object);
       bindings.push_back(a.binding);
+    }
+    // More __local memory than a work-group has.
+    if (const uint64_t needed = k->kernel->local_memory(bindings); needed > tp::kMaxLocalMemory) {
+      report(k->context, "texelcall: kernel '" + k->kernel->name() + "' needs " + std::to_string(needed) +
+                             " bytes of __local memory, more than the " + std::to_string(tp::kMaxLocalMemory) +
+                             " a work-group has\n");
+      return CL_OUT_OF_RESOURCES;
     }
     for (cl_uint d = 0; d < 3; ++d) {
       specialisation.global_size[d] = range.global_size[d];
@@ -978,11 +1000,12 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
         if (b)
           k->unspecialised = std::make_shared<tp::Built>(std::move(*b));
         else
-          k->only_specialised = true;  // __local memory or barriers
+          k->only_specialised = true;  // what the pipeline cannot build so
       }
       if (k->unspecialised) {
         built = k->unspecialised;
-        block = tp::context_block(params, bindings);
+        block = k->kernel->context_block(bindings);
+        local_bytes = k->kernel->local_memory(bindings);
       }
     }
     if (!built) {
@@ -993,14 +1016,14 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
       if (k->builds.size() > kKeptBuilds) k->builds.pop_back();
     }
     range.global_size[0] = (range.global_size[0] + built->coarsening() - 1) / built->coarsening();
+    if (built != k->unspecialised) local_bytes = built->local_memory();
   }
   cl_context context = k->context;
   const std::string name = k->kernel->name();
   return enqueue(q, CL_COMMAND_NDRANGE_KERNEL, num_events, wait_list, event, false, std::move(held),
-                 [built, range, block = std::move(block), context, name]() mutable -> cl_int {
+                 [built, range, block = std::move(block), local_bytes, context, name]() mutable -> cl_int {
                    if (!built) return CL_SUCCESS;  // an empty range
-                   texelcall_launch_options options{launch_threads(), built->launch_flags(),
-                                                    size_t(built->local_memory()), 0};
+                   texelcall_launch_options options{launch_threads(), built->launch_flags(), size_t(local_bytes), 0};
                    const int st = texelcall_launch_with(&range, built->work_item(),
                                                         block.empty() ? nullptr : block.data(), &options);
                    if (st == TEXELCALL_LAUNCH_OK) return CL_SUCCESS;

@@ -34,7 +34,7 @@ llvm::Value* block_in(llvm::Function& f, uint64_t bytes) {
   llvm::CallInst* call = b.CreateCall(callee);
   call->addRetAttr(llvm::Attribute::NonNull);
   call->addRetAttr(llvm::Attribute::getWithAlignment(c, llvm::Align(kLocalAlignment)));
-  call->addRetAttr(llvm::Attribute::getWithDereferenceableBytes(c, bytes));
+  if (bytes) call->addRetAttr(llvm::Attribute::getWithDereferenceableBytes(c, bytes));
   return call;
 }
 
@@ -121,27 +121,8 @@ std::vector<std::pair<unsigned, uint64_t>> local_parameters(const std::vector<Pa
   return pointers;
 }
 
-Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef name, const std::vector<Param>& params,
-                                      const std::vector<Binding>& bindings) {
-  llvm::Function* kernel = m.getFunction(name);
-  llvm::Function* item = m.getFunction(kItemName);
-  if (!kernel || !item || params.size() != kernel->arg_size() || bindings.size() != params.size())
-    return Status::failure("kernel '" + name.str() + "': no bound kernel to lay __local memory out for");
-  // The variables first, each at its alignment, then the parameters, each at
-  // the block's alignment.
-  uint64_t bytes = 0;
-  const std::vector<std::pair<llvm::GlobalVariable*, uint64_t>> variables = local_variables(m, &bytes);
-  for (unsigned i = 0; i < params.size(); ++i)
-    if (params[i].kind == ParamKind::local && bindings[i].local_bytes == 0)
-      return Status::failure("kernel '" + name.str() + "': parameter '" + params[i].name +
-                             "' is __local memory and needs its size in bytes");
-  const std::vector<std::pair<unsigned, uint64_t>> pointers = local_parameters(params, bindings, &bytes);
-  if (bytes > kMaxLocalMemory)
-    return Status::failure("kernel '" + name.str() + "' needs " + std::to_string(bytes) +
-                           " bytes of __local memory, more than the " + std::to_string(kMaxLocalMemory) +
-                           " a work-group has");
-  if (bytes == 0) return uint64_t(0);
-
+Status place_local_variables(llvm::Module&, llvm::StringRef name,
+                             const std::vector<std::pair<llvm::GlobalVariable*, uint64_t>>& variables, uint64_t bytes) {
   for (auto& [g, offset] : variables) {
     // Constant expressions over the variable become instructions, so that
     // every use is in a function.
@@ -171,6 +152,31 @@ Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef name, con
                              "' is used where no work-group's block can reach");
     g->eraseFromParent();
   }
+  return Status();
+}
+
+Result<uint64_t> lay_out_local_memory(llvm::Module& m, llvm::StringRef name, const std::vector<Param>& params,
+                                      const std::vector<Binding>& bindings) {
+  llvm::Function* kernel = m.getFunction(name);
+  llvm::Function* item = m.getFunction(kItemName);
+  if (!kernel || !item || params.size() != kernel->arg_size() || bindings.size() != params.size())
+    return Status::failure("kernel '" + name.str() + "': no bound kernel to lay __local memory out for");
+  // The variables first, each at its alignment, then the parameters, each at
+  // the block's alignment.
+  uint64_t bytes = 0;
+  const std::vector<std::pair<llvm::GlobalVariable*, uint64_t>> variables = local_variables(m, &bytes);
+  for (unsigned i = 0; i < params.size(); ++i)
+    if (params[i].kind == ParamKind::local && bindings[i].local_bytes == 0)
+      return Status::failure("kernel '" + name.str() + "': parameter '" + params[i].name +
+                             "' is __local memory and needs its size in bytes");
+  const std::vector<std::pair<unsigned, uint64_t>> pointers = local_parameters(params, bindings, &bytes);
+  if (bytes > kMaxLocalMemory)
+    return Status::failure("kernel '" + name.str() + "' needs " + std::to_string(bytes) +
+                           " bytes of __local memory, more than the " + std::to_string(kMaxLocalMemory) +
+                           " a work-group has");
+  if (bytes == 0) return uint64_t(0);
+
+  if (Status placed = place_local_variables(m, name, variables, bytes); !placed) return placed;
 
   if (!pointers.empty()) {
     llvm::CallInst* call = nullptr;

@@ -337,7 +337,7 @@ Status bind_arguments(llvm::Module& m, llvm::StringRef name, const std::vector<P
 }
 
 Status bind_arguments_from_context(llvm::Module& m, llvm::StringRef name, const std::vector<Param>& params,
-                                   const std::vector<size_t>& offsets) {
+                                   const std::vector<size_t>& offsets, uint64_t local_bytes) {
   llvm::LLVMContext& c = m.getContext();
   llvm::Function* kernel = m.getFunction(name);
   if (!kernel || kernel->arg_size() != params.size() || offsets.size() != params.size())
@@ -350,11 +350,16 @@ Status bind_arguments_from_context(llvm::Module& m, llvm::StringRef name, const 
     if (kernel->hasFnAttribute(a)) entry->addFnAttr(kernel->getFnAttribute(a));
   llvm::IRBuilder<> b(llvm::BasicBlock::Create(c, "entry", entry));
   llvm::Value* block = entry->getArg(0);
+  llvm::Value* local = nullptr;  // the work-group's block, for __local parameters
   std::vector<llvm::Value*> args;
   for (unsigned i = 0; i < kernel->arg_size(); ++i) {
     llvm::Type* t = kernel->getArg(i)->getType();
     llvm::Value* at = b.CreateConstInBoundsGEP1_64(b.getInt8Ty(), block, offsets[i]);
-    if (params[i].kind != ParamKind::scalar && params[i].kind != ParamKind::aggregate) {
+    if (params[i].kind == ParamKind::local) {
+      if (!local) local = block_in(*entry, local_bytes);
+      llvm::Value* offset = b.CreateAlignedLoad(i64, b.CreateBitCast(at, i64->getPointerTo()), llvm::MaybeAlign(8));
+      args.push_back(b.CreatePointerBitCastOrAddrSpaceCast(b.CreateInBoundsGEP(b.getInt8Ty(), local, offset), t));
+    } else if (params[i].kind != ParamKind::scalar && params[i].kind != ParamKind::aggregate) {
       llvm::Value* v = b.CreateAlignedLoad(i64, b.CreateBitCast(at, i64->getPointerTo()), llvm::MaybeAlign(8));
       args.push_back(t->isPointerTy() ? b.CreateIntToPtr(v, t) : b.CreateTruncOrBitCast(v, t));
     } else if (kernel->hasParamAttribute(i, llvm::Attribute::ByVal)) {

@@ -21,6 +21,7 @@ class Value;
 class GlobalVariable;
 class Module;
 class TargetMachine;
+class Value;
 }  // namespace llvm
 
 namespace texelcall::pipeline {
@@ -66,9 +67,11 @@ Status bind_arguments(llvm::Module& m, llvm::StringRef kernel, const std::vector
 
 // Adds the entry function alone, which calls `kernel` with its arguments
 // read from the block its context points to, parameter i at `offsets[i]`
-// (context_offsets): pointer-sized values, scalars and vectors as bytes.
+// (context_offsets): pointer-sized values, scalars and vectors as bytes; a
+// __local pointer parameter's value is its offset in the work-group's block
+// (which is at least `local_bytes` long).
 Status bind_arguments_from_context(llvm::Module& m, llvm::StringRef kernel, const std::vector<Param>& params,
-                                   const std::vector<size_t>& offsets);
+                                   const std::vector<size_t>& offsets, uint64_t local_bytes = 0);
 
 // Loads at constant addresses inside `ranges` (start, bytes), which stay
 // unchanged, become the bytes stored there. A loaded pointer that is the
@@ -103,6 +106,10 @@ llvm::Value* block_in(llvm::Function& f, uint64_t bytes);
 // The kernel-scope __local variables `m` uses, each with its offset in the
 // block (each at its alignment, in order); `bytes` is their end.
 std::vector<std::pair<llvm::GlobalVariable*, uint64_t>> local_variables(llvm::Module& m, uint64_t* bytes);
+// The uses of each variable (local_variables) become the block's start plus
+// its offset in the block, `bytes` long; the variables are removed.
+Status place_local_variables(llvm::Module& m, llvm::StringRef kernel,
+                             const std::vector<std::pair<llvm::GlobalVariable*, uint64_t>>& variables, uint64_t bytes);
 // The __local pointer parameters placed after `bytes` (the variables' end),
 // each its binding's local_bytes at kLocalAlignment: (parameter, offset)
 // each, `bytes` moved to their end.

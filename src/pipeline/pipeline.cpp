@@ -536,6 +536,13 @@ uint64_t Kernel::local_memory(const std::vector<Binding>& bindings) const {
   return bytes;
 }
 
+std::vector<unsigned char> Kernel::context_block(const std::vector<Binding>& bindings) const {
+  std::vector<Binding> placed = bindings;
+  uint64_t bytes = s_->local_variable_bytes;
+  for (const auto& [i, offset] : local_parameters(s_->params, bindings, &bytes)) placed[i].pointer = offset;
+  return pipeline::context_block(s_->params, placed);
+}
+
 Built::Built(std::unique_ptr<State> s) : s_(std::move(s)) {}
 Built::Built(Built&&) noexcept = default;
 Built& Built::operator=(Built&&) noexcept = default;
@@ -673,17 +680,16 @@ Result<Built> Kernel::build_unspecialised() {
   State& s = *s_;
   initialise_llvm();
   std::unique_ptr<llvm::Module> module = llvm::CloneModule(*s.module);
-  // __local memory and barriers need the work-group's block laid out for
-  // known sizes: such kernels are built specialised only.
-  bool local = s.needs_barriers;
-  for (const Param& p : s.params) local |= p.kind == ParamKind::local;
-  const Result<uint64_t> local_memory =
-      local ? Result<uint64_t>(uint64_t(1))
-            : lay_out_local_memory(*module, s.name, s.params, std::vector<Binding>(s.params.size()));
-  if (!local_memory || *local_memory != 0)
-    return Status::failure("kernel '" + s.name + "' uses __local memory or barriers: it is built for its arguments");
+  // The __local variables at their fixed offsets; the __local parameters'
+  // offsets come in the arguments' block (context_block).
+  uint64_t variable_bytes = 0;
+  const auto variables = local_variables(*module, &variable_bytes);
+  if (Status placed = place_local_variables(*module, s.name, variables, variable_bytes); !placed) return placed;
+  if (s.needs_barriers) keep_barrier_calls_single(*module);
   size_t bytes = 0;
-  if (Status bound = bind_arguments_from_context(*module, s.name, s.params, context_offsets(s.params, &bytes)); !bound)
+  if (Status bound =
+          bind_arguments_from_context(*module, s.name, s.params, context_offsets(s.params, &bytes), variable_bytes);
+      !bound)
     return bound;
   llvm::internalizeModule(*module, [](const llvm::GlobalValue& g) { return g.getName() == kEntryName; });
   llvm::orc::JITTargetMachineBuilder jtmb(llvm::Triple(module->getTargetTriple()));
@@ -693,10 +699,12 @@ Result<Built> Kernel::build_unspecialised() {
   if (!tm) return Status::failure("no target machine for " + s.arch + ": " + llvm::toString(tm.takeError()));
   module->setDataLayout((*tm)->createDataLayout());
   optimise(*module, tm->get());
-  set_stack_probes(*module, 0);
+  set_stack_probes(*module, s.needs_barriers ? kFiberGuard : 0);
   if (llvm::verifyModule(*module, &llvm::errs()))
     return Status::failure("kernel '" + s.name + "': the optimised kernel does not verify");
   auto built = std::make_unique<Built::State>();
+  built->needs_barriers = s.needs_barriers;
+  built->local_memory = variable_bytes;
   Result<Compiled> compiled = jit_compile(std::move(module), std::move(jtmb), s.context, s.symbols, s.name);
   if (!compiled) return compiled.status();
   built->jit = std::move(compiled->jit);

@@ -141,6 +141,95 @@ TEST(Program, LocalMemoryAndBarriersTellTheLaunchWhatItNeeds) {
   }
 }
 
+// The same kernel built once for any arguments: the __local parameter's
+// size and the work-group size change between launches, the one build
+// serves them all (its block's offsets come with the arguments).
+TEST(Program, OneUnspecialisedBuildServesEveryLocalSize) {
+  const char source[] =
+      "__kernel void mirror(__global uint* out, uint scale, __local uint* twice) {\n"
+      "  __local uint ids[64];\n"
+      "  size_t l = get_local_id(0), n = get_local_size(0);\n"
+      "  ids[l] = get_global_id(0); twice[l] = scale * get_global_id(0);\n"
+      "  barrier(CLK_LOCAL_MEM_FENCE);\n"
+      "  out[get_global_id(0)] = ids[n - 1 - l] + 1000 * twice[n - 1 - l]; }\n";
+  tp::Program program;
+  ASSERT_TRUE(program.build_source(source, "mirror.cl", options()).ok()) << program.log();
+  tp::Result<tp::Kernel> kernel = program.kernel("mirror");
+  ASSERT_TRUE(kernel.ok()) << kernel.message();
+  tp::Result<tp::Built> built = kernel->build_unspecialised();
+  ASSERT_TRUE(built.ok()) << built.message();
+  EXPECT_TRUE(built->needs_barriers());
+  EXPECT_EQ(built->local_memory(), 256u);  // the variable alone
+  constexpr uint64_t kItems = 100;
+  std::vector<uint32_t> out(kItems);
+  for (const uint64_t group : {64u, 7u, 32u}) {
+    for (const uint32_t scale : {2u, 3u}) {
+      SCOPED_TRACE(std::to_string(group) + " " + std::to_string(scale));
+      std::vector<tp::Binding> bindings(3);
+      bindings[0].pointer = reinterpret_cast<uint64_t>(out.data());
+      bindings[1].bytes.assign(reinterpret_cast<const unsigned char*>(&scale),
+                               reinterpret_cast<const unsigned char*>(&scale) + 4);
+      bindings[2].local_bytes = group * 4;
+      EXPECT_EQ(kernel->local_memory(bindings), 256u + group * 4);  // the parameter at 256
+      std::vector<unsigned char> block = kernel->context_block(bindings);
+      std::fill(out.begin(), out.end(), 0);
+      const texelcall_ndrange range{1, {0, 0, 0}, {kItems, 1, 1}, {group, 1, 1}};
+      const texelcall_launch_options launch{0, TEXELCALL_LAUNCH_BARRIERS, kernel->local_memory(bindings), 0};
+      ASSERT_EQ(texelcall_launch_with(&range, built->work_item(), block.data(), &launch), TEXELCALL_LAUNCH_OK);
+      for (uint64_t i = 0; i < kItems; ++i) {
+        const uint64_t first = i / group * group, n = std::min(group, kItems - first);
+        const uint64_t mirrored = first + (n - 1 - (i - first));
+        ASSERT_EQ(out[i], mirrored + 1000 * scale * mirrored) << i;
+      }
+    }
+  }
+}
+
+// Programs compiled apart and linked: a call across them resolves, a
+// definition twice or a call of nothing is refused with the reason, and
+// the stage is kept in the bitcode.
+TEST(Program, LinkedProgramsResolveTheirCallsAndKeepTheirStage) {
+  tp::BuildOptions compile = options();
+  compile.stage = tp::Stage::compiled;
+  tp::Program user, helper, again;
+  ASSERT_TRUE(user.build_source("int helper(int);\n__kernel void k(__global int* p) { p[0] = helper(2); }\n", "user.cl",
+                                compile)
+                  .ok());
+  ASSERT_TRUE(helper.build_source("int helper(int x) { return x * 21; }\n", "helper.cl", compile).ok());
+  ASSERT_TRUE(again.build_source("int helper(int x) { return x; }\n", "again.cl", compile).ok());
+  EXPECT_EQ(user.stage(), tp::Stage::compiled);
+  EXPECT_EQ(user.opencl_c_version(), 200u);  // the options' default, CL2.0
+
+  tp::Program linked;
+  ASSERT_TRUE(linked.link({&user, &helper}, "linked", options()).ok()) << linked.log();
+  EXPECT_EQ(linked.stage(), tp::Stage::executable);
+  EXPECT_EQ(linked.kernel_names(), std::vector<std::string>{"k"});
+  tp::Result<tp::Kernel> k = linked.kernel("k");
+  ASSERT_TRUE(k.ok()) << k.message();
+  int result = 0;
+  std::vector<tp::Binding> bindings(1);
+  bindings[0].pointer = reinterpret_cast<uint64_t>(&result);
+  tp::Result<tp::Built> built = k->build(bindings, tp::Specialisation());
+  ASSERT_TRUE(built.ok()) << built.message();
+  const texelcall_ndrange range{1, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
+  ASSERT_EQ(texelcall_launch(&range, built->work_item(), nullptr, 1), TEXELCALL_LAUNCH_OK);
+  EXPECT_EQ(result, 42);
+
+  tp::Program twice;
+  const tp::Status dup = twice.link({&user, &helper, &again}, "twice", options());
+  EXPECT_NE(dup.message().find("'again.cl'"), std::string::npos) << dup.message();
+  EXPECT_NE(dup.message().find("helper"), std::string::npos) << dup.message();
+  tp::Program missing;
+  EXPECT_NE(missing.link({&user}, "missing", options()).message().find("defines: helper"), std::string::npos);
+  tp::BuildOptions library = options();
+  library.stage = tp::Stage::library;
+  tp::Program lib;
+  ASSERT_TRUE(lib.link({&user}, "lib", library).ok()) << lib.log();  // a library may leave the call open
+  tp::Program loaded;
+  ASSERT_TRUE(loaded.load_bitcode(lib.bitcode(), "lib.bc", options()).ok());
+  EXPECT_EQ(loaded.stage(), tp::Stage::library);
+}
+
 TEST(Program, ClangsDiagnosticsAreTheBuildLog) {
   tp::Program broken;
   const tp::Status s =
