@@ -295,13 +295,15 @@ cl_int build(cl_program p, const char* options, Notify notify, void* user_data) 
 class Headers {
  public:
   ~Headers() {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
   // The message refusing a header, or "".
   std::string write(cl_uint n, const cl_program* headers, const char** names) {
     if (n == 0) return "";
-    char dir[] = "/tmp/texelcall-headers-XXXXXX";
-    if (!mkdtemp(dir)) return "cannot create a directory for the embedded headers";
+    std::error_code ec;
+    std::string dir = (std::filesystem::temp_directory_path(ec) / "texelcall-headers-XXXXXX").string();
+    if (ec || !mkdtemp(dir.data())) return "cannot create a directory for the embedded headers";
     dir_ = dir;
     for (cl_uint i = 0; i < n; ++i) {
       const std::filesystem::path name = names[i];
@@ -314,7 +316,6 @@ class Headers {
         text = headers[i]->source;
       }
       const std::filesystem::path path = dir_ / name;
-      std::error_code ec;
       std::filesystem::create_directories(path.parent_path(), ec);
       std::ofstream out(path, std::ios::binary);
       out << text;

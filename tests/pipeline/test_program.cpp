@@ -92,28 +92,48 @@ TEST(Program, KernelsOfOneProgramBuildOnSeveralThreads) {
 }
 
 // A kernel with a kernel-scope __local variable, a __local parameter and a
+// Each work-group (the last one smaller) reverses its ids through a
+// __local variable and a __local parameter.
+const char kMirror[] =
+    "__kernel void mirror(__global uint* out, uint scale, __local uint* twice) {\n"
+    "  __local uint ids[64];\n"
+    "  size_t l = get_local_id(0), n = get_local_size(0);\n"
+    "  ids[l] = get_global_id(0); twice[l] = scale * get_global_id(0);\n"
+    "  barrier(CLK_LOCAL_MEM_FENCE);\n"
+    "  out[get_global_id(0)] = ids[n - 1 - l] + 1000 * twice[n - 1 - l]; }\n";
+
+// The bindings of kMirror.
+std::vector<tp::Binding> mirror_bindings(std::vector<uint32_t>& out, uint32_t scale, uint64_t group) {
+  std::vector<tp::Binding> bindings(3);
+  bindings[0].pointer = reinterpret_cast<uint64_t>(out.data());
+  bindings[1].bytes.assign(reinterpret_cast<const unsigned char*>(&scale),
+                           reinterpret_cast<const unsigned char*>(&scale) + 4);
+  bindings[2].local_bytes = group * 4;
+  return bindings;
+}
+
+void expect_mirrored(const std::vector<uint32_t>& out, uint64_t group, uint32_t scale) {
+  const uint64_t items = out.size();
+  for (uint64_t i = 0; i < items; ++i) {
+    const uint64_t first = i / group * group, n = std::min(group, items - first);
+    const uint64_t mirrored = first + (n - 1 - (i - first));
+    ASSERT_EQ(out[i], mirrored + 1000 * scale * mirrored) << i;
+  }
+}
+
 // barrier: built uncoarsened whatever the specialisation asks, with the
 // block's size and the barrier flag for its launch; each work-group (the
 // last one smaller) reverses its ids through both, at one thread and at all.
 TEST(Program, LocalMemoryAndBarriersTellTheLaunchWhatItNeeds) {
-  const char source[] =
-      "__kernel void mirror(__global uint* out, __local uint* twice) {\n"
-      "  __local uint ids[32];\n"
-      "  size_t l = get_local_id(0), n = get_local_size(0);\n"
-      "  ids[l] = get_global_id(0); twice[l] = 2 * get_global_id(0);\n"
-      "  barrier(CLK_LOCAL_MEM_FENCE);\n"
-      "  out[get_global_id(0)] = ids[n - 1 - l] + 1000 * twice[n - 1 - l]; }\n";
   tp::Program program;
-  ASSERT_TRUE(program.build_source(source, "mirror.cl", options()).ok()) << program.log();
+  ASSERT_TRUE(program.build_source(kMirror, "mirror.cl", options()).ok()) << program.log();
   tp::Result<tp::Kernel> kernel = program.kernel("mirror");
   ASSERT_TRUE(kernel.ok()) << kernel.message();
   EXPECT_TRUE(kernel->needs_barriers());
-  EXPECT_EQ(kernel->params()[1].kind, tp::ParamKind::local);
+  EXPECT_EQ(kernel->params()[2].kind, tp::ParamKind::local);
   constexpr uint64_t kItems = 100, kGroup = 32;
   std::vector<uint32_t> out(kItems);
-  std::vector<tp::Binding> bindings(2);
-  bindings[0].pointer = reinterpret_cast<uint64_t>(out.data());
-  bindings[1].local_bytes = kGroup * 4;
+  const std::vector<tp::Binding> bindings = mirror_bindings(out, 2, kGroup);
   tp::Specialisation specialisation;
   specialisation.global_size[0] = kItems;
   specialisation.coarsen = true;
@@ -121,23 +141,19 @@ TEST(Program, LocalMemoryAndBarriersTellTheLaunchWhatItNeeds) {
   ASSERT_TRUE(built.ok()) << built.message();
   EXPECT_EQ(built->coarsening(), 1u);
   EXPECT_TRUE(built->needs_barriers());
-  // The variable, then the parameter at 128; a work-group function's
+  // The variable, then the parameter at 256; a work-group function's
   // storage after them.
   if (built->launch_flags() == TEXELCALL_LAUNCH_BARRIERS)
-    EXPECT_EQ(built->local_memory(), 128u + kGroup * 4);
+    EXPECT_EQ(built->local_memory(), 256u + kGroup * 4);
   else
-    EXPECT_GT(built->local_memory(), 128u + kGroup * 4);
+    EXPECT_GT(built->local_memory(), 256u + kGroup * 4);
   for (unsigned threads : {1u, 0u}) {
     SCOPED_TRACE(threads);
     std::fill(out.begin(), out.end(), 0);
     const texelcall_ndrange range{1, {0, 0, 0}, {kItems, 1, 1}, {kGroup, 1, 1}};
     const texelcall_launch_options launch{threads, built->launch_flags(), built->local_memory(), 0};
     ASSERT_EQ(texelcall_launch_with(&range, built->work_item(), nullptr, &launch), TEXELCALL_LAUNCH_OK);
-    for (uint64_t i = 0; i < kItems; ++i) {
-      const uint64_t first = i / kGroup * kGroup, n = std::min(kGroup, kItems - first);
-      const uint64_t mirrored = first + (n - 1 - (i - first));
-      ASSERT_EQ(out[i], mirrored + 2000 * mirrored) << i;
-    }
+    expect_mirrored(out, kGroup, 2);
   }
 }
 
@@ -145,15 +161,8 @@ TEST(Program, LocalMemoryAndBarriersTellTheLaunchWhatItNeeds) {
 // size and the work-group size change between launches, the one build
 // serves them all (its block's offsets come with the arguments).
 TEST(Program, OneUnspecialisedBuildServesEveryLocalSize) {
-  const char source[] =
-      "__kernel void mirror(__global uint* out, uint scale, __local uint* twice) {\n"
-      "  __local uint ids[64];\n"
-      "  size_t l = get_local_id(0), n = get_local_size(0);\n"
-      "  ids[l] = get_global_id(0); twice[l] = scale * get_global_id(0);\n"
-      "  barrier(CLK_LOCAL_MEM_FENCE);\n"
-      "  out[get_global_id(0)] = ids[n - 1 - l] + 1000 * twice[n - 1 - l]; }\n";
   tp::Program program;
-  ASSERT_TRUE(program.build_source(source, "mirror.cl", options()).ok()) << program.log();
+  ASSERT_TRUE(program.build_source(kMirror, "mirror.cl", options()).ok()) << program.log();
   tp::Result<tp::Kernel> kernel = program.kernel("mirror");
   ASSERT_TRUE(kernel.ok()) << kernel.message();
   tp::Result<tp::Built> built = kernel->build_unspecialised();
@@ -165,22 +174,14 @@ TEST(Program, OneUnspecialisedBuildServesEveryLocalSize) {
   for (const uint64_t group : {64u, 7u, 32u}) {
     for (const uint32_t scale : {2u, 3u}) {
       SCOPED_TRACE(std::to_string(group) + " " + std::to_string(scale));
-      std::vector<tp::Binding> bindings(3);
-      bindings[0].pointer = reinterpret_cast<uint64_t>(out.data());
-      bindings[1].bytes.assign(reinterpret_cast<const unsigned char*>(&scale),
-                               reinterpret_cast<const unsigned char*>(&scale) + 4);
-      bindings[2].local_bytes = group * 4;
+      const std::vector<tp::Binding> bindings = mirror_bindings(out, scale, group);
       EXPECT_EQ(kernel->local_memory(bindings), 256u + group * 4);  // the parameter at 256
       std::vector<unsigned char> block = kernel->context_block(bindings);
       std::fill(out.begin(), out.end(), 0);
       const texelcall_ndrange range{1, {0, 0, 0}, {kItems, 1, 1}, {group, 1, 1}};
       const texelcall_launch_options launch{0, TEXELCALL_LAUNCH_BARRIERS, kernel->local_memory(bindings), 0};
       ASSERT_EQ(texelcall_launch_with(&range, built->work_item(), block.data(), &launch), TEXELCALL_LAUNCH_OK);
-      for (uint64_t i = 0; i < kItems; ++i) {
-        const uint64_t first = i / group * group, n = std::min(group, kItems - first);
-        const uint64_t mirrored = first + (n - 1 - (i - first));
-        ASSERT_EQ(out[i], mirrored + 1000 * scale * mirrored) << i;
-      }
+      expect_mirrored(out, group, scale);
     }
   }
 }
