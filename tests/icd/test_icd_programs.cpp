@@ -172,13 +172,14 @@ TEST_F(Programs, CompiledProgramsAndLibrariesLinkAndTheirBinariesComeBack) {
   ASSERT_EQ(clBuildProgram(exe_binary, 0, nullptr, nullptr, nullptr, nullptr), CL_SUCCESS);
   EXPECT_EQ(run(exe_binary, "use", 8), expected);
   // A compiled object given as a binary also builds alone (it needs nothing).
-  cl_program alone = from_binary(binary(compiled("kernel void k(global int* o) { o[get_global_id(0)] = 7; }")));
+  cl_program seven = compiled("kernel void k(global int* o) { o[get_global_id(0)] = 7; }");
+  cl_program alone = from_binary(binary(seven));
   ASSERT_EQ(clBuildProgram(alone, 0, nullptr, nullptr, nullptr, nullptr), CL_SUCCESS)
       << build_string(alone, CL_PROGRAM_BUILD_LOG);
   EXPECT_EQ(run(alone, "k", 2), (std::vector<cl_int>{7, 7}));
 
   for (cl_program p :
-       {header, main, twice, add_one, library, exe, main_again, library_again, exe_again, exe_binary, alone})
+       {header, main, twice, add_one, library, exe, main_again, library_again, exe_again, exe_binary, seven, alone})
     clReleaseProgram(p);
 }
 
