@@ -280,6 +280,11 @@ class Program {
   // function (not a built-in) that none of them defines. Once per Program.
   Status link(const std::vector<const Program*>& inputs, const std::string& name, const BuildOptions& options);
   Stage stage() const;
+  // Whether the module's calls of functions that are not built-ins reach a
+  // definition (in it, the options' link and library modules, their symbols
+  // or the process), as link checks for an executable: the reason, naming
+  // them, when not.
+  Status check_calls() const;
   // The OpenCL C version the module was compiled for (lowest of a link),
   // as 100 * major + 10 * minor: 120 for OpenCL C 1.2.
   unsigned opencl_c_version() const;

@@ -282,7 +282,12 @@ cl_int build(cl_program p, const char* options, Notify notify, void* user_data) 
       p, text, refused, CL_INVALID_BUILD_OPTIONS, CL_BUILD_PROGRAM_FAILURE,
       has_word(text, "-cl-uniform-work-group-size"),
       [&](tp::Program& program) {
-        if (binary.empty()) return program.build_source(source, "program.cl", o);
+        // Built from source, the program is an executable: its calls must
+        // reach definitions, as a link's.
+        if (binary.empty()) {
+          const tp::Status compiled = program.build_source(source, "program.cl", o);
+          return compiled ? program.check_calls() : compiled;
+        }
         // A compiled object or library given as a binary is linked alone.
         if (loaded && loaded->stage() != tp::Stage::executable) return program.link({loaded.get()}, "binary.bc", o);
         return program.load_bitcode(binary, "binary.bc", o);

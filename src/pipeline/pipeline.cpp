@@ -154,6 +154,23 @@ bool defined_in(const std::vector<std::pair<std::string, std::string>>& modules,
   return false;
 }
 
+// An executable's calls of functions that are not built-ins (which are
+// mangled, and judged when a kernel is made) must reach a definition: in
+// `m`, the modules, the symbols or the process.
+Status calls_resolved(const llvm::Module& m, const std::vector<std::pair<std::string, std::string>>& modules,
+                      const std::vector<std::pair<std::string, uint64_t>>& symbols, const std::string& name) {
+  std::string missing;
+  for (const llvm::Function& f : m) {
+    if (!f.isDeclaration() || f.isIntrinsic() || f.use_empty() || f.getName().startswith("_Z")) continue;
+    bool provided = defined_in(modules, f.getName());
+    for (const auto& symbol : symbols) provided |= symbol.first == f.getName();
+    if (!provided && !dlsym(RTLD_DEFAULT, f.getName().str().c_str()))
+      missing += (missing.empty() ? "" : ", ") + f.getName().str();
+  }
+  if (missing.empty()) return Status();
+  return Status::failure("'" + name + "' calls functions that none of its programs defines: " + missing);
+}
+
 // The stage a module is, kept as named metadata.
 constexpr char kStageMetadata[] = "texelcall.stage";
 const char* const kStageNames[] = {"compiled", "library", "executable"};
@@ -351,6 +368,15 @@ Status Program::load_bitcode(const std::string& bytes, const std::string& name, 
 }
 
 const std::string& Program::bitcode() const { return s_->bitcode; }
+
+Status Program::check_calls() const {
+  const State& s = *s_;
+  if (!s.built || s.bitcode.empty()) return Status::failure("'" + s.name + "' is not built");
+  llvm::LLVMContext context;
+  Result<std::unique_ptr<llvm::Module>> m = parse(s.bitcode, s.name, context);
+  if (!m) return m.status();
+  return calls_resolved(**m, *s.modules, s.options.symbols, s.name);
+}
 Stage Program::stage() const { return s_->stage; }
 unsigned Program::opencl_c_version() const { return s_->opencl_c_version; }
 
@@ -369,29 +395,11 @@ Status Program::link(const std::vector<const Program*>& inputs, const std::strin
       linked = std::move(*m);
       continue;
     }
-    if (Status one = link_one(*linked, std::move(*m), in->s_->name, llvm::Linker::Flags::None); !one) {
-      s.log += one.message() + "\n";
-      return one;
-    }
+    if (Status one = link_one(*linked, std::move(*m), in->s_->name, llvm::Linker::Flags::None); !one) return one;
   }
   if (!linked) return Status::failure("no programs to link into '" + name + "'");
-  // An executable's calls of functions that are not built-ins (which are
-  // mangled, and judged when a kernel is made) must reach a definition.
-  if (s.stage == Stage::executable) {
-    std::string missing;
-    for (const llvm::Function& f : *linked) {
-      if (!f.isDeclaration() || f.isIntrinsic() || f.use_empty() || f.getName().startswith("_Z")) continue;
-      bool provided = defined_in(*s.modules, f.getName());
-      for (const auto& symbol : s.options.symbols) provided |= symbol.first == f.getName();
-      if (!provided && !dlsym(RTLD_DEFAULT, f.getName().str().c_str()))
-        missing += (missing.empty() ? "" : ", ") + f.getName().str();
-    }
-    if (!missing.empty()) {
-      const std::string why = "'" + name + "' calls functions that none of its programs defines: " + missing;
-      s.log += why + "\n";
-      return Status::failure(why);
-    }
-  }
+  if (s.stage == Stage::executable)
+    if (Status resolved = calls_resolved(*linked, *s.modules, s.options.symbols, name); !resolved) return resolved;
   std::string bitcode;
   llvm::raw_string_ostream out(bitcode);
   llvm::WriteBitcodeToFile(*linked, out);

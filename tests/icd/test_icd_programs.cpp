@@ -221,6 +221,12 @@ TEST_F(Programs, FailedLinksGiveTheProgramWithItsLog) {
     clReleaseProgram(p);
     for (cl_program i : inputs) clReleaseProgram(i);
   }
+  // A build is an executable too: a call nothing defines fails it.
+  cl_program built = source("int f(int);\nkernel void k(global int* o) { o[0] = f(1); }");
+  EXPECT_EQ(clBuildProgram(built, 0, nullptr, nullptr, nullptr, nullptr), CL_BUILD_PROGRAM_FAILURE);
+  EXPECT_NE(build_string(built, CL_PROGRAM_BUILD_LOG).find("defines: f"), std::string::npos)
+      << build_string(built, CL_PROGRAM_BUILD_LOG);
+  clReleaseProgram(built);
   // A library may leave calls for the executable to resolve.
   cl_program twice = compiled(kTwice);
   cl_int e;
