@@ -541,11 +541,22 @@ TEST_F(Programs, ReportedExtensionsAndFeaturesWork) {
     clReleaseKernel(k);
     clReleaseProgram(p);
   }
-  cl_program p = source("kernel void k(global double* d) { d[0] = 1.0; }");
-  EXPECT_EQ(clBuildProgram(p, 0, nullptr, nullptr, nullptr, nullptr), CL_BUILD_PROGRAM_FAILURE);
-  EXPECT_NE(build_string(p, CL_PROGRAM_BUILD_LOG).find("cl_khr_fp64"), std::string::npos)
-      << build_string(p, CL_PROGRAM_BUILD_LOG);
-  clReleaseProgram(p);
+  // What is not reported is refused by clang: double, and program-scope
+  // variables (which each kernel's build would have had a copy of).
+  struct Refused {
+    const char* src;
+    const char* options;
+    const char* log;
+  };
+  for (const Refused& r : {Refused{"kernel void k(global double* d) { d[0] = 1.0; }", "", "cl_khr_fp64"},
+                           Refused{"global int n; kernel void k(global int* o) { o[0] = ++n; }", "-cl-std=CL3.0",
+                                   "program scope variable"}}) {
+    cl_program p = source(r.src);
+    EXPECT_EQ(clBuildProgram(p, 0, nullptr, r.options, nullptr, nullptr), CL_BUILD_PROGRAM_FAILURE) << r.src;
+    EXPECT_NE(build_string(p, CL_PROGRAM_BUILD_LOG).find(r.log), std::string::npos)
+        << build_string(p, CL_PROGRAM_BUILD_LOG);
+    clReleaseProgram(p);
+  }
 }
 
 // Every error the platform can describe reaches the context's callback in
