@@ -51,7 +51,10 @@ struct Object {
   Kind kind;
   std::atomic<cl_uint> api_refs{1};
   std::atomic<cl_uint> all_refs{1};
-  explicit Object(Kind k) : kind(k) {}
+  // constexpr: the platform and device objects are constant-initialised, so
+  // a thread that finds them while another loads the library reads no
+  // half-built object.
+  constexpr explicit Object(Kind k) : kind(k) {}
 };
 
 // Destroys an object whose references are all gone (per kind).
@@ -171,11 +174,11 @@ inline void call_destructors(T object, std::mutex& mutex, std::vector<Callback>&
 }  // namespace tc_icd
 
 struct _cl_platform_id : tc_icd::Object {
-  _cl_platform_id() : Object(tc_icd::Kind::platform) {}
+  constexpr _cl_platform_id() : Object(tc_icd::Kind::platform) {}
 };
 
 struct _cl_device_id : tc_icd::Object {
-  _cl_device_id() : Object(tc_icd::Kind::device) {}
+  constexpr _cl_device_id() : Object(tc_icd::Kind::device) {}
 };
 
 struct _cl_context : tc_icd::Object {
