@@ -6,7 +6,9 @@
 // application's memory, every other object in an allocation of its own
 // aligned to CL_DEVICE_MEM_BASE_ADDR_ALIGN. Images are checked and described
 // by texelcall_image_init, whose status gives the OpenCL error.
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "icd/entries.h"
@@ -93,6 +95,35 @@ cl_mem make_buffer(cl_context c, const cl_mem_properties* properties, cl_mem_fla
 
 bool known_order(cl_channel_order o) { return o >= CL_R && o <= CL_ABGR; }
 bool known_type(cl_channel_type t) { return t >= CL_SNORM_INT8 && t <= CL_UNORM_INT_101010_2; }
+
+// The channel types OpenCL pairs with each channel order (its table of
+// orders); any other pairing of known values is no format at all
+// (CL_INVALID_IMAGE_FORMAT_DESCRIPTOR), not merely one not served.
+bool paired(cl_channel_order o, cl_channel_type t) {
+  constexpr cl_channel_type eight[] = {CL_UNORM_INT8, CL_SNORM_INT8, CL_SIGNED_INT8, CL_UNSIGNED_INT8};
+  constexpr cl_channel_type single[] = {CL_UNORM_INT8,  CL_UNORM_INT16, CL_SNORM_INT8,
+                                        CL_SNORM_INT16, CL_HALF_FLOAT,  CL_FLOAT};
+  constexpr cl_channel_type packed[] = {CL_UNORM_SHORT_565, CL_UNORM_SHORT_555, CL_UNORM_INT_101010};
+  auto in = [t](const auto& list) { return std::find(std::begin(list), std::end(list), t) != std::end(list); };
+  const bool plain = t <= CL_FLOAT && !in(packed);  // the twelve types of one value per channel
+  switch (o) {
+    case CL_RGB:
+    case CL_RGBx: return in(packed);
+    case CL_BGRA:
+    case CL_ARGB:
+    case CL_ABGR: return in(eight);
+    case CL_INTENSITY:
+    case CL_LUMINANCE: return in(single);
+    case CL_DEPTH: return t == CL_UNORM_INT16 || t == CL_FLOAT;
+    case CL_DEPTH_STENCIL: return t == CL_UNORM_INT24 || t == CL_FLOAT;
+    case CL_sRGB:
+    case CL_sRGBx:
+    case CL_sRGBA:
+    case CL_sBGRA: return t == CL_UNORM_INT8;
+    case CL_RGBA: return plain || t == CL_UNORM_INT_101010_2;
+    default: return plain;  // R, A, RG, RA, Rx, RGx
+  }
+}
 bool image_type(cl_mem_object_type t) { return t >= CL_MEM_OBJECT_IMAGE2D && t <= CL_MEM_OBJECT_IMAGE1D_BUFFER; }
 
 uint32_t kernel_access(cl_mem_flags f) {
@@ -150,7 +181,8 @@ cl_mem make_image(cl_context c, const cl_mem_properties* properties, cl_mem_flag
   cl_int st = check_mem_properties(properties, props);
   if (st == CL_SUCCESS) st = check_flags(flags);
   if (st != CL_SUCCESS) return fail(st);
-  if (!format || !known_order(format->image_channel_order) || !known_type(format->image_channel_data_type))
+  if (!format || !known_order(format->image_channel_order) || !known_type(format->image_channel_data_type) ||
+      !paired(format->image_channel_order, format->image_channel_data_type))
     return fail(CL_INVALID_IMAGE_FORMAT_DESCRIPTOR);
   if (!desc || !image_type(desc->image_type) || desc->num_mip_levels || desc->num_samples)
     return fail(CL_INVALID_IMAGE_DESCRIPTOR);
@@ -180,6 +212,12 @@ cl_mem make_image(cl_context c, const cl_mem_properties* properties, cl_mem_flag
   texelcall_format_caps_of(format->image_channel_order, format->image_channel_data_type, &caps);
   const size_t elem = caps.bytes_per_pixel;
   if (!within_limits(d) || d.image_width == 0) return fail(CL_INVALID_IMAGE_SIZE);
+  // A slice (or layer) pitch the application gives is a multiple of its row
+  // pitch (a row of pixels when that is 0).
+  if (d.image_slice_pitch) {
+    const size_t given_row = d.image_row_pitch ? d.image_row_pitch : d.image_width * elem;
+    if (given_row && d.image_slice_pitch % given_row) return fail(CL_INVALID_IMAGE_DESCRIPTOR);
+  }
 
   // The pitches the image's data has: the application's for its own memory,
   // tightly packed for an allocation of ours.
@@ -188,8 +226,13 @@ cl_mem make_image(cl_context c, const cl_mem_properties* properties, cl_mem_flag
   void* data = nullptr;
   if (from_buffer) {
     if (d.image_type == CL_MEM_OBJECT_IMAGE2D) {
+      // CL_DEVICE_IMAGE_PITCH_ALIGNMENT and CL_DEVICE_IMAGE_BASE_ADDRESS_ALIGNMENT
+      // (one pixel each): OpenCL's error for a 2D image of a buffer that
+      // breaks them is CL_INVALID_IMAGE_FORMAT_DESCRIPTOR.
       if (row == 0) row = d.image_width * elem;
-      if (row % elem) return fail(CL_INVALID_IMAGE_DESCRIPTOR);  // CL_DEVICE_IMAGE_PITCH_ALIGNMENT
+      if (row % elem || reinterpret_cast<uintptr_t>(parent->data) % elem)
+        return fail(CL_INVALID_IMAGE_FORMAT_DESCRIPTOR);
+      if (row < d.image_width * elem) return fail(CL_INVALID_IMAGE_DESCRIPTOR);
       if (d.image_height > parent->size / row) return fail(CL_INVALID_IMAGE_SIZE);
     } else if (d.image_width > parent->size / elem) {
       return fail(CL_INVALID_IMAGE_SIZE);

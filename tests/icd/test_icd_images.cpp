@@ -260,9 +260,9 @@ TEST_F(Images, A2DImageFromABufferSharesItsMemory) {
   cl_mem associated = nullptr;
   clGetImageInfo(image, CL_IMAGE_BUFFER, sizeof associated, &associated, nullptr);
   EXPECT_EQ(associated, buffer.m);
-  d.image_row_pitch = 42;  // not a multiple of the pixel
+  d.image_row_pitch = 42;  // not a multiple of the pixel: OpenCL's error for the pitch alignment
   EXPECT_EQ(clCreateImage(s.context, 0, &f, &d, nullptr, &e), nullptr);
-  EXPECT_EQ(e, CL_INVALID_IMAGE_DESCRIPTOR);
+  EXPECT_EQ(e, CL_INVALID_IMAGE_FORMAT_DESCRIPTOR);
   d.image_row_pitch = 44;
   d.image_height = 100;  // beyond the buffer
   EXPECT_EQ(clCreateImage(s.context, 0, &f, &d, nullptr, &e), nullptr);
