@@ -57,51 +57,51 @@ inline const std::vector<Type>& types() {
   return t;
 }
 
-// The read result kinds: the read built-in's suffix and its lanes.
-struct Result {
-  const char* suffix;  // f, i, ui
-  const char* lanes;   // float4, int4, uint4
-};
-inline const Result results[] = {{"f", "float4"}, {"i", "int4"}, {"ui", "uint4"}};
-inline const char* suffix_of(const tc_test::ClFormat& f) {
+// The result kinds of the read and write built-ins, in the order of the
+// kernels' `kind` argument: read_imagef, read_imagei, read_imageui.
+inline cl_int kind_index(const tc_test::ClFormat& f) {
   const tc_test::Kind k = tc_test::kind_of(f.type);
-  return k == tc_test::Kind::Float ? "f" : k == tc_test::Kind::Int ? "i" : "ui";
+  return k == tc_test::Kind::Float ? 0 : k == tc_test::Kind::Int ? 1 : 2;
 }
 
-// Every read kernel, stamped per type and result: sampled_<type>_<r>(image,
-// sampler, float4 coordinates, uint4 lanes out), pixel_<type>_<r>(image,
-// int4 coordinates, out), and the same for the depth forms (_depth, lane x).
+// The depth form of an image type (image2d_t: image2d_depth_t).
+inline std::string depth_type(const Type& t) {
+  return std::string(t.cl_type).replace(std::string(t.cl_type).size() - 2, 2, "_depth_t");
+}
+
+// The read kernels of every type, one per type with the result kind an
+// argument (one build serves every format): sampled_<type>(image, sampler,
+// float4 coordinates, uint4 lanes out, kind), pixel_<type>(image, int4
+// coordinates, out, kind), and the same of the depth forms (_depth, lane
+// x; kind unused).
 inline std::string read_kernels() {
   std::string s =
-      "#define SAMPLED(NAME, IMAGE, COORD, READ, STORE) kernel void NAME(read_only IMAGE img, sampler_t smp, "
-      "global const float4* c, global uint4* out) { size_t i = get_global_id(0); float4 p = c[i]; out[i] = "
-      "STORE(READ(img, smp, COORD)); }\n"
-      "#define PIXEL(NAME, IMAGE, COORD, READ, STORE) kernel void NAME(read_only IMAGE img, global const int4* c, "
-      "global uint4* out) { size_t i = get_global_id(0); int4 q = c[i]; out[i] = STORE(READ(img, COORD)); }\n"
-      "#define LANES(v) as_uint4(v)\n"
-      "#define DEPTH(v) (uint4)(as_uint(v), 0, 0, 0)\n";
+      "#define READ(RD, ...) (kind == 0 ? as_uint4(RD##f(__VA_ARGS__)) : kind == 1 ? as_uint4(RD##i(__VA_ARGS__)) : "
+      "RD##ui(__VA_ARGS__))\n"
+      "#define DEPTH(RD, ...) (uint4)(as_uint(RD##f(__VA_ARGS__)), 0, 0, 0)\n"
+      "#define SAMPLED(NAME, IMAGE, COORD, HOW) kernel void NAME(read_only IMAGE img, sampler_t smp, "
+      "global const float4* c, global uint4* out, int kind) { size_t i = get_global_id(0); float4 p = c[i]; out[i] = "
+      "HOW(read_image, img, smp, COORD); }\n"
+      "#define PIXEL(NAME, IMAGE, COORD, HOW) kernel void NAME(read_only IMAGE img, global const int4* c, "
+      "global uint4* out, int kind) { size_t i = get_global_id(0); int4 q = c[i]; out[i] = HOW(read_image, img, "
+      "COORD); }\n";
   for (const Type& t : types()) {
     if (t.from_buffer) continue;  // the 2D kernels serve it
-    for (const Result& r : results) {
-      const std::string read = std::string("read_image") + r.suffix, n = std::string(t.name) + "_" + r.suffix;
-      if (t.sampled)
-        s += std::string("SAMPLED(sampled_") + n + ", " + t.cl_type + ", " + t.float_coord + ", " + read + ", LANES)\n";
-      s += std::string("PIXEL(pixel_") + n + ", " + t.cl_type + ", " + t.int_coord + ", " + read + ", LANES)\n";
-    }
+    if (t.sampled)
+      s += std::string("SAMPLED(sampled_") + t.name + ", " + t.cl_type + ", " + t.float_coord + ", READ)\n";
+    s += std::string("PIXEL(pixel_") + t.name + ", " + t.cl_type + ", " + t.int_coord + ", READ)\n";
     if (t.has_depth) {
-      std::string depth = std::string(t.cl_type).replace(std::string(t.cl_type).size() - 2, 2, "_depth_t");
-      s += std::string("SAMPLED(sampled_") + t.name + "_depth, " + depth + ", " + t.float_coord +
-           ", read_imagef, DEPTH)\n";
-      s += std::string("PIXEL(pixel_") + t.name + "_depth, " + depth + ", " + t.int_coord + ", read_imagef, DEPTH)\n";
+      s += std::string("SAMPLED(sampled_") + t.name + "_depth, " + depth_type(t) + ", " + t.float_coord + ", DEPTH)\n";
+      s += std::string("PIXEL(pixel_") + t.name + "_depth, " + depth_type(t) + ", " + t.int_coord + ", DEPTH)\n";
     }
   }
   return s;
 }
 
-// The kernel that reads images of the type and format.
+// The kernel of a kind (sampled, pixel, ...) that serves images of the type
+// and format.
 inline std::string kernel_name(const char* kind, const Type& t, const tc_test::ClFormat& f) {
-  const char* name = t.from_buffer ? "2d" : t.name;
-  return std::string(kind) + "_" + name + "_" + (f.order == "DEPTH" ? "depth" : suffix_of(f));
+  return std::string(kind) + "_" + (t.from_buffer ? "2d" : t.name) + (f.order == "DEPTH" ? "_depth" : "");
 }
 
 // The formats the platform lists for a type and flags.
@@ -123,6 +123,16 @@ inline tc_test::ClFormat format_of(const cl_image_format& f) {
   return tc_test::cl_formats().front();
 }
 
+// The colour a kernel's write_imagef stores: NaN lanes of the normalised
+// 8- and 16-bit formats are 0 (OpenCL C's saturating conversions), which a
+// fill stores too.
+inline tc_test::Px as_written(const std::string& type, tc_test::Px colour) {
+  if (type != "UNORM_INT8" && type != "UNORM_INT16" && type != "SNORM_INT8" && type != "SNORM_INT16") return colour;
+  for (uint32_t& lane : colour.v)
+    if ((lane & 0x7F800000u) == 0x7F800000u && (lane & 0x007FFFFFu)) lane = 0;
+  return colour;
+}
+
 inline uint32_t next_random(uint32_t& state) {
   state ^= state << 13;
   state ^= state >> 17;
@@ -133,11 +143,11 @@ inline uint32_t next_random(uint32_t& state) {
 // A program of the read kernels and the kernels by name, built once.
 class Programs {
  public:
-  Programs(Session& s, const std::string& source) : s_(s) {
+  Programs(Session& s, const std::string& source, const char* options = "-cl-std=CL1.2") : s_(s) {
     const char* src = source.c_str();
     cl_int e = CL_SUCCESS;
     program_ = clCreateProgramWithSource(s.context, 1, &src, nullptr, &e);
-    build_status_ = clBuildProgram(program_, 1, &s.device, "-cl-std=CL1.2", nullptr, nullptr);
+    build_status_ = clBuildProgram(program_, 1, &s.device, options, nullptr, nullptr);
     if (build_status_ != CL_SUCCESS) {
       size_t n = 0;
       clGetProgramBuildInfo(program_, s.device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &n);

@@ -333,7 +333,7 @@ std::string query_kernels() {
   for (const Type& t : types()) {
     if (t.from_buffer) continue;
     const int dims = t.dims();
-    auto body = [&](const std::string& image) {
+    auto body = [&] {
       std::string b =
           "{ int i = 0; o[i++] = get_image_width(img); o[i++] = get_image_channel_data_type(img); "
           "o[i++] = get_image_channel_order(img);";
@@ -342,16 +342,14 @@ std::string query_kernels() {
       if (t.array()) b += " o[i++] = (int)get_image_array_size(img);";
       if (dims == 2) b += " int2 d = get_image_dim(img); o[i++] = d.x; o[i++] = d.y;";
       if (dims == 3) b += " int4 d = get_image_dim(img); o[i++] = d.x; o[i++] = d.y; o[i++] = d.z; o[i++] = d.w;";
-      (void)image;
       return b + " o[i] = -1; }\n";
     };
     for (const char* access : {"read_only", "write_only"}) {
       s += std::string("kernel void query_") + t.name + "_" + access + "(" + access + " " + t.cl_type +
-           " img, global int* o) " + body(t.cl_type);
+           " img, global int* o) " + body();
       if (t.has_depth) {
-        std::string depth = std::string(t.cl_type).replace(std::string(t.cl_type).size() - 2, 2, "_depth_t");
-        s += std::string("kernel void query_") + t.name + "_depth_" + access + "(" + access + " " + depth +
-             " img, global int* o) " + body(depth);
+        s += std::string("kernel void query_") + t.name + "_depth_" + access + "(" + access + " " + depth_type(t) +
+             " img, global int* o) " + body();
       }
     }
   }
@@ -438,7 +436,8 @@ TEST_F(Conform, ReadsWithoutASamplerOfEveryTypeAndFormat) {
       Mem in(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, coords.size() * 16, coords.data(), &e));
       Mem out(clCreateBuffer(s.context, 0, coords.size() * 16, nullptr, &e));
       const std::string name = kernel_name("pixel", t, f);
-      ASSERT_EQ(run(s, programs.kernel(name), coords.size(), image->image.m, in.m, out.m), CL_SUCCESS) << name;
+      ASSERT_EQ(run(s, programs.kernel(name), coords.size(), image->image.m, in.m, out.m, kind_index(f)), CL_SUCCESS)
+          << name;
       std::vector<Px> got(coords.size());
       clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, got.size() * 16, got.data(), 0, nullptr, nullptr);
       int wrong = 0;
@@ -459,6 +458,150 @@ TEST_F(Conform, ReadsWithoutASamplerOfEveryTypeAndFormat) {
         }
       }
     }
+}
+
+// ---- Kernel writes ------------------------------------------------------------------
+
+// write_imagef/i/ui of every type, one kernel per type and access with the
+// kind an argument: write_<type>(image, coordinates, colour bits, kind) and
+// rw_<type>(image, coordinates, colour bits, the pixel read before the
+// write out, kind), and the depth forms.
+std::string write_kernels() {
+  std::string s =
+      "#pragma OPENCL EXTENSION cl_khr_3d_image_writes : enable\n"
+      "#define WRITE_KIND(img, c, v) if (kind == 0) write_imagef(img, c, as_float4(v)); else if (kind == 1) "
+      "write_imagei(img, c, as_int4(v)); else write_imageui(img, c, v)\n"
+      "#define WRITE_DEPTH(img, c, v) write_imagef(img, c, as_float((v).x))\n"
+      "#define READ_KIND(img, c) (kind == 0 ? as_uint4(read_imagef(img, c)) : kind == 1 ? as_uint4(read_imagei(img, "
+      "c)) : read_imageui(img, c))\n"
+      "#define READ_DEPTH(img, c) (uint4)(as_uint(read_imagef(img, c)), 0, 0, 0)\n"
+      "#define WRITE(NAME, IMAGE, COORD, WR) kernel void NAME(write_only IMAGE img, global const int4* c, "
+      "global const uint4* v, int kind) { size_t i = get_global_id(0); int4 q = c[i]; WR(img, COORD, v[i]); }\n"
+      "#define RW(NAME, IMAGE, COORD, RD, WR) kernel void NAME(read_write IMAGE img, global const int4* c, "
+      "global const uint4* v, global uint4* out, int kind) { size_t i = get_global_id(0); int4 q = c[i]; out[i] = "
+      "RD(img, COORD); WR(img, COORD, v[i]); }\n";
+  for (const Type& t : types()) {
+    if (t.from_buffer) continue;
+    s += std::string("WRITE(write_") + t.name + ", " + t.cl_type + ", " + t.int_coord + ", WRITE_KIND)\n";
+    s += std::string("RW(rw_") + t.name + ", " + t.cl_type + ", " + t.int_coord + ", READ_KIND, WRITE_KIND)\n";
+    if (t.has_depth) {
+      s += std::string("WRITE(write_") + t.name + "_depth, " + depth_type(t) + ", " + t.int_coord + ", WRITE_DEPTH)\n";
+      s += std::string("RW(rw_") + t.name + "_depth, " + depth_type(t) + ", " + t.int_coord +
+           ", READ_DEPTH, WRITE_DEPTH)\n";
+    }
+  }
+  return s;
+}
+
+// Colours of each kind: integers of every magnitude, and floats in and
+// around [-1, 1] with NaN, infinities, denormals, half's limits and values
+// on the rounding ties of the 8-bit codes among them.
+Px colour_for(tc_test::Kind kind, uint32_t& seed) {
+  Px c;
+  for (uint32_t& lane : c.v) {
+    const uint32_t r = next_random(seed);
+    if (kind != tc_test::Kind::Float) {
+      lane = r >> (r & 7) * 4;  // small and large
+      if (kind == tc_test::Kind::Int && (r & 8)) lane = uint32_t(-int32_t(lane));
+      continue;
+    }
+    static const uint32_t special[] = {0x7FC00000u, 0xFFC00001u, 0x7F800000u, 0xFF800000u, 0x00000001u,
+                                       0x80000000u, 0x0006F3A1u, 0x477FE000u, 0x477FF000u, 0x501502F9u,
+                                       0x3B000000u, 0x3C008081u, 0x3F7FFFFFu, 0x3F800001u, 0xBF800001u};
+    lane = (r & 7) == 0 ? special[(r >> 3) % 15] : tc_test::fbits((float(r >> 8) / 16777216.0f) * 2.5f - 1.25f);
+  }
+  return c;
+}
+
+// Every pixel but every fifth written once by its own work-item, and
+// writes outside the image (dropped: OpenCL leaves them undefined, the
+// platform writes nothing); the image then holds the encoded colours where
+// written and its own bytes elsewhere. Read-write images also return the
+// pixel each work-item read before its write.
+TEST_F(Conform, KernelWritesOfEveryTypeAndFormat) {
+  Programs programs(s, write_kernels(), "-cl-std=CL3.0");
+  ASSERT_TRUE(programs.ok()) << programs.log();
+  for (const Type& t : types())
+    for (cl_mem_flags flags : {CL_MEM_WRITE_ONLY, CL_MEM_READ_WRITE})
+      for (const cl_image_format& cf : listed_formats(s.context, flags, t.type)) {
+        const tc_test::ClFormat f = format_of(cf);
+        const bool rw = flags == CL_MEM_READ_WRITE;
+        SCOPED_TRACE(std::string(t.name) + " " + f.name() + (rw ? " read-write" : " write-only"));
+        const size_t px = tc_test::pixel_bytes_of(f);
+        uint32_t seed = cf.image_channel_order * 131 + cf.image_channel_data_type + (rw ? 7 : 0);
+        const std::vector<unsigned char> before = random_bytes(pixels_of(t) * px, seed);
+        cl_int e = CL_SUCCESS;
+        auto image = make_image(s, t, f, flags, before, &e);
+        ASSERT_EQ(e, CL_SUCCESS);
+        const long w = long(t.w), h = t.h ? long(t.h) : 1, d = t.d ? long(t.d) : 1,
+                   layers = t.layers ? long(t.layers) : 1;
+        std::vector<cl_int4> coords;
+        std::vector<Px> colours;
+        std::vector<long> pixel;
+        auto add = [&](long x, long y, long z, long l, long index) {
+          cl_int4 c = {{cl_int(x), cl_int(y), cl_int(z), 0}};
+          if (t.array()) c.s[t.dims()] = cl_int(l);
+          coords.push_back(c);
+          colours.push_back(colour_for(tc_test::kind_of(f.type), seed));
+          if (f.order == "DEPTH") colours.back() = tc_test::px(colours.back().v[0], 0, 0, 0);
+          pixel.push_back(index);
+        };
+        long index = 0;
+        for (long l = 0; l < layers; ++l)
+          for (long z = 0; z < d; ++z)
+            for (long y = 0; y < h; ++y)
+              for (long x = 0; x < w; ++x, ++index)
+                if (index % 5) add(x, y, z, l, index);
+        if (!rw)  // read-write images: an outside read is as undefined as the write
+          for (long o : {-1L, w, long(INT32_MIN)}) {
+            add(o, 0, 0, 0, -1);
+            if (t.dims() > 1) add(0, o == w ? h : o, 0, 0, -1);
+            if (t.dims() > 2) add(0, 0, o == w ? d : o, 0, -1);
+            if (t.array()) add(0, 0, 0, o == w ? layers : o, -1);
+          }
+        Mem in(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, coords.size() * 16, coords.data(), &e));
+        Mem values(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, colours.size() * 16, colours.data(), &e));
+        Mem out(clCreateBuffer(s.context, 0, coords.size() * 16, nullptr, &e));
+        const std::string name = kernel_name(rw ? "rw" : "write", t, f);
+        cl_kernel k = programs.kernel(name);
+        ASSERT_NE(k, nullptr);
+        const cl_int kind = kind_index(f);
+        if (rw)
+          ASSERT_EQ(run(s, k, coords.size(), image->image.m, in.m, values.m, out.m, kind), CL_SUCCESS) << name;
+        else
+          ASSERT_EQ(run(s, k, coords.size(), image->image.m, in.m, values.m, kind), CL_SUCCESS) << name;
+        std::vector<unsigned char> want = before, got(before.size());
+        for (size_t i = 0; i < coords.size(); ++i)
+          if (pixel[i] >= 0) {
+            const std::vector<uint8_t> stored = tc_test::encode_pixel(f.order, f.type, as_written(f.type, colours[i]));
+            std::memcpy(want.data() + size_t(pixel[i]) * px, stored.data(), px);
+          }
+        const size_t zero[3] = {0, 0, 0}, all[3] = {t.ex(), t.ey(), t.ez()};
+        ASSERT_EQ(clEnqueueReadImage(s.queue, image->image, CL_TRUE, zero, all, 0, 0, got.data(), 0, nullptr, nullptr),
+                  CL_SUCCESS);
+        int wrong = 0;
+        for (size_t p = 0; p < pixels_of(t) && wrong < 5; ++p)
+          if (std::memcmp(got.data() + p * px, want.data() + p * px, px) != 0) {
+            ++wrong;
+            const auto it = std::find(pixel.begin(), pixel.end(), long(p));
+            const Px c = it == pixel.end() ? Px{} : colours[size_t(it - pixel.begin())];
+            ADD_FAILURE() << "pixel " << p << (it == pixel.end() ? " (not written)" : " colour ") << std::hex << c.v[0]
+                          << " " << c.v[1] << " " << c.v[2] << " " << c.v[3];
+          }
+        if (rw) {
+          std::vector<Px> read(coords.size());
+          clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, read.size() * 16, read.data(), 0, nullptr, nullptr);
+          for (size_t i = 0; i < coords.size(); ++i) {
+            Px was = tc_test::decode_pixel(f.order, f.type, before.data() + size_t(pixel[i]) * px);
+            if (f.order == "DEPTH") was = tc_test::px(was.v[0], 0, 0, 0);
+            bool same = true;
+            for (int l = 0; l < 4; ++l)
+              same &= read[i].v[l] == was.v[l] || (!tc_test::is_integer_type(f.type) &&
+                                                   std::isnan(bitsf(read[i].v[l])) && std::isnan(bitsf(was.v[l])));
+            ASSERT_TRUE(same) << "read before the write at pixel " << pixel[i];
+          }
+        }
+      }
 }
 
 // ---- Transfers between types and at explicit pitches ------------------------------

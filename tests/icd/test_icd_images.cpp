@@ -12,6 +12,7 @@
 
 #include "cl_formats.h"
 #include "codec_model.h"
+#include "conform.h"
 #include "icd_test.h"
 
 using namespace tc_icd_test;
@@ -285,16 +286,6 @@ std::vector<tc_test::Px> fill_colours(const std::string& type) {
           {{bits(65504.0f * 2.0f), bits(-2.5f), bits(inf), bits(nan)}}};
 }
 
-// The colour a kernel's write_imagef stores: NaN lanes of the normalised
-// 8- and 16-bit formats are 0 (OpenCL C's saturating conversions), which a
-// fill stores too.
-tc_test::Px as_written(const std::string& type, tc_test::Px colour) {
-  if (type != "UNORM_INT8" && type != "UNORM_INT16" && type != "SNORM_INT8" && type != "SNORM_INT16") return colour;
-  for (uint32_t& lane : colour.v)
-    if ((lane & 0x7F800000u) == 0x7F800000u && (lane & 0x007FFFFFu)) lane = 0;
-  return colour;
-}
-
 TEST_F(Images, FillsStoreWhatTheEncodingRulesGive) {
   for (const Type& t : types)
     for (const auto& f : tc_test::cl_formats()) {
@@ -313,7 +304,8 @@ TEST_F(Images, FillsStoreWhatTheEncodingRulesGive) {
         ASSERT_EQ(clEnqueueFillImage(s.queue, image, colour.v, origin, region, 0, nullptr, nullptr), CL_SUCCESS);
         ASSERT_EQ(clEnqueueReadImage(s.queue, image, CL_TRUE, zero, ext, 0, 0, after.data(), 0, nullptr, nullptr),
                   CL_SUCCESS);
-        const std::vector<uint8_t> stored = tc_test::encode_pixel(f.order, f.type, as_written(f.type, colour));
+        const std::vector<uint8_t> stored =
+            tc_test::encode_pixel(f.order, f.type, tc_conform::as_written(f.type, colour));
         ASSERT_EQ(stored.size(), px);
         for (size_t z = 0; z < ext[2]; ++z)
           for (size_t y = 0; y < ext[1]; ++y)

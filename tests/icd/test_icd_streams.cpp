@@ -267,7 +267,7 @@ TEST_F(Streams, EverySamplerOnEveryListedFormatAndType) {
         if (t.array())
           for (size_t i = 0; i < n_coords; ++i) c[i].s[t.dims()] = pix[i].s[3];
         clEnqueueWriteBuffer(s.queue, coords, CL_TRUE, 0, c.size() * 16, c.data(), 0, nullptr, nullptr);
-        ASSERT_EQ(run(s, k, n_coords, image->image.m, smp, coords.m, out.m), CL_SUCCESS) << kname;
+        ASSERT_EQ(run(s, k, n_coords, image->image.m, smp, coords.m, out.m, kind_index(f)), CL_SUCCESS) << kname;
         std::vector<Px> got(n_coords);
         clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, n_coords * 16, got.data(), 0, nullptr, nullptr);
         clReleaseSampler(smp);
