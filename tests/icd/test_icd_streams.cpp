@@ -6,13 +6,16 @@
 // pixel boundaries, out of range, array layers under normalised
 // coordinates) and the lanes are compared against a host reference written
 // from OpenCL's addressing and filtering rules: nearest reads bit for bit,
-// linear reads within the filtering tolerance.
+// linear reads within the filtering tolerance and bit for bit against the
+// library's own linear read of the layer.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 
 #include "conform.h"
+#include "texelcall/runtime.h"
+#include "texelcall/texelcall.h"
 
 using namespace tc_conform;
 using tc_test::bitsf;
@@ -145,6 +148,53 @@ bool finite_lanes(const Px& p) {
   return true;
 }
 
+// The library's own sampled read of one layer (its functions as the
+// selection pairs them, on a descriptor of the layer's pixels): what the
+// platform must give bit for bit, since the platform samples through them.
+class LibraryRead {
+ public:
+  LibraryRead(const tc_test::ClFormat& f, int dims, const Sampler& sm, long w, long h, long d,
+              const unsigned char* data)
+      : data_(data) {
+    static const uint32_t type[] = {0, TEXELCALL_CL_MEM_OBJECT_IMAGE1D, TEXELCALL_CL_MEM_OBJECT_IMAGE2D,
+                                    TEXELCALL_CL_MEM_OBJECT_IMAGE3D};
+    texelcall_image_desc desc = {};
+    desc.channel_order = f.cl_order;
+    desc.channel_type = f.cl_type;
+    desc.image_type = type[dims];
+    desc.width = size_t(w);
+    desc.height = size_t(h);
+    desc.depth = size_t(d);
+    desc.data = const_cast<unsigned char*>(data);
+    ok_ = texelcall_image_init(&image_, &desc) == TEXELCALL_OK &&
+          texelcall_select(f.cl_order, f.cl_type, uint32_t(dims), {sm.addressing, sm.normalized, sm.filter}, 0,
+                           &callbacks_);
+  }
+  bool ok() const { return ok_; }
+  Px linear(float x, float y, float z) const {
+    using Corners = float4 (*)(float4, const ImageDescriptor*, int4*, int4*);
+    using Read = float4 (*)(int4, int4, float4, const ImageDescriptor*, const void*);
+    int4 c0, c1;
+    const float4 frac =
+        reinterpret_cast<Corners>(callbacks_.translate_corners)(float4{x, y, z, 0.0f}, &image_, &c0, &c1);
+    return tc_test::to_px(reinterpret_cast<Read>(callbacks_.read)(c0, c1, frac, &image_, data_));
+  }
+
+ private:
+  ImageDescriptor image_ = {};
+  texelcall_callbacks callbacks_ = {};
+  const unsigned char* data_;
+  bool ok_ = false;
+};
+
+// Lanes equal bit for bit, a NaN matching any NaN (a float's NaN payload
+// is the format's, a half's is widened).
+bool same_lanes(const Px& a, const Px& b, int lanes, bool integer) {
+  for (int l = 0; l < lanes; ++l)
+    if (a.v[l] != b.v[l] && (integer || !std::isnan(bitsf(a.v[l])) || !std::isnan(bitsf(b.v[l])))) return false;
+  return true;
+}
+
 // ---- The test -------------------------------------------------------------
 
 struct Failure {
@@ -274,6 +324,12 @@ TEST_F(Streams, EverySamplerOnEveryListedFormatAndType) {
         ++cases;
 
         const Texels tex{&f, &data, w, h, d, layers};
+        std::vector<std::unique_ptr<LibraryRead>> library;
+        for (long l = 0; linear && l < layers; ++l) {
+          library.push_back(
+              std::make_unique<LibraryRead>(f, t.dims(), sm, w, h, d, data.data() + size_t(l * w * h * d) * px));
+          ASSERT_TRUE(library.back()->ok()) << f.name();
+        }
         Failure& fail = failures[std::string(t.name) + " " + f.name() + " " + sm.name()];
         for (size_t i = 0; i < n_coords; ++i) {
           const float s0 = c[i].s[0], s1 = t.dims() > 1 ? c[i].s[1] : 0.0f, s2 = t.dims() > 2 ? c[i].s[2] : 0.0f;
@@ -285,11 +341,7 @@ TEST_F(Streams, EverySamplerOnEveryListedFormatAndType) {
             if (sm.addressing == CL_ADDRESS_NONE && !tex.inside(x, y, z)) continue;  // undefined
             Px want = tex.at(x, y, z, layer);
             if (f.order == "DEPTH") want = tc_test::px(want.v[0], 0, 0, 0);
-            bool same = true;
-            for (int l = 0; l < 4; ++l)
-              same &= got[i].v[l] == want.v[l] || (!tc_test::is_integer_type(f.type) &&
-                                                   std::isnan(bitsf(got[i].v[l])) && std::isnan(bitsf(want.v[l])));
-            if (!same) {
+            if (!same_lanes(got[i], want, 4, tc_test::is_integer_type(f.type))) {
               char b[256];
               std::snprintf(
                   b, sizeof b,
@@ -303,29 +355,39 @@ TEST_F(Streams, EverySamplerOnEveryListedFormatAndType) {
                        pz = t.dims() > 2 ? linear_pair(sm, s2, d) : Pair{0, 0, 0.0f};
             // The weighted texels; NONE outside the image is undefined.
             double acc[4] = {0, 0, 0, 0}, scale = 0;
-            bool skip = false;
+            bool undefined = false, finite = true;
             for (int corner = 0; corner < (1 << t.dims()); ++corner) {
               const long x = corner & 1 ? px_.i1 : px_.i0, y = corner & 2 ? py.i1 : py.i0,
                          z = corner & 4 ? pz.i1 : pz.i0;
               const double wt = (corner & 1 ? px_.a : 1.0 - px_.a) *
                                 (t.dims() > 1 ? (corner & 2 ? py.a : 1.0 - py.a) : 1.0) *
                                 (t.dims() > 2 ? (corner & 4 ? pz.a : 1.0 - pz.a) : 1.0);
-              if (sm.addressing == CL_ADDRESS_NONE && !tex.inside(x, y, z)) skip = true;
+              if (sm.addressing == CL_ADDRESS_NONE && !tex.inside(x, y, z)) undefined = true;
               const Px v = tex.at(x, y, z, layer);
-              if (!finite_lanes(v)) skip = true;  // a blend with infinities or NaN: no tolerance applies
+              finite &= finite_lanes(v);  // a blend with infinities or NaN: no tolerance applies
               for (int l = 0; l < 4; ++l) {
                 acc[l] += wt * double(bitsf(v.v[l]));
                 scale = std::max(scale, std::fabs(double(bitsf(v.v[l]))));
               }
             }
-            if (skip) continue;
+            if (undefined) continue;
+            const int lanes = f.order == "DEPTH" ? 1 : 4;
+            const Px exact = library[size_t(layer)]->linear(s0, s1, s2);
+            if (!same_lanes(got[i], exact, lanes, false)) {
+              char b[256];
+              std::snprintf(b, sizeof b,
+                            "at (%a %a %a layer %a): got %08x %08x %08x %08x, the library %08x %08x %08x %08x", s0, s1,
+                            s2, c[i].s[t.dims()], got[i].v[0], got[i].v[1], got[i].v[2], got[i].v[3], exact.v[0],
+                            exact.v[1], exact.v[2], exact.v[3]);
+              why = b;
+            }
+            if (!finite) continue;
             // The tolerance: the blend in single precision, a few roundings of
             // the largest texel (2^-20 of it), and a few units of the last
             // place where every texel is denormal. OpenCL allows more (the
             // weights may be carried with fewer bits); a blend this exact
             // says the weights and corners are OpenCL's.
             const double tol = scale * 0x1p-20 + 0x1p-146;
-            const int lanes = f.order == "DEPTH" ? 1 : 4;
             for (int l = 0; l < lanes && why.empty(); ++l) {
               const double g = double(bitsf(got[i].v[l]));
               if (!(std::fabs(g - acc[l]) <= tol)) {
