@@ -71,9 +71,9 @@ inline std::string depth_type(const Type& t) {
 
 // The read kernels of every type, one per type with the result kind an
 // argument (one build serves every format): sampled_<type>(image, sampler,
-// float4 coordinates, uint4 lanes out, kind), pixel_<type>(image, int4
-// coordinates, out, kind), and the same of the depth forms (_depth, lane
-// x; kind unused).
+// float4 coordinates, uint4 lanes out, kind), sampled_at_<type> (the same
+// at int4 coordinates), pixel_<type>(image, int4 coordinates, out, kind),
+// and the same of the depth forms (_depth, lane x; kind unused).
 inline std::string read_kernels() {
   std::string s =
       "#define READ(RD, ...) (kind == 0 ? as_uint4(RD##f(__VA_ARGS__)) : kind == 1 ? as_uint4(RD##i(__VA_ARGS__)) : "
@@ -82,16 +82,23 @@ inline std::string read_kernels() {
       "#define SAMPLED(NAME, IMAGE, COORD, HOW) kernel void NAME(read_only IMAGE img, sampler_t smp, "
       "global const float4* c, global uint4* out, int kind) { size_t i = get_global_id(0); float4 p = c[i]; out[i] = "
       "HOW(read_image, img, smp, COORD); }\n"
+      "#define SAMPLED_AT(NAME, IMAGE, COORD, HOW) kernel void NAME(read_only IMAGE img, sampler_t smp, "
+      "global const int4* c, global uint4* out, int kind) { size_t i = get_global_id(0); int4 q = c[i]; out[i] = "
+      "HOW(read_image, img, smp, COORD); }\n"
       "#define PIXEL(NAME, IMAGE, COORD, HOW) kernel void NAME(read_only IMAGE img, global const int4* c, "
       "global uint4* out, int kind) { size_t i = get_global_id(0); int4 q = c[i]; out[i] = HOW(read_image, img, "
       "COORD); }\n";
   for (const Type& t : types()) {
     if (t.from_buffer) continue;  // the 2D kernels serve it
-    if (t.sampled)
+    if (t.sampled) {
       s += std::string("SAMPLED(sampled_") + t.name + ", " + t.cl_type + ", " + t.float_coord + ", READ)\n";
+      s += std::string("SAMPLED_AT(sampled_at_") + t.name + ", " + t.cl_type + ", " + t.int_coord + ", READ)\n";
+    }
     s += std::string("PIXEL(pixel_") + t.name + ", " + t.cl_type + ", " + t.int_coord + ", READ)\n";
     if (t.has_depth) {
       s += std::string("SAMPLED(sampled_") + t.name + "_depth, " + depth_type(t) + ", " + t.float_coord + ", DEPTH)\n";
+      s += std::string("SAMPLED_AT(sampled_at_") + t.name + "_depth, " + depth_type(t) + ", " + t.int_coord +
+           ", DEPTH)\n";
       s += std::string("PIXEL(pixel_") + t.name + "_depth, " + depth_type(t) + ", " + t.int_coord + ", DEPTH)\n";
     }
   }

@@ -98,6 +98,22 @@ TEST_F(Conform, ImageAndMemoryQueriesOfEveryTypeAndFormat) {
                    rows = t.type == CL_MEM_OBJECT_IMAGE1D_ARRAY ? 1 : t.ey();
       const size_t needed = (layers - 1) * slice + (rows - 1) * row + t.w * px;
       EXPECT_GE(mem_info<size_t>(image->image, CL_MEM_SIZE), needed);
+      // A map answers the same pitches, and a pixel lies where they say.
+      size_t map_row = 1, map_slice = 1;
+      const size_t zero[3] = {0, 0, 0}, all[3] = {t.ex(), t.ey(), t.ez()};
+      const size_t at[3] = {t.ex() - 1, t.ey() - 1, t.ez() - 1}, one[3] = {1, 1, 1};
+      auto* base = static_cast<unsigned char*>(clEnqueueMapImage(s.queue, image->image, CL_TRUE, CL_MAP_READ, zero, all,
+                                                                 &map_row, &map_slice, 0, nullptr, nullptr, &e));
+      ASSERT_EQ(e, CL_SUCCESS);
+      EXPECT_EQ(map_row, row);
+      EXPECT_EQ(map_slice, slice);
+      auto* last = static_cast<unsigned char*>(clEnqueueMapImage(s.queue, image->image, CL_TRUE, CL_MAP_READ, at, one,
+                                                                 &map_row, &map_slice, 0, nullptr, nullptr, &e));
+      ASSERT_EQ(e, CL_SUCCESS);
+      EXPECT_EQ(size_t(last - base), (layers - 1) * slice + (rows - 1) * row + (t.w - 1) * px);
+      clEnqueueUnmapMemObject(s.queue, image->image, last, 0, nullptr, nullptr);
+      clEnqueueUnmapMemObject(s.queue, image->image, base, 0, nullptr, nullptr);
+      EXPECT_EQ(mem_info<cl_uint>(image->image, CL_MEM_MAP_COUNT), 0u);
       if (image->buffer.m) {
         cl_uint refs = mem_info<cl_uint>(image->buffer, CL_MEM_REFERENCE_COUNT);
         EXPECT_EQ(refs, 1u);  // the image's hold on its buffer is not the application's

@@ -413,4 +413,72 @@ TEST_F(Streams, EverySamplerOnEveryListedFormatAndType) {
   EXPECT_GT(cases, 1000u);
 }
 
+// Sampled reads at integer coordinates, which OpenCL defines for
+// unnormalised nearest samplers with CLAMP_TO_EDGE, CLAMP or NONE: the pixel
+// itself, clamped to the edge or the border colour outside (NONE outside is
+// undefined), the layer clamped to the array.
+TEST_F(Streams, IntegerCoordinatesWithTheSamplersThatTakeThem) {
+  Programs programs(s, read_kernels());
+  ASSERT_TRUE(programs.ok()) << programs.log();
+  const size_t n_coords = 1024;
+  int failing = 0;
+  for (const Type& t : types()) {
+    if (!t.sampled || t.from_buffer) continue;
+    for (const cl_image_format& cf : listed_formats(s.context, CL_MEM_READ_ONLY, t.type)) {
+      const tc_test::ClFormat f = format_of(cf);
+      const size_t px = tc_test::pixel_bytes_of(f);
+      const long w = long(t.w), h = t.h ? long(t.h) : 1, d = t.d ? long(t.d) : 1,
+                 layers = t.layers ? long(t.layers) : 1;
+      uint32_t seed = 0x2545F491u ^ uint32_t(f.cl_order * 37 + f.cl_type) ^ uint32_t(t.type << 6);
+      std::vector<unsigned char> bits(size_t(w * h * d * layers) * px);
+      for (auto& b : bits) b = static_cast<unsigned char>(next_random(seed) >> 9);
+      auto around = [&](long n) { return long(next_random(seed) % uint32_t(n + 6)) - 3; };  // [-3, n + 2]
+      std::vector<cl_int4> c(n_coords);
+      for (auto& v : c) {
+        v = {{cl_int(around(w)), cl_int(around(h)), cl_int(around(d)), 0}};
+        if (t.array()) v.s[t.dims()] = cl_int(around(layers));
+        for (int a = t.dims() + (t.array() ? 1 : 0); a < 4; ++a) v.s[a] = 0;
+      }
+      c[0] = {{INT32_MIN, INT32_MAX, INT32_MIN, 0}};
+      cl_int e = CL_SUCCESS;
+      auto image = make_image(s, t, f, CL_MEM_READ_ONLY, bits, &e);
+      ASSERT_EQ(e, CL_SUCCESS);
+      Mem coords(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, n_coords * 16, c.data(), &e));
+      Mem out(clCreateBuffer(s.context, 0, n_coords * 16, nullptr, &e));
+      const Texels tex{&f, &bits, w, h, d, layers};
+      for (cl_addressing_mode a : {CL_ADDRESS_NONE, CL_ADDRESS_CLAMP_TO_EDGE, CL_ADDRESS_CLAMP}) {
+        const Sampler sm{CL_FALSE, a, CL_FILTER_NEAREST};
+        cl_sampler smp = clCreateSampler(s.context, CL_FALSE, a, CL_FILTER_NEAREST, &e);
+        const std::string name = kernel_name("sampled_at", t, f);
+        ASSERT_EQ(run(s, programs.kernel(name), n_coords, image->image.m, smp, coords.m, out.m, kind_index(f)),
+                  CL_SUCCESS)
+            << name;
+        clReleaseSampler(smp);
+        std::vector<Px> got(n_coords);
+        clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, n_coords * 16, got.data(), 0, nullptr, nullptr);
+        int wrong = 0;
+        for (size_t i = 0; i < n_coords; ++i) {
+          auto axis = [&](int k, long n) {
+            if (k >= t.dims()) return 0L;
+            const long v = c[i].s[k];
+            return a == CL_ADDRESS_CLAMP_TO_EDGE ? std::min(std::max(v, 0L), n - 1) : v;
+          };
+          const long x = axis(0, w), y = axis(1, h), z = axis(2, d);
+          if (a == CL_ADDRESS_NONE && !tex.inside(x, y, z)) continue;  // undefined
+          const long layer = t.array() ? std::min(std::max(long(c[i].s[t.dims()]), 0L), layers - 1) : 0;
+          Px want = tex.at(x, y, z, layer);
+          if (f.order == "DEPTH") want = tc_test::px(want.v[0], 0, 0, 0);
+          if (!same_lanes(got[i], want, 4, tc_test::is_integer_type(f.type)) && wrong++ == 0)
+            ADD_FAILURE() << t.name << " " << f.name() << " " << sm.name() << " at " << c[i].s[0] << "," << c[i].s[1]
+                          << "," << c[i].s[2] << "," << c[i].s[3] << std::hex << ": got " << got[i].v[0] << " "
+                          << got[i].v[1] << " " << got[i].v[2] << " " << got[i].v[3] << " want " << want.v[0] << " "
+                          << want.v[1] << " " << want.v[2] << " " << want.v[3];
+        }
+        failing += wrong != 0;
+      }
+    }
+  }
+  EXPECT_EQ(failing, 0);
+}
+
 }  // namespace
