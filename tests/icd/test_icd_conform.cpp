@@ -48,6 +48,45 @@ std::vector<unsigned char> random_bytes(size_t n, uint32_t seed) {
 
 size_t pixels_of(const Type& t) { return t.ex() * t.ey() * t.ez(); }
 
+// ---- The conversions against OpenCL's -----------------------------------------
+
+// Distance in units of the last place of `want` (single precision).
+double ulps(float got, float want) {
+  if (got == want) return 0;
+  const float next = std::nextafter(std::fabs(want), INFINITY);
+  return std::fabs(double(got) - double(want)) / (double(next) - double(std::fabs(want)));
+}
+
+// The platform's reads decode bit for bit as the tests' codec model does
+// (the reads above); this holds the model to OpenCL's conversions of the
+// normalised types: c / 255.0f and the like within 1.5 ulp, with 0 and the
+// largest codes (-128 and -127 of SNORM_INT8, -32768 and -32767 of
+// SNORM_INT16 too) exact, for every code.
+TEST(Conversions, NormalisedDecodesAreOpenCLsWithinItsPrecision) {
+  struct Case {
+    const char* order;
+    const char* type;
+    int first, last;
+    float scale;
+  };
+  const Case cases[] = {{"RGBA", "UNORM_INT8", 0, 255, 255.0f},           {"R", "UNORM_INT16", 0, 65535, 65535.0f},
+                        {"RGBA", "UNORM_INT16", 0, 65535, 65535.0f},      {"RGBA", "SNORM_INT8", -128, 127, 127.0f},
+                        {"RGBA", "SNORM_INT16", -32768, 32767, 32767.0f}, {"sRGBA", "UNORM_INT8", 0, 255, 255.0f}};
+  for (const Case& c : cases)
+    for (int code = c.first; code <= c.last; ++code) {
+      const uint32_t stored = uint32_t(code) & (c.scale > 255.0f ? 0xFFFFu : 0xFFu);
+      // sRGBA: alpha is linear, the colour channels follow the sRGB curve.
+      const int channel = std::string(c.order) == "sRGBA" ? 3 : 0;
+      const float got = bitsf(tc_test::decode_channel(c.order, c.type, channel, stored));
+      const float want = std::max(float(code) / c.scale, -1.0f);
+      const bool exact = code == 0 || code == c.last || code <= -c.last;
+      if (exact)
+        ASSERT_EQ(tc_test::fbits(got), tc_test::fbits(want)) << c.order << " " << c.type << " " << code;
+      else
+        ASSERT_LE(ulps(got, want), 1.5) << c.order << " " << c.type << " " << code;
+    }
+}
+
 // ---- Queries ------------------------------------------------------------------
 
 // What every query answers for an image of each type in each listed format:
