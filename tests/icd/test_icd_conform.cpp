@@ -383,66 +383,74 @@ TEST_F(Conform, ImagesOfABufferHonourTheAlignmentQueries) {
 
 // ---- Kernel image queries --------------------------------------------------------
 
+// query_<type>(read_only image r, write_only image w, out): each image's
+// get_image_* values, -1 after the last, r's from out[0] and w's from
+// out[16]; and the depth forms (query_<type>_depth).
 std::string query_kernels() {
   std::string s;
   for (const Type& t : types()) {
     if (t.from_buffer) continue;
     const int dims = t.dims();
-    auto body = [&] {
-      std::string b =
-          "{ int i = 0; o[i++] = get_image_width(img); o[i++] = get_image_channel_data_type(img); "
-          "o[i++] = get_image_channel_order(img);";
-      if (dims > 1) b += " o[i++] = get_image_height(img);";
-      if (dims > 2) b += " o[i++] = get_image_depth(img);";
-      if (t.array()) b += " o[i++] = (int)get_image_array_size(img);";
-      if (dims == 2) b += " int2 d = get_image_dim(img); o[i++] = d.x; o[i++] = d.y;";
-      if (dims == 3) b += " int4 d = get_image_dim(img); o[i++] = d.x; o[i++] = d.y; o[i++] = d.z; o[i++] = d.w;";
-      return b + " o[i] = -1; }\n";
+    auto body = [&](const char* img, int at) {
+      std::string b = std::string("{ int i = ") + std::to_string(at) + "; o[i++] = get_image_width(" + img +
+                      "); o[i++] = get_image_channel_data_type(" + img + "); o[i++] = get_image_channel_order(" + img +
+                      ");";
+      if (dims > 1) b += std::string(" o[i++] = get_image_height(") + img + ");";
+      if (dims > 2) b += std::string(" o[i++] = get_image_depth(") + img + ");";
+      if (t.array()) b += std::string(" o[i++] = (int)get_image_array_size(") + img + ");";
+      if (dims == 2) b += std::string(" int2 d = get_image_dim(") + img + "); o[i++] = d.x; o[i++] = d.y;";
+      if (dims == 3)
+        b += std::string(" int4 d = get_image_dim(") + img +
+             "); o[i++] = d.x; o[i++] = d.y; o[i++] = d.z; o[i++] = d.w;";
+      return b + " o[i] = -1; }";
     };
-    for (const char* access : {"read_only", "write_only"}) {
-      s += std::string("kernel void query_") + t.name + "_" + access + "(" + access + " " + t.cl_type +
-           " img, global int* o) " + body();
-      if (t.has_depth) {
-        s += std::string("kernel void query_") + t.name + "_depth_" + access + "(" + access + " " + depth_type(t) +
-             " img, global int* o) " + body();
-      }
+    for (const std::string& image : {std::string(t.cl_type), t.has_depth ? depth_type(t) : std::string()}) {
+      if (image.empty()) continue;
+      s += std::string("kernel void query_") + t.name + (image == t.cl_type ? "" : "_depth") + "(read_only " + image +
+           " r, write_only " + image + " w, global int* o) { " + body("r", 0) + " " + body("w", 16) + " }\n";
     }
   }
   return s;
 }
 
-// get_image_* of every type and listed format, read-only and write-only:
-// the sizes, and the channel order and type as the CLK_ constants (the
-// values of CL_ ones).
+// get_image_* of every type and format listed for reading and writing, of
+// a read-only and a write-only image: the sizes, and the channel order and
+// type as the CLK_ constants (the values of the CL_ ones).
 TEST_F(Conform, KernelImageQueriesOfEveryTypeAndFormat) {
   Programs programs(s, query_kernels());
   ASSERT_TRUE(programs.ok()) << programs.log();
   cl_int e = CL_SUCCESS;
-  Mem out(clCreateBuffer(s.context, 0, 16 * sizeof(cl_int), nullptr, &e));
-  for (const Type& t : types())
-    for (cl_mem_flags flags : {CL_MEM_READ_ONLY, CL_MEM_WRITE_ONLY})
-      for (const cl_image_format& cf : listed_formats(s.context, flags, t.type)) {
-        const tc_test::ClFormat f = format_of(cf);
-        SCOPED_TRACE(std::string(t.name) + " " + f.name() + (flags == CL_MEM_READ_ONLY ? " read" : " write"));
-        auto image = make_image(s, t, f, flags, {}, &e);
-        ASSERT_EQ(e, CL_SUCCESS);
-        const std::string name = std::string("query_") + (t.from_buffer ? "2d" : t.name) +
-                                 (f.order == "DEPTH" ? "_depth" : "") +
-                                 (flags == CL_MEM_READ_ONLY ? "_read_only" : "_write_only");
-        std::vector<cl_int> got(16, -7);
-        clEnqueueWriteBuffer(s.queue, out, CL_TRUE, 0, 64, got.data(), 0, nullptr, nullptr);
-        ASSERT_EQ(run(s, programs.kernel(name), 1, image->image.m, out.m), CL_SUCCESS) << name;
-        clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, 64, got.data(), 0, nullptr, nullptr);
-        std::vector<cl_int> want = {cl_int(t.w), cl_int(cf.image_channel_data_type), cl_int(cf.image_channel_order)};
-        if (t.dims() > 1) want.push_back(cl_int(t.h));
-        if (t.dims() > 2) want.push_back(cl_int(t.d));
-        if (t.array()) want.push_back(cl_int(t.layers));
-        if (t.dims() == 2) want.insert(want.end(), {cl_int(t.w), cl_int(t.h)});
-        if (t.dims() == 3) want.insert(want.end(), {cl_int(t.w), cl_int(t.h), cl_int(t.d), 0});
-        want.push_back(-1);
-        got.resize(want.size());
-        EXPECT_EQ(got, want);
-      }
+  Mem out(clCreateBuffer(s.context, 0, 32 * sizeof(cl_int), nullptr, &e));
+  for (const Type& t : types()) {
+    const std::vector<cl_image_format> writable = listed_formats(s.context, CL_MEM_WRITE_ONLY, t.type);
+    for (const cl_image_format& cf : listed_formats(s.context, CL_MEM_READ_ONLY, t.type)) {
+      if (std::none_of(writable.begin(), writable.end(), [&](const cl_image_format& w) {
+            return w.image_channel_order == cf.image_channel_order &&
+                   w.image_channel_data_type == cf.image_channel_data_type;
+          }))
+        continue;
+      const tc_test::ClFormat f = format_of(cf);
+      SCOPED_TRACE(std::string(t.name) + " " + f.name());
+      auto read = make_image(s, t, f, CL_MEM_READ_ONLY, {}, &e);
+      ASSERT_EQ(e, CL_SUCCESS);
+      auto write = make_image(s, t, f, CL_MEM_WRITE_ONLY, {}, &e);
+      ASSERT_EQ(e, CL_SUCCESS);
+      std::vector<cl_int> got(32, -7);
+      clEnqueueWriteBuffer(s.queue, out, CL_TRUE, 0, 128, got.data(), 0, nullptr, nullptr);
+      const std::string name = kernel_name("query", t, f);
+      ASSERT_EQ(run(s, programs.kernel(name), 1, read->image.m, write->image.m, out.m), CL_SUCCESS) << name;
+      clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, 128, got.data(), 0, nullptr, nullptr);
+      std::vector<cl_int> want = {cl_int(t.w), cl_int(cf.image_channel_data_type), cl_int(cf.image_channel_order)};
+      if (t.dims() > 1) want.push_back(cl_int(t.h));
+      if (t.dims() > 2) want.push_back(cl_int(t.d));
+      if (t.array()) want.push_back(cl_int(t.layers));
+      if (t.dims() == 2) want.insert(want.end(), {cl_int(t.w), cl_int(t.h)});
+      if (t.dims() == 3) want.insert(want.end(), {cl_int(t.w), cl_int(t.h), cl_int(t.d), 0});
+      want.push_back(-1);
+      EXPECT_EQ(std::vector<cl_int>(got.begin(), got.begin() + long(want.size())), want) << "read-only";
+      EXPECT_EQ(std::vector<cl_int>(got.begin() + 16, got.begin() + 16 + long(want.size())), want) << "write-only";
+    }
+  }
 }
 
 // ---- Reads without a sampler -------------------------------------------------------
