@@ -150,7 +150,7 @@ inline uint32_t next_random(uint32_t& state) {
 // A program of the read kernels and the kernels by name, built once.
 class Programs {
  public:
-  Programs(Session& s, const std::string& source, const char* options = "-cl-std=CL1.2") : s_(s) {
+  Programs(Session& s, const std::string& source, const char* options = "-cl-std=CL1.2") {
     const char* src = source.c_str();
     cl_int e = CL_SUCCESS;
     program_ = clCreateProgramWithSource(s.context, 1, &src, nullptr, &e);
@@ -179,7 +179,6 @@ class Programs {
   }
 
  private:
-  Session& s_;
   cl_program program_ = nullptr;
   cl_int build_status_ = CL_SUCCESS;
   std::string log_;

@@ -568,10 +568,10 @@ Px colour_for(tc_test::Kind kind, uint32_t& seed) {
       if (kind == tc_test::Kind::Int && (r & 8)) lane = uint32_t(-int32_t(lane));
       continue;
     }
-    static const uint32_t special[] = {0x7FC00000u, 0xFFC00001u, 0x7F800000u, 0xFF800000u, 0x00000001u,
+    static const uint32_t extreme[] = {0x7FC00000u, 0xFFC00001u, 0x7F800000u, 0xFF800000u, 0x00000001u,
                                        0x80000000u, 0x0006F3A1u, 0x477FE000u, 0x477FF000u, 0x501502F9u,
                                        0x3B000000u, 0x3C008081u, 0x3F7FFFFFu, 0x3F800001u, 0xBF800001u};
-    lane = (r & 7) == 0 ? special[(r >> 3) % 15] : tc_test::fbits((float(r >> 8) / 16777216.0f) * 2.5f - 1.25f);
+    lane = (r & 7) == 0 ? extreme[(r >> 3) % 15] : tc_test::fbits((float(r >> 8) / 16777216.0f) * 2.5f - 1.25f);
   }
   return c;
 }

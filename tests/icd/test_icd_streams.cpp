@@ -278,10 +278,10 @@ TEST_F(Streams, EverySamplerOnEveryListedFormatAndType) {
           }
         }
       }
-      // Some exact special values among the random bits of float formats.
+      // Some exact extreme values among the random bits of float formats.
       if (f.type == "FLOAT") {
-        const uint32_t special[] = {0x7F800000u, 0xFF800000u, 0x7FC00001u, 0x00000001u, 0x807FFFFFu, 0x80000000u};
-        for (size_t i = 0; i < 6; ++i) std::memcpy(bits.data() + (i * 7 % (bits.size() / 4)) * 4, &special[i], 4);
+        const uint32_t extreme[] = {0x7F800000u, 0xFF800000u, 0x7FC00001u, 0x00000001u, 0x807FFFFFu, 0x80000000u};
+        for (size_t i = 0; i < 6; ++i) std::memcpy(bits.data() + (i * 7 % (bits.size() / 4)) * 4, &extreme[i], 4);
       }
 
       // Coordinates in pixels; normalised samplers get them divided by the size.
