@@ -525,10 +525,10 @@ TEST_F(Conform, ReadsWithoutASamplerOfEveryTypeAndFormat) {
 
 // ---- Kernel writes ------------------------------------------------------------------
 
-// write_imagef/i/ui of every type, one kernel per type and access with the
-// kind an argument: write_<type>(image, coordinates, colour bits, kind) and
-// rw_<type>(image, coordinates, colour bits, the pixel read before the
-// write out, kind), and the depth forms.
+// write_imagef/i/ui of every type, one kernel per type with the kind an
+// argument: write_<type>(write-only image, read-write image, coordinates,
+// colour bits, out, kind) writes each colour to both images, and out gets
+// the read-write image's pixel read before its write; and the depth forms.
 std::string write_kernels() {
   std::string s =
       "#pragma OPENCL EXTENSION cl_khr_3d_image_writes : enable\n"
@@ -538,20 +538,15 @@ std::string write_kernels() {
       "#define READ_KIND(img, c) (kind == 0 ? as_uint4(read_imagef(img, c)) : kind == 1 ? as_uint4(read_imagei(img, "
       "c)) : read_imageui(img, c))\n"
       "#define READ_DEPTH(img, c) (uint4)(as_uint(read_imagef(img, c)), 0, 0, 0)\n"
-      "#define WRITE(NAME, IMAGE, COORD, WR) kernel void NAME(write_only IMAGE img, global const int4* c, "
-      "global const uint4* v, int kind) { size_t i = get_global_id(0); int4 q = c[i]; WR(img, COORD, v[i]); }\n"
-      "#define RW(NAME, IMAGE, COORD, RD, WR) kernel void NAME(read_write IMAGE img, global const int4* c, "
-      "global const uint4* v, global uint4* out, int kind) { size_t i = get_global_id(0); int4 q = c[i]; out[i] = "
-      "RD(img, COORD); WR(img, COORD, v[i]); }\n";
+      "#define WRITE(NAME, IMAGE, COORD, RD, WR) kernel void NAME(write_only IMAGE w, read_write IMAGE rw, "
+      "global const int4* c, global const uint4* v, global uint4* out, int kind) { size_t i = get_global_id(0); "
+      "int4 q = c[i]; WR(w, COORD, v[i]); out[i] = RD(rw, COORD); WR(rw, COORD, v[i]); }\n";
   for (const Type& t : types()) {
     if (t.from_buffer) continue;
-    s += std::string("WRITE(write_") + t.name + ", " + t.cl_type + ", " + t.int_coord + ", WRITE_KIND)\n";
-    s += std::string("RW(rw_") + t.name + ", " + t.cl_type + ", " + t.int_coord + ", READ_KIND, WRITE_KIND)\n";
-    if (t.has_depth) {
-      s += std::string("WRITE(write_") + t.name + "_depth, " + depth_type(t) + ", " + t.int_coord + ", WRITE_DEPTH)\n";
-      s += std::string("RW(rw_") + t.name + "_depth, " + depth_type(t) + ", " + t.int_coord +
+    s += std::string("WRITE(write_") + t.name + ", " + t.cl_type + ", " + t.int_coord + ", READ_KIND, WRITE_KIND)\n";
+    if (t.has_depth)
+      s += std::string("WRITE(write_") + t.name + "_depth, " + depth_type(t) + ", " + t.int_coord +
            ", READ_DEPTH, WRITE_DEPTH)\n";
-    }
   }
   return s;
 }
@@ -578,67 +573,73 @@ Px colour_for(tc_test::Kind kind, uint32_t& seed) {
 
 // Every pixel but every fifth written once by its own work-item, and
 // writes outside the image (dropped: OpenCL leaves them undefined, the
-// platform writes nothing); the image then holds the encoded colours where
-// written and its own bytes elsewhere. Read-write images also return the
-// pixel each work-item read before its write.
+// platform writes nothing), to a write-only and a read-write image of every
+// type and format listed for both: each then holds the encoded colours
+// where written and its own bytes elsewhere, and the read-write image's
+// reads before the writes are its pixels.
 TEST_F(Conform, KernelWritesOfEveryTypeAndFormat) {
   Programs programs(s, write_kernels(), "-cl-std=CL3.0");
   ASSERT_TRUE(programs.ok()) << programs.log();
-  for (const Type& t : types())
-    for (cl_mem_flags flags : {CL_MEM_WRITE_ONLY, CL_MEM_READ_WRITE})
-      for (const cl_image_format& cf : listed_formats(s.context, flags, t.type)) {
-        const tc_test::ClFormat f = format_of(cf);
-        const bool rw = flags == CL_MEM_READ_WRITE;
-        SCOPED_TRACE(std::string(t.name) + " " + f.name() + (rw ? " read-write" : " write-only"));
-        const size_t px = tc_test::pixel_bytes_of(f);
-        uint32_t seed = cf.image_channel_order * 131 + cf.image_channel_data_type + (rw ? 7 : 0);
-        const std::vector<unsigned char> before = random_bytes(pixels_of(t) * px, seed);
-        cl_int e = CL_SUCCESS;
-        auto image = make_image(s, t, f, flags, before, &e);
-        ASSERT_EQ(e, CL_SUCCESS);
-        const long w = long(t.w), h = t.h ? long(t.h) : 1, d = t.d ? long(t.d) : 1,
-                   layers = t.layers ? long(t.layers) : 1;
-        std::vector<cl_int4> coords;
-        std::vector<Px> colours;
-        std::vector<long> pixel;
-        auto add = [&](long x, long y, long z, long l, long index) {
-          cl_int4 c = {{cl_int(x), cl_int(y), cl_int(z), 0}};
-          if (t.array()) c.s[t.dims()] = cl_int(l);
-          coords.push_back(c);
-          colours.push_back(colour_for(tc_test::kind_of(f.type), seed));
-          if (f.order == "DEPTH") colours.back() = tc_test::px(colours.back().v[0], 0, 0, 0);
-          pixel.push_back(index);
-        };
-        long index = 0;
-        for (long l = 0; l < layers; ++l)
-          for (long z = 0; z < d; ++z)
-            for (long y = 0; y < h; ++y)
-              for (long x = 0; x < w; ++x, ++index)
-                if (index % 5) add(x, y, z, l, index);
-        if (!rw)  // read-write images: an outside read is as undefined as the write
-          for (long o : {-1L, w, long(INT32_MIN)}) {
-            add(o, 0, 0, 0, -1);
-            if (t.dims() > 1) add(0, o == w ? h : o, 0, 0, -1);
-            if (t.dims() > 2) add(0, 0, o == w ? d : o, 0, -1);
-            if (t.array()) add(0, 0, 0, o == w ? layers : o, -1);
-          }
-        Mem in(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, coords.size() * 16, coords.data(), &e));
-        Mem values(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, colours.size() * 16, colours.data(), &e));
-        Mem out(clCreateBuffer(s.context, 0, coords.size() * 16, nullptr, &e));
-        const std::string name = kernel_name(rw ? "rw" : "write", t, f);
-        cl_kernel k = programs.kernel(name);
-        ASSERT_NE(k, nullptr);
-        const cl_int kind = kind_index(f);
-        if (rw)
-          ASSERT_EQ(run(s, k, coords.size(), image->image.m, in.m, values.m, out.m, kind), CL_SUCCESS) << name;
-        else
-          ASSERT_EQ(run(s, k, coords.size(), image->image.m, in.m, values.m, kind), CL_SUCCESS) << name;
-        std::vector<unsigned char> want = before, got(before.size());
-        for (size_t i = 0; i < coords.size(); ++i)
-          if (pixel[i] >= 0) {
-            const std::vector<uint8_t> stored = tc_test::encode_pixel(f.order, f.type, as_written(f.type, colours[i]));
-            std::memcpy(want.data() + size_t(pixel[i]) * px, stored.data(), px);
-          }
+  for (const Type& t : types()) {
+    const std::vector<cl_image_format> both = listed_formats(s.context, CL_MEM_READ_WRITE, t.type);
+    for (const cl_image_format& cf : listed_formats(s.context, CL_MEM_WRITE_ONLY, t.type)) {
+      if (std::none_of(both.begin(), both.end(), [&](const cl_image_format& b) {
+            return b.image_channel_order == cf.image_channel_order &&
+                   b.image_channel_data_type == cf.image_channel_data_type;
+          }))
+        continue;
+      const tc_test::ClFormat f = format_of(cf);
+      SCOPED_TRACE(std::string(t.name) + " " + f.name());
+      const size_t px = tc_test::pixel_bytes_of(f);
+      uint32_t seed = cf.image_channel_order * 131 + cf.image_channel_data_type;
+      const std::vector<unsigned char> before = random_bytes(pixels_of(t) * px, seed);
+      cl_int e = CL_SUCCESS;
+      auto write_only = make_image(s, t, f, CL_MEM_WRITE_ONLY, before, &e);
+      ASSERT_EQ(e, CL_SUCCESS);
+      auto read_write = make_image(s, t, f, CL_MEM_READ_WRITE, before, &e);
+      ASSERT_EQ(e, CL_SUCCESS);
+      const long w = long(t.w), h = t.h ? long(t.h) : 1, d = t.d ? long(t.d) : 1,
+                 layers = t.layers ? long(t.layers) : 1;
+      std::vector<cl_int4> coords;
+      std::vector<Px> colours;
+      std::vector<long> pixel;
+      auto add = [&](long x, long y, long z, long l, long index) {
+        cl_int4 c = {{cl_int(x), cl_int(y), cl_int(z), 0}};
+        if (t.array()) c.s[t.dims()] = cl_int(l);
+        coords.push_back(c);
+        colours.push_back(colour_for(tc_test::kind_of(f.type), seed));
+        if (f.order == "DEPTH") colours.back() = tc_test::px(colours.back().v[0], 0, 0, 0);
+        pixel.push_back(index);
+      };
+      long index = 0;
+      for (long l = 0; l < layers; ++l)
+        for (long z = 0; z < d; ++z)
+          for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x, ++index)
+              if (index % 5) add(x, y, z, l, index);
+      for (long o : {-1L, w, long(INT32_MIN)}) {
+        add(o, 0, 0, 0, -1);
+        if (t.dims() > 1) add(0, o == w ? h : o, 0, 0, -1);
+        if (t.dims() > 2) add(0, 0, o == w ? d : o, 0, -1);
+        if (t.array()) add(0, 0, 0, o == w ? layers : o, -1);
+      }
+      Mem in(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, coords.size() * 16, coords.data(), &e));
+      Mem values(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, colours.size() * 16, colours.data(), &e));
+      Mem out(clCreateBuffer(s.context, 0, coords.size() * 16, nullptr, &e));
+      const std::string name = kernel_name("write", t, f);
+      ASSERT_EQ(run(s, programs.kernel(name), coords.size(), write_only->image.m, read_write->image.m, in.m, values.m,
+                    out.m, kind_index(f)),
+                CL_SUCCESS)
+          << name;
+      std::vector<unsigned char> want = before;
+      for (size_t i = 0; i < coords.size(); ++i)
+        if (pixel[i] >= 0) {
+          const std::vector<uint8_t> stored = tc_test::encode_pixel(f.order, f.type, as_written(f.type, colours[i]));
+          std::memcpy(want.data() + size_t(pixel[i]) * px, stored.data(), px);
+        }
+      for (const auto* image : {write_only.get(), read_write.get()}) {
+        SCOPED_TRACE(image == write_only.get() ? "write-only" : "read-write");
+        std::vector<unsigned char> got(before.size());
         const size_t zero[3] = {0, 0, 0}, all[3] = {t.ex(), t.ey(), t.ez()};
         ASSERT_EQ(clEnqueueReadImage(s.queue, image->image, CL_TRUE, zero, all, 0, 0, got.data(), 0, nullptr, nullptr),
                   CL_SUCCESS);
@@ -651,20 +652,22 @@ TEST_F(Conform, KernelWritesOfEveryTypeAndFormat) {
             ADD_FAILURE() << "pixel " << p << (it == pixel.end() ? " (not written)" : " colour ") << std::hex << c.v[0]
                           << " " << c.v[1] << " " << c.v[2] << " " << c.v[3];
           }
-        if (rw) {
-          std::vector<Px> read(coords.size());
-          clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, read.size() * 16, read.data(), 0, nullptr, nullptr);
-          for (size_t i = 0; i < coords.size(); ++i) {
-            Px was = tc_test::decode_pixel(f.order, f.type, before.data() + size_t(pixel[i]) * px);
-            if (f.order == "DEPTH") was = tc_test::px(was.v[0], 0, 0, 0);
-            bool same = true;
-            for (int l = 0; l < 4; ++l)
-              same &= read[i].v[l] == was.v[l] || (!tc_test::is_integer_type(f.type) &&
-                                                   std::isnan(bitsf(read[i].v[l])) && std::isnan(bitsf(was.v[l])));
-            ASSERT_TRUE(same) << "read before the write at pixel " << pixel[i];
-          }
-        }
       }
+      // The reads before the writes (outside the image they are undefined).
+      std::vector<Px> read(coords.size());
+      clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, read.size() * 16, read.data(), 0, nullptr, nullptr);
+      for (size_t i = 0; i < coords.size(); ++i) {
+        if (pixel[i] < 0) continue;
+        Px was = tc_test::decode_pixel(f.order, f.type, before.data() + size_t(pixel[i]) * px);
+        if (f.order == "DEPTH") was = tc_test::px(was.v[0], 0, 0, 0);
+        bool same = true;
+        for (int l = 0; l < 4; ++l)
+          same &= read[i].v[l] == was.v[l] ||
+                  (!tc_test::is_integer_type(f.type) && std::isnan(bitsf(read[i].v[l])) && std::isnan(bitsf(was.v[l])));
+        ASSERT_TRUE(same) << "read before the write at pixel " << pixel[i];
+      }
+    }
+  }
 }
 
 // ---- Transfers between types and at explicit pitches ------------------------------
