@@ -180,6 +180,13 @@ struct Specialisation {
   // __local memory, runs Built::coarsening work-items along x per call of
   // its work-item function.
   bool coarsen = false;
+  // A coarsened kernel whose 2D sampled reads have 16-lane reads (constant
+  // images and samplers, read_only images) and which writes at most one
+  // image, once per work-item, runs its 16 work-items in SIMD lanes: the
+  // loop vectorised, each read one call of soa16_sample_*; bit for bit the
+  // work-items one after another. Kernels that are not vectorised are built
+  // as with false.
+  bool vectorise = true;
   std::string emit_llvm;  // non-empty: the optimised module is written here
 };
 
@@ -206,6 +213,8 @@ class Built {
   // Work-items per call along x: launch a range this many times narrower
   // (rounded up).
   unsigned coarsening() const;
+  // Whether its work-items run in SIMD lanes (Specialisation::vectorise).
+  bool vectorised() const;
   // What the launch needs: these flags (TEXELCALL_LAUNCH_WORK_GROUPS or
   // TEXELCALL_LAUNCH_BARRIERS for a kernel that waits for its work-group,
   // needs_barriers(), else 0) and this many bytes of local_memory (0: none):
@@ -252,6 +261,7 @@ class Kernel {
   std::vector<unsigned char> context_block(const std::vector<Binding>& bindings) const;
 
  private:
+  Result<Built> build(const std::vector<Binding>& bindings, const Specialisation& specialisation, bool lanes);
   friend class Program;
   struct State;
   explicit Kernel(std::unique_ptr<State> s);

@@ -673,12 +673,22 @@ constexpr size_t kKeptBuilds = 8;
 // Runs of an argument set by the unspecialised build before it gets its own.
 constexpr unsigned kRunsBeforeBuild = 3;
 
+// A switch of the environment, on unless set to 0.
+bool switched_on(const char* name) {
+  const char* v = std::getenv(name);
+  return !v || std::strcmp(v, "0") != 0;
+}
+
 // TEXELCALL_SPECIALISE=0: every enqueue runs the unspecialised build.
 bool specialise() {
-  static const bool on = [] {
-    const char* v = std::getenv("TEXELCALL_SPECIALISE");
-    return !v || std::strcmp(v, "0") != 0;
-  }();
+  static const bool on = switched_on("TEXELCALL_SPECIALISE");
+  return on;
+}
+
+// TEXELCALL_VECTORISE=0: coarsened work-items run one after another, not in
+// SIMD lanes (Specialisation::vectorise).
+bool vectorise() {
+  static const bool on = switched_on("TEXELCALL_VECTORISE");
   return on;
 }
 
@@ -943,6 +953,7 @@ cl_int clEnqueueNDRangeKernel(cl_command_queue q, cl_kernel k, cl_uint work_dim,
     tp::Specialisation specialisation;
     specialisation.work_dim = work_dim;
     specialisation.coarsen = !local && !offset;
+    specialisation.vectorise = vectorise();
     std::vector<unsigned char> key;
     auto add = [&](const void* p, size_t n) {
       key.insert(key.end(), static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);

@@ -102,9 +102,10 @@ bool parse_element(std::string element, Param* p) {
   return false;
 }
 
-// Runs the module passes `make` builds, with every analysis registered.
-template <class Make>
-void run_passes(llvm::Module& m, llvm::TargetMachine* tm, Make make) {
+}  // namespace
+
+void run_module_passes(llvm::Module& m, llvm::TargetMachine* tm,
+                       const std::function<llvm::ModulePassManager(llvm::PassBuilder&)>& make) {
   llvm::LoopAnalysisManager lam;
   llvm::FunctionAnalysisManager fam;
   llvm::CGSCCAnalysisManager cgam;
@@ -118,8 +119,6 @@ void run_passes(llvm::Module& m, llvm::TargetMachine* tm, Make make) {
   llvm::ModulePassManager mpm = make(pb);
   mpm.run(m, mam);
 }
-
-}  // namespace
 
 std::vector<llvm::Function*> kernels_of(llvm::Module& m) {
   std::vector<llvm::Function*> kernels;
@@ -228,7 +227,7 @@ unsigned fold_sampler_initialisers(llvm::Module& m) {
 
 void keep_only(llvm::Module& m, llvm::StringRef kernel) {
   llvm::internalizeModule(m, [&](const llvm::GlobalValue& g) { return g.getName() == kernel; });
-  run_passes(m, nullptr, [](llvm::PassBuilder&) {
+  run_module_passes(m, nullptr, [](llvm::PassBuilder&) {
     llvm::ModulePassManager mpm;
     mpm.addPass(llvm::GlobalDCEPass());
     return mpm;
@@ -527,8 +526,8 @@ unsigned fold_work_group_sizes(llvm::Module& m, const uint64_t global[3], const 
 
 void optimise(llvm::Module& m, llvm::TargetMachine* tm) {
   mark_pure_calls(m);
-  run_passes(m, tm,
-             [](llvm::PassBuilder& pb) { return pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O3); });
+  run_module_passes(
+      m, tm, [](llvm::PassBuilder& pb) { return pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O3); });
 }
 
 }  // namespace texelcall::pipeline

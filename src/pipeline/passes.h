@@ -7,16 +7,19 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/StringRef.h"
+#include "llvm/IR/PassManager.h"
 #include "texelcall/pipeline.h"
 
 namespace llvm {
 class Function;
+class PassBuilder;
 class Value;
 class GlobalVariable;
 class Module;
@@ -182,6 +185,50 @@ unsigned mark_pure_calls(llvm::Module& m);
 
 // LLVM's O3 pipeline for `tm`, after mark_pure_calls.
 void optimise(llvm::Module& m, llvm::TargetMachine* tm);
+
+// Runs the module passes `make` builds, with every analysis registered.
+void run_module_passes(llvm::Module& m, llvm::TargetMachine* tm,
+                       const std::function<llvm::ModulePassManager(llvm::PassBuilder&)>& make);
+
+// Work-items in SIMD lanes (vectorise.cpp).
+//
+// Before the first optimise: the image built-ins that widen_image_calls
+// serves are kept from the inliner (and, by the caller, external, so that
+// their parameters stay). Returns the built-ins kept: 0 where the module
+// calls no read of them.
+bool is_lane_builtin(llvm::StringRef name);
+unsigned keep_image_calls(llvm::Module& m);
+// What widen_image_calls made of the kept calls: per read, the built-in,
+// its 16-lane read, the image's and sampler's values; the write's built-in
+// and image.
+struct LaneRead {
+  std::string builtin, soa;
+  uint64_t image = 0, sampler = 0;
+};
+struct LaneWrite {
+  std::string builtin;
+  uint64_t image = 0;
+};
+struct Lanes {
+  std::vector<LaneRead> reads;
+  std::optional<LaneWrite> write;
+};
+// After coarsen (kCoarsening work-items): every kept read of a constant 2D
+// image (inside `ranges`) whose rows are the default pair, with a constant
+// sampler that has a 16-lane read (`names`: the library's functions by
+// address), becomes four channel calls with 16-lane variants; at most one
+// write, reached once by every work-item, becomes a call that writes nothing
+// and gives a token the work-item returns; the loop asks for 16 lanes and
+// the item is scalarised. Refuses (the module then unusable: the caller
+// builds again without) where any kept call is not served so.
+Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64_t, uint64_t>> ranges,
+                                const std::map<uint64_t, std::string>& names, llvm::TargetMachine* tm);
+// After O3: the 16-lane channel calls of one read become one call of its
+// 16-lane read, the 16-lane write the scalar write of each lane, the scalar
+// placeholders the scalar built-ins again; the functions called are declared
+// from `library` (the caller links it). Returns the 16-lane calls fused (0:
+// the loop was not vectorised).
+Result<unsigned> fuse_vector_calls(llvm::Module& m, const Lanes& lanes, llvm::ArrayRef<const llvm::Module*> library);
 
 }  // namespace texelcall::pipeline
 

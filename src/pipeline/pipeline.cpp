@@ -202,6 +202,9 @@ const std::map<uint64_t, std::string>& library_names() {
 // and probe every 4 KiB.
 constexpr unsigned kFiberGuard = 64 * 1024;
 
+// What a build in lanes that does not work out returns: built again without.
+constexpr char kNoLanes[] = "the work-items do not run in lanes";
+
 void set_stack_probes(llvm::Module& m, unsigned guard) {
   for (llvm::Function& f : m)
     if (!f.isDeclaration()) {
@@ -486,6 +489,7 @@ struct Built::State {
   std::unique_ptr<llvm::orc::LLJIT> jit;
   void (*item)(void*) = nullptr;
   unsigned coarsening = 1;
+  bool vectorised = false;
   bool needs_barriers = false;
   bool regions = false;  // a work-group function
   uint64_t local_memory = 0;
@@ -557,6 +561,7 @@ Built& Built::operator=(Built&&) noexcept = default;
 Built::~Built() = default;
 void (*Built::work_item() const)(void*) { return s_->item; }
 unsigned Built::coarsening() const { return s_->coarsening; }
+bool Built::vectorised() const { return s_->vectorised; }
 bool Built::needs_barriers() const { return s_->needs_barriers; }
 unsigned Built::launch_flags() const {
   return s_->regions ? TEXELCALL_LAUNCH_WORK_GROUPS : s_->needs_barriers ? TEXELCALL_LAUNCH_BARRIERS : 0u;
@@ -602,7 +607,23 @@ Result<Compiled> jit_compile(std::unique_ptr<llvm::Module> module, llvm::orc::JI
 
 }  // namespace
 
+// Kernels whose work-items may run in lanes are built so first; where the
+// lanes do not work out (a call not served, a loop the vectoriser leaves) the
+// kernel is built again as without them, so no kernel is slower for it.
 Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Specialisation& specialisation) {
+  const State& s = *s_;
+  bool local = false;
+  for (const Param& p : s.params) local |= p.kind == ParamKind::local;
+  const bool lanes = specialisation.vectorise && specialisation.coarsen && specialisation.fold_ranges &&
+                     !s.needs_barriers && !local && s.library_from < s.modules->size();
+  if (lanes) {
+    Result<Built> built = build(bindings, specialisation, true);
+    if (built || built.message() != kNoLanes) return built;
+  }
+  return build(bindings, specialisation, false);
+}
+
+Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Specialisation& specialisation, bool lanes) {
   State& s = *s_;
   initialise_llvm();
   std::unique_ptr<llvm::Module> module = llvm::CloneModule(*s.module);
@@ -610,7 +631,13 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
   const Result<uint64_t> local_memory = lay_out_local_memory(*module, s.name, s.params, bindings);
   if (!local_memory) return local_memory.status();
   if (s.needs_barriers) keep_barrier_calls_single(*module);
-  const auto keep = [](const llvm::GlobalValue& g) { return g.getName() == kEntryName || g.getName() == kItemName; };
+  if (lanes && (*local_memory != 0 || keep_image_calls(*module) == 0)) return Status::failure(kNoLanes);
+  // In lanes the image built-ins stay external until widen_image_calls has
+  // taken their calls.
+  bool keep_builtins = lanes;
+  const auto keep = [&](const llvm::GlobalValue& g) {
+    return g.getName() == kEntryName || g.getName() == kItemName || (keep_builtins && is_lane_builtin(g.getName()));
+  };
   llvm::internalizeModule(*module, keep);
 
   llvm::orc::JITTargetMachineBuilder jtmb(llvm::Triple(module->getTargetTriple()));
@@ -634,14 +661,19 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
       library_view.push_back(m->get());
       library.push_back(std::move(*m));
     }
-  for (int round = 0; specialisation.fold_ranges && round < 4; ++round) {
-    const Folded folded = fold_descriptor_loads(*module, specialisation.constant_ranges, library_names(), library_view);
-    if (folded.declared)
-      if (Status linked = link_modules(*module, library_modules); !linked) return linked;
-    if (folded.loads == 0) break;
-    llvm::internalizeModule(*module, keep);
-    optimise(*module, tm->get());
-  }
+  const auto fold = [&]() -> Status {
+    for (int round = 0; specialisation.fold_ranges && round < 4; ++round) {
+      const Folded folded =
+          fold_descriptor_loads(*module, specialisation.constant_ranges, library_names(), library_view);
+      if (folded.declared)
+        if (Status linked = link_modules(*module, library_modules); !linked) return linked;
+      if (folded.loads == 0) break;
+      llvm::internalizeModule(*module, keep);
+      optimise(*module, tm->get());
+    }
+    return Status();
+  };
+  if (Status folded = fold(); !folded) return folded;
   auto built = std::make_unique<Built::State>();
   built->needs_barriers = s.needs_barriers;
   built->local_memory = *local_memory;
@@ -650,6 +682,14 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
   // pass a barrier in turn, not together, and share a work-group's block.
   if (specialisation.coarsen && !s.needs_barriers && *local_memory == 0)
     built->coarsening = coarsen(*module, specialisation.global_size, specialisation.work_dim, kCoarsening);
+  std::optional<Lanes> widened;
+  if (lanes) {
+    if (built->coarsening != kCoarsening) return Status::failure(kNoLanes);
+    Result<Lanes> w = widen_image_calls(*module, specialisation.constant_ranges, library_names(), tm->get());
+    if (!w) return Status::failure(kNoLanes);
+    widened = std::move(*w);
+    keep_builtins = false;
+  }
   bool local_given = specialisation.work_dim >= 1 && specialisation.work_dim <= 3;
   for (unsigned k = 0; k < specialisation.work_dim && k < 3; ++k) local_given &= specialisation.local_size[k] > 0;
   if (s.needs_barriers && regions_wanted()) {
@@ -667,6 +707,17 @@ Result<Built> Kernel::build(const std::vector<Binding>& bindings, const Speciali
     fold_work_group_sizes(*module, specialisation.global_size, specialisation.local_size, specialisation.work_dim);
   module->getFunction(kItemName)->setLinkage(llvm::GlobalValue::InternalLinkage);
   optimise(*module, tm->get());
+  if (widened) {
+    // The vectorised loop's calls become the library's; the scalar
+    // built-ins they bring are folded as before.
+    const Result<unsigned> fused = fuse_vector_calls(*module, *widened, library_view);
+    if (!fused || *fused == 0) return Status::failure(kNoLanes);
+    if (Status linked = link_modules(*module, library_modules); !linked) return linked;
+    llvm::internalizeModule(*module, keep);
+    optimise(*module, tm->get());
+    if (Status folded = fold(); !folded) return folded;
+    built->vectorised = true;
+  }
   set_stack_probes(*module, s.needs_barriers && !built->regions ? kFiberGuard : 0);
   if (llvm::verifyModule(*module, &llvm::errs()))
     return Status::failure("kernel '" + s.name + "': the optimised kernel does not verify");

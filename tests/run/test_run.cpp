@@ -140,25 +140,29 @@ TEST(RunReadme, RotationOfTheTestPictureIsTheLibrarysBilinearRead) {
   EXPECT_LT(border, 20000u);
 }
 
-// Every example, with its arguments.
+// Every example, with its arguments, and whether its work-items run in SIMD
+// lanes (its reads one 16-lane read).
 struct Example {
   const char* file;
   const char* args;
+  bool lanes;
 };
 const Example kExampleRuns[] = {
-    {"rotation.cl", "--test-picture 96 --arg 0.8660254,0.5"},
-    {"tile.cl", "--test-picture 40 --size 130x90 --sampler REPEAT,true,NEAREST --arg 3.5,2.25"},
-    {"tile.cl", "--test-picture 40 --size 130x90 --sampler MIRRORED_REPEAT,true,LINEAR --arg 3.5,2.25"},
-    {"resize.cl", "--test-picture 64 --size 100x37"},
-    {"edge.cl", "--test-picture 64 --format RGBA_UNSIGNED_INT8"},
-    {"srgb.cl", "--test-picture 64 --format sRGBA_UNORM_INT8 --arg 1.5"},
-    {"layers.cl", "--test-picture 64 --depth 4 --size 64x16"},
-    {"volume.cl", "--test-picture 64 --depth 4 --size 64x16"},
-    {"generator.cl", "--size 300x20"},
+    {"rotation.cl", "--test-picture 96 --arg 0.8660254,0.5", true},
+    {"tile.cl", "--test-picture 40 --size 130x90 --sampler REPEAT,true,NEAREST --arg 3.5,2.25", true},
+    {"tile.cl", "--test-picture 40 --size 130x90 --sampler MIRRORED_REPEAT,true,LINEAR --arg 3.5,2.25", true},
+    {"resize.cl", "--test-picture 64 --size 100x37", true},
+    {"edge.cl", "--test-picture 64 --format RGBA_UNSIGNED_INT8", false},
+    {"srgb.cl", "--test-picture 64 --format sRGBA_UNORM_INT8 --arg 1.5", false},
+    {"layers.cl", "--test-picture 64 --depth 4 --size 64x16", false},
+    {"volume.cl", "--test-picture 64 --depth 4 --size 64x16", false},
+    {"generator.cl", "--size 300x20", false},
 };
 
-// Linked bitcode, the archives' built-ins, and no specialisation: the same
-// pixels, and the optimised module calls no leaf function.
+// Linked bitcode (in SIMD lanes and not, on one thread and on all), the
+// archives' built-ins, and no specialisation: the same pixels, and the
+// optimised module calls no leaf function (in lanes the 16-lane read is
+// inlined into the vectorised loop).
 TEST(RunExamples, BitcodeArchivesAndUnspecialisedRunsAgree) {
   std::set<std::string> leaf;
   {
@@ -176,24 +180,36 @@ TEST(RunExamples, BitcodeArchivesAndUnspecialisedRunsAgree) {
     ASSERT_EQ(archives.status, 0) << archives.err;
     const Result plain = run(dir, common + (dir / "plain.png") + " --no-specialise --no-coarsen --threads 1");
     ASSERT_EQ(plain.status, 0) << plain.err;
+    const Result one = run(dir, common + (dir / "one.png") + " --threads 1");
+    ASSERT_EQ(one.status, 0) << one.err;
+    const Result scalar =
+        run(dir, common + (dir / "scalar.png") + " --no-vectorise --emit-llvm " + (dir / "scalar.ll"));
+    ASSERT_EQ(scalar.status, 0) << scalar.err;
+    const Result scalar_one = run(dir, common + (dir / "scalar_one.png") + " --no-vectorise --threads 1");
+    ASSERT_EQ(scalar_one.status, 0) << scalar_one.err;
     const std::string want = slurp(dir / "linked.png");
     ASSERT_GT(want.size(), 100u);
-    EXPECT_EQ(slurp(dir / "archives.png"), want);
-    EXPECT_EQ(slurp(dir / "plain.png"), want);
+    for (const char* other : {"archives.png", "plain.png", "one.png", "scalar.png", "scalar_one.png"})
+      EXPECT_EQ(slurp(dir / other), want) << other;
 
-    std::ifstream ir(dir / "kernel.ll");
-    size_t calls = 0;
-    for (std::string line; std::getline(ir, line);) {
-      const size_t at = line.find(" call ");
-      if (at == std::string::npos || line.find(" asm ", at) != std::string::npos) continue;  // pinned operations
-      ++calls;
-      const size_t name = line.find('@', at), paren = line.find('(', name);
-      ASSERT_NE(name, std::string::npos) << "indirect call: " << line;
-      const std::string callee = line.substr(name + 1, paren - name - 1);
-      EXPECT_EQ(leaf.count(callee), 0u) << line;
-      EXPECT_TRUE(callee.rfind("llvm.", 0) == 0 || callee.rfind("_Z", 0) == 0) << line;
+    for (const char* module : {"kernel.ll", "scalar.ll"}) {
+      std::ifstream ir(dir / module);
+      size_t calls = 0;
+      bool vector_loop = false;
+      for (std::string line; std::getline(ir, line);) {
+        vector_loop |= line.rfind("vector.body:", 0) == 0;
+        const size_t at = line.find(" call ");
+        if (at == std::string::npos || line.find(" asm ", at) != std::string::npos) continue;  // pinned operations
+        ++calls;
+        const size_t name = line.find('@', at), paren = line.find('(', name);
+        ASSERT_NE(name, std::string::npos) << "indirect call: " << line;
+        const std::string callee = line.substr(name + 1, paren - name - 1);
+        EXPECT_EQ(leaf.count(callee), 0u) << line;
+        EXPECT_TRUE(callee.rfind("llvm.", 0) == 0 || callee.rfind("_Z", 0) == 0) << line;
+      }
+      EXPECT_GT(calls, 0u);  // get_global_id stays a call into the launcher
+      EXPECT_EQ(vector_loop, e.lanes && module == std::string("kernel.ll")) << module;
     }
-    EXPECT_GT(calls, 0u);  // get_global_id stays a call into the launcher
   }
 }
 

@@ -197,6 +197,8 @@ const struct Option {
      [](S& s, V, V) { s.specialise = false; }},
     {"--no-coarsen", nullptr, "one work-item per call of the work-item function (default: 16 along x where it can)",
      [](S& s, V, V) { s.coarsen = false; }},
+    {"--no-vectorise", nullptr, "run coarsened work-items one after another, not in SIMD lanes",
+     [](S& s, V, V) { s.vectorise = false; }},
     {"--emit-llvm", "OUT.ll", "write the optimised module", [](S& s, V, V v) { s.emit_llvm = v; }},
     {"--cl-std", "CL1.1|CL1.2|CL2.0", "the OpenCL C version (default CL2.0)",
      [](S& s, V o, V v) {

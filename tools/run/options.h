@@ -49,7 +49,7 @@ struct Settings {
   std::vector<uint64_t> global, local, size;
   std::vector<uint64_t> local_mems;  // bytes of each __local pointer parameter, in order
   uint64_t depth = 1, threads = 0, repeat = 1;
-  bool quiet = false, coarsen = true, specialise = true, archives = false, help = false;
+  bool quiet = false, coarsen = true, vectorise = true, specialise = true, archives = false, help = false;
   std::string emit_llvm;
   texelcall::pipeline::BuildOptions build;  // -D, -I, --cl-std, --link, --build-options
 

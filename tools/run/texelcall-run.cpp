@@ -506,6 +506,7 @@ int run_main(int argc, char** argv) {
   r.specialisation.work_dim = range.work_dim;
   for (int k = 0; k < 3; ++k) r.specialisation.global_size[k] = range.global_size[k], r.specialisation.local_size[k] = range.local_size[k];
   r.specialisation.coarsen = s.local.empty() && s.coarsen;
+  r.specialisation.vectorise = s.vectorise;
   r.specialisation.emit_llvm = s.emit_llvm;
   tp::Result<tp::Built> work = kernel->build(r.bindings, r.specialisation);
   if (!work) fail(work.message());
