@@ -1,0 +1,212 @@
+// Work-items in SIMD lanes: a kernel built with Specialisation::vectorise
+// and without gives the same bits, at one thread and at all, for every
+// format and sampler configuration of the 2D sampled reads, a loop
+// remainder (the range is no multiple of 16) and NaN coordinates included;
+// the kernels it does not fit are built as before.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+#include "texelcall/formats.h"
+#include "texelcall/image_init.h"
+#include "texelcall/launch.h"
+#include "texelcall/pipeline.h"
+#include "texelcall/select.h"
+
+namespace tp = texelcall::pipeline;
+
+namespace {
+
+enum class Result { f, i, ui };
+
+struct Format {
+  const char* name;
+  uint32_t order, type;
+  Result result;
+  bool linear;
+  unsigned float_bytes;  // 4 FLOAT, 2 HALF_FLOAT, else 0
+};
+
+template <class R>
+constexpr Result result_of() {
+  return std::is_same<R, texelcall_float4>::value ? Result::f
+         : std::is_same<R, texelcall_int4>::value ? Result::i
+                                                  : Result::ui;
+}
+constexpr unsigned float_bytes(uint32_t type) {
+  return type == TEXELCALL_CL_FLOAT ? 4 : type == TEXELCALL_CL_HALF_FLOAT ? 2 : 0;
+}
+#define TC_FORMAT(O, T, RET, LIN, SOA) \
+  Format{#O "_" #T, TEXELCALL_CL_##O, TEXELCALL_CL_##T, result_of<RET>(), LIN != 0, float_bytes(TEXELCALL_CL_##T)},
+const Format kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT)};
+#undef TC_FORMAT
+
+// The kernel: a turned, scaled grid of coordinates over [-0.3, 1.3) of the
+// source (times its size where unnormalised), every 13th column NaN, read
+// and stored as the read's bits.
+const char kSource[] = R"(
+__kernel void turn(__read_only image2d_t src, __write_only image2d_t dst, sampler_t smp, float2 scale) {
+  const int x = get_global_id(0), y = get_global_id(1);
+  const float2 d = (float2)((float)x - 11.3f, (float)y - 5.7f);
+  float2 at = ((float2)(0.96f * d.x - 0.28f * d.y, 0.28f * d.x + 0.96f * d.y) * 0.033f + 0.5f) * scale;
+  if (x % 13 == 5) at.x = NAN;
+#ifdef GUARDED
+  if (x < GUARDED)
+#endif
+  WRITE(dst, (int2)(x, y), READ(src, smp, at));
+}
+)";
+
+struct Image {
+  ImageDescriptor descriptor;
+  std::vector<unsigned char> bytes;
+};
+
+// An image of `f`, its pixels pseudo-random bits (floats finite: the
+// exponent's top bit clear).
+void make(Image* image, const Format& f, size_t w, size_t h, uint32_t flags, bool fill) {
+  image->bytes.assign(w * h * 16 + 64, 0);
+  unsigned char* data = image->bytes.data() + (16 - reinterpret_cast<uintptr_t>(image->bytes.data()) % 16) % 16;
+  if (fill) {
+    uint32_t s = 12345;
+    for (size_t k = 0; k + 64 < image->bytes.size(); ++k) data[k] = uint8_t((s = s * 1664525u + 1013904223u) >> 24);
+    for (size_t k = f.float_bytes - 1; f.float_bytes && k < w * h * 16; k += f.float_bytes) data[k] &= 0xBF;
+  }
+  const texelcall_image_desc desc{f.order, f.type, TEXELCALL_CL_MEM_OBJECT_IMAGE2D, flags, w, h, 1, 1, 0, 0, data};
+  ASSERT_EQ(texelcall_image_init(&image->descriptor, &desc), TEXELCALL_OK) << f.name;
+}
+
+struct Case {
+  const Format* format;
+  uint32_t sampler;  // CLK bits
+  uint32_t select_flags = 0;
+  bool guarded = false;
+};
+
+std::string describe(const Case& c) {
+  return std::string(c.format->name) + " sampler 0x" + std::to_string(c.sampler) + " flags " +
+         std::to_string(c.select_flags) + (c.guarded ? " guarded" : "");
+}
+
+// The destination's bytes of the kernel built in lanes or not, launched on
+// one thread and on all.
+struct Outcome {
+  std::vector<unsigned char> one, all;
+  bool lanes = false;
+};
+
+Outcome run(const Case& c, bool vectorise) {
+  constexpr size_t kSrcW = 29, kSrcH = 17, kDstW = 45, kDstH = 7;
+  static const Format kInt32[] = {
+      {"RGBA_FLOAT", TEXELCALL_CL_RGBA, TEXELCALL_CL_FLOAT, Result::f, true, 4},
+      {"RGBA_SIGNED_INT32", TEXELCALL_CL_RGBA, TEXELCALL_CL_SIGNED_INT32, Result::i, false, 0},
+      {"RGBA_UNSIGNED_INT32", TEXELCALL_CL_RGBA, TEXELCALL_CL_UNSIGNED_INT32, Result::ui, false, 0}};
+  const Format& out = kInt32[int(c.format->result)];
+  Image src, dst;
+  make(&src, *c.format, kSrcW, kSrcH, c.select_flags, true);
+  make(&dst, out, kDstW, kDstH, 0, false);
+  tp::BuildOptions o = tp::BuildOptions::defaults(TEXELCALL_BITCODE_DIR);
+  const char* suffix[] = {"f", "i", "ui"};
+  o.defines.push_back(std::string("READ=read_image") + suffix[int(out.result)]);
+  o.defines.push_back(std::string("WRITE=write_image") + suffix[int(out.result)]);
+  if (c.guarded) o.defines.push_back("GUARDED=40");
+  tp::Program program;
+  const tp::Status built = program.build_source(kSource, "turn.cl", o);
+  EXPECT_TRUE(built.ok()) << built.message() << program.log();
+  tp::Result<tp::Kernel> kernel = program.kernel("turn");
+  EXPECT_TRUE(kernel.ok()) << kernel.message();
+  if (!kernel) return {};
+  const bool normalised = c.sampler & TEXELCALL_CLK_NORMALIZED_COORDS_TRUE;
+  const float scale[2] = {normalised ? 1.0f : float(kSrcW), normalised ? 1.0f : float(kSrcH)};
+  std::vector<tp::Binding> bindings(4);
+  bindings[0].pointer = reinterpret_cast<uint64_t>(&src.descriptor);
+  bindings[1].pointer = reinterpret_cast<uint64_t>(&dst.descriptor);
+  bindings[2].pointer = c.sampler;
+  bindings[3].bytes.resize(sizeof scale);
+  std::memcpy(bindings[3].bytes.data(), scale, sizeof scale);
+  tp::Specialisation s;
+  s.constant_ranges = {{bindings[0].pointer, sizeof(ImageDescriptor)}, {bindings[1].pointer, sizeof(ImageDescriptor)}};
+  s.work_dim = 2;
+  s.global_size[0] = kDstW;
+  s.global_size[1] = kDstH;
+  s.coarsen = true;
+  s.vectorise = vectorise;
+  tp::Result<tp::Built> work = kernel->build(bindings, s);
+  EXPECT_TRUE(work.ok()) << work.message();
+  if (!work) return {};
+  EXPECT_EQ(work->coarsening(), 16u);
+  Outcome outcome;
+  outcome.lanes = work->vectorised();
+  for (unsigned threads : {1u, 0u}) {
+    std::fill(dst.bytes.begin(), dst.bytes.end(), 0);
+    texelcall_ndrange range = texelcall::ndrange((kDstW + 15) / 16, kDstH);
+    EXPECT_EQ(texelcall_launch(&range, work->work_item(), nullptr, threads), TEXELCALL_LAUNCH_OK);
+    (threads == 1 ? outcome.one : outcome.all) = dst.bytes;
+  }
+  return outcome;
+}
+
+void expect_same_bits(const Case& c, bool in_lanes) {
+  SCOPED_TRACE(describe(c));
+  const Outcome want = run(c, false), got = run(c, true);
+  EXPECT_FALSE(want.lanes);
+  EXPECT_EQ(got.lanes, in_lanes);
+  EXPECT_EQ(want.all, want.one);
+  EXPECT_EQ(got.one, want.one);
+  EXPECT_EQ(got.all, want.one);
+}
+
+class Lanes : public ::testing::TestWithParam<size_t> {};
+
+// Every format with one linear (filterable formats) or nearest sampler, and
+// a nearest REPEAT one.
+TEST_P(Lanes, EveryFormatGivesTheSameBitsInLanesAndNot) {
+  const Format& f = kFormats[GetParam()];
+  const uint32_t first = TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_CLAMP |
+                         (f.linear ? TEXELCALL_CLK_FILTER_LINEAR : TEXELCALL_CLK_FILTER_NEAREST);
+  expect_same_bits(Case{&f, first}, true);
+  expect_same_bits(
+      Case{&f, TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_REPEAT | TEXELCALL_CLK_FILTER_NEAREST},
+      true);
+}
+INSTANTIATE_TEST_SUITE_P(Formats, Lanes, ::testing::Range(size_t(0), sizeof kFormats / sizeof kFormats[0]),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return kFormats[i.param].name; });
+
+const Format& rgba8() {
+  for (const Format& f : kFormats)
+    if (f.order == TEXELCALL_CL_RGBA && f.type == TEXELCALL_CL_UNORM_INT8) return f;
+  std::abort();
+}
+
+// Every sampler value on RGBA_UNORM_INT8: the OpenCL samplers in lanes,
+// REPEAT and MIRRORED_REPEAT with unnormalised coordinates (stub rows) and
+// bit patterns that are no sampler as before.
+class LanesSamplers : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(LanesSamplers, EverySamplerGivesTheSameBitsInLanesAndNot) {
+  texelcall_sampler s;
+  expect_same_bits(Case{&rgba8(), GetParam()}, texelcall_clk_decode(GetParam(), &s) == TEXELCALL_OK);
+}
+INSTANTIATE_TEST_SUITE_P(Values, LanesSamplers, ::testing::Range(0u, 0x40u));
+
+// Rows that are not the default pair (the NO_CLAMP readers allowed) and a
+// write behind a test are built as before, with the same bits.
+TEST(LanesRefused, OtherRowsAndGuardedWritesAreBuiltAsBefore) {
+  const Format* f = &rgba8();
+  const texelcall_sampler none{TEXELCALL_CL_ADDRESS_NONE, 1, TEXELCALL_CL_FILTER_LINEAR};
+  texelcall_callbacks plain, no_clamp;
+  ASSERT_TRUE(texelcall_select(f->order, f->type, 2, none, 0, &plain));
+  ASSERT_TRUE(texelcall_select(f->order, f->type, 2, none, TEXELCALL_SELECT_ALLOW_NO_CLAMP, &no_clamp));
+  ASSERT_NE(plain.read, no_clamp.read);  // the case shows what it is for
+  const uint32_t value =
+      TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_NONE | TEXELCALL_CLK_FILTER_LINEAR;
+  expect_same_bits(Case{f, value, TEXELCALL_SELECT_ALLOW_NO_CLAMP}, false);
+  expect_same_bits(Case{f, value, 0, true}, false);
+}
+
+}  // namespace
