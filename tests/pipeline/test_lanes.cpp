@@ -86,11 +86,24 @@ struct Case {
   uint32_t sampler;  // CLK bits
   uint32_t select_flags = 0;
   bool guarded = false;
+  std::string level = "";  // the kernel's level and bitcode modules; empty: the build's
 };
 
 std::string describe(const Case& c) {
   return std::string(c.format->name) + " sampler 0x" + std::to_string(c.sampler) + " flags " +
-         std::to_string(c.select_flags) + (c.guarded ? " guarded" : "");
+         std::to_string(c.select_flags) + (c.guarded ? " guarded" : "") + " " + c.level;
+}
+
+// The build options of `level`: its -march and its bitcode modules
+// (name_<level>.bc beside the main level's name.bc).
+tp::BuildOptions options(const std::string& level) {
+  tp::BuildOptions o = tp::BuildOptions::defaults(TEXELCALL_BITCODE_DIR);
+  if (level.empty() || level == o.arch) return o;
+  o.arch = level;
+  o.library.clear();
+  for (const std::string& m : tp::BuildOptions::library_modules())
+    o.library.push_back(std::string(TEXELCALL_BITCODE_DIR) + "/" + m.substr(0, m.size() - 3) + "_" + level + ".bc");
+  return o;
 }
 
 // The destination's bytes of the kernel built in lanes or not, launched on
@@ -110,7 +123,7 @@ Outcome run(const Case& c, bool vectorise) {
   Image src, dst;
   make(&src, *c.format, kSrcW, kSrcH, c.select_flags, true);
   make(&dst, out, kDstW, kDstH, 0, false);
-  tp::BuildOptions o = tp::BuildOptions::defaults(TEXELCALL_BITCODE_DIR);
+  tp::BuildOptions o = options(c.level);
   const char* suffix[] = {"f", "i", "ui"};
   o.defines.push_back(std::string("READ=read_image") + suffix[int(out.result)]);
   o.defines.push_back(std::string("WRITE=write_image") + suffix[int(out.result)]);
@@ -161,15 +174,26 @@ void expect_same_bits(const Case& c, bool in_lanes) {
   EXPECT_EQ(got.all, want.one);
 }
 
+// The levels this machine runs.
+std::vector<std::string> levels() {
+  std::vector<std::string> out{""};
+  __builtin_cpu_init();
+  if (std::string(TEXELCALL_ARCH) != "x86-64-v2") out.push_back("x86-64-v2");
+  if (std::string(TEXELCALL_ARCH) != "x86-64-v4" && __builtin_cpu_supports("avx512f") &&
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
+    out.push_back("x86-64-v4");
+  return out;
+}
+
 class Lanes : public ::testing::TestWithParam<size_t> {};
 
-// Every format with one linear (filterable formats) or nearest sampler, and
-// a nearest REPEAT one.
+// Every format with one linear (filterable formats) or nearest sampler at
+// every level, and a nearest REPEAT one.
 TEST_P(Lanes, EveryFormatGivesTheSameBitsInLanesAndNot) {
   const Format& f = kFormats[GetParam()];
   const uint32_t first = TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_CLAMP |
                          (f.linear ? TEXELCALL_CLK_FILTER_LINEAR : TEXELCALL_CLK_FILTER_NEAREST);
-  expect_same_bits(Case{&f, first}, true);
+  for (const std::string& level : levels()) expect_same_bits(Case{&f, first, 0, false, level}, true);
   expect_same_bits(
       Case{&f, TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_REPEAT | TEXELCALL_CLK_FILTER_NEAREST},
       true);
