@@ -174,9 +174,8 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
         if (&f != old_item) return Status::failure("an image call outside the work-item");
         (read ? reads : writes).push_back(llvm::cast<llvm::CallInst>(&i));
       }
-  for (const char* const* list : {std::begin(kReads), std::begin(kWrites)})
-    for (size_t k = 0; k < 3; ++k)
-      if (llvm::Function* f = m.getFunction(list[k])) f->removeFnAttr(llvm::Attribute::NoInline);
+  for (llvm::Function& f : m)
+    if (is_lane_builtin(f.getName())) f.removeFnAttr(llvm::Attribute::NoInline);
   if (reads.empty() || writes.size() > 1) return Status::failure("no lone write or no read");
   Lanes lanes;
   for (llvm::CallInst* call : reads) {
@@ -184,6 +183,8 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
     const std::optional<uint64_t> sampler = constant_address(call->getArgOperand(1));
     if (!image || !sampler || !inside(ranges, *image, sizeof(ImageDescriptor)) || *sampler > 0xFFFFFFFFu)
       return Status::failure("an image or sampler that is not constant");
+    const auto* colour = llvm::dyn_cast<llvm::FixedVectorType>(call->getType());
+    if (!colour || colour->getNumElements() != 4) return Status::failure("a read of another shape");
     const std::string soa = lane_read(reinterpret_cast<const ImageDescriptor*>(*image), uint32_t(*sampler), names);
     if (soa.empty()) return Status::failure("no 16-lane read");
     lanes.reads.push_back(LaneRead{callee_of(*call)->getName().str(), soa, *image, *sampler});
@@ -195,7 +196,12 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
     llvm::BasicBlock* at = writes[0]->getParent();
     if (loops.getLoopFor(at) || !pdt.dominates(at, &old_item->getEntryBlock()))
       return Status::failure("a write not every work-item reaches once");
-    if (!constant_address(writes[0]->getArgOperand(0))) return Status::failure("an image that is not constant");
+    const std::optional<uint64_t> image = constant_address(writes[0]->getArgOperand(0));
+    if (!image) return Status::failure("an image that is not constant");
+    // The placeholders are free to move past each other: the image written
+    // must be none of those read.
+    for (const LaneRead& r : lanes.reads)
+      if (r.image == *image) return Status::failure("an image both read and written");
   }
   // The item again, returning the write's token.
   llvm::Type* i32 = llvm::Type::getInt32Ty(c);

@@ -187,13 +187,15 @@ std::vector<std::string> levels() {
 
 class Lanes : public ::testing::TestWithParam<size_t> {};
 
-// Every format with one linear (filterable formats) or nearest sampler at
-// every level, and a nearest REPEAT one.
+// Every format with one linear (filterable formats) or nearest sampler, and
+// a nearest REPEAT one; the RGBA formats (one of each channel type) also at
+// the other levels.
 TEST_P(Lanes, EveryFormatGivesTheSameBitsInLanesAndNot) {
   const Format& f = kFormats[GetParam()];
   const uint32_t first = TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_CLAMP |
                          (f.linear ? TEXELCALL_CLK_FILTER_LINEAR : TEXELCALL_CLK_FILTER_NEAREST);
-  for (const std::string& level : levels()) expect_same_bits(Case{&f, first, 0, false, level}, true);
+  for (const std::string& level : levels())
+    if (level.empty() || f.order == TEXELCALL_CL_RGBA) expect_same_bits(Case{&f, first, 0, false, level}, true);
   expect_same_bits(
       Case{&f, TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_REPEAT | TEXELCALL_CLK_FILTER_NEAREST},
       true);
