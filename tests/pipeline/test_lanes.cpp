@@ -174,14 +174,14 @@ void expect_same_bits(const Case& c, bool in_lanes) {
   EXPECT_EQ(got.all, want.one);
 }
 
-// The levels this machine runs.
+// The levels the build has bitcode modules of and this machine runs.
 std::vector<std::string> levels() {
   std::vector<std::string> out{""};
   __builtin_cpu_init();
-  if (std::string(TEXELCALL_ARCH) != "x86-64-v2") out.push_back("x86-64-v2");
-  if (std::string(TEXELCALL_ARCH) != "x86-64-v4" && __builtin_cpu_supports("avx512f") &&
-      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
-    out.push_back("x86-64-v4");
+  const bool v4 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                  __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+  for (const char* level : {TEXELCALL_BUILD_ARCHES})
+    if (std::string(level) != TEXELCALL_ARCH && (std::string(level) != "x86-64-v4" || v4)) out.push_back(level);
   return out;
 }
 
