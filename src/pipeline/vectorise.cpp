@@ -41,10 +41,23 @@ namespace texelcall::pipeline {
 
 namespace {
 
-// The image built-ins served in lanes, by link name (clang-14's mangling).
+// The image built-ins served in lanes, by link name (clang-14's mangling):
+// the sampled reads with float coordinates, and those with integer ones,
+// with a sampler and without.
 constexpr const char* kReads[] = {"_Z11read_imagef14ocl_image2d_ro11ocl_samplerDv2_f",
                                   "_Z11read_imagei14ocl_image2d_ro11ocl_samplerDv2_f",
-                                  "_Z12read_imageui14ocl_image2d_ro11ocl_samplerDv2_f"};
+                                  "_Z12read_imageui14ocl_image2d_ro11ocl_samplerDv2_f",
+                                  "_Z11read_imagef14ocl_image2d_ro11ocl_samplerDv2_i",
+                                  "_Z11read_imagei14ocl_image2d_ro11ocl_samplerDv2_i",
+                                  "_Z12read_imageui14ocl_image2d_ro11ocl_samplerDv2_i",
+                                  "_Z11read_imagef14ocl_image2d_roDv2_i",
+                                  "_Z11read_imagei14ocl_image2d_roDv2_i",
+                                  "_Z12read_imageui14ocl_image2d_roDv2_i"};
+// The float-coordinate read of the same result type as `read`.
+constexpr char kImage[] = "14ocl_image2d_ro";
+std::string float_read(llvm::StringRef read) {
+  return read.substr(0, read.find(kImage) + sizeof kImage - 1).str() + "11ocl_samplerDv2_f";
+}
 constexpr const char* kWrites[] = {"_Z12write_imagef14ocl_image2d_woDv2_iDv4_f",
                                    "_Z12write_imagei14ocl_image2d_woDv2_iDv4_i",
                                    "_Z13write_imageui14ocl_image2d_woDv2_iDv4_j"};
@@ -158,6 +171,7 @@ unsigned keep_image_calls(llvm::Module& m) {
 Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64_t, uint64_t>> ranges,
                                 const std::map<uint64_t, std::string>& names, llvm::TargetMachine* tm) {
   llvm::LLVMContext& c = m.getContext();
+  llvm::Type* i32 = llvm::Type::getInt32Ty(c);
   llvm::Function* old_item = m.getFunction(kItemName);
   llvm::Function* entry = m.getFunction(kEntryName);
   if (!old_item || !entry) return Status::failure("no work-item function");
@@ -180,14 +194,31 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
   Lanes lanes;
   for (llvm::CallInst* call : reads) {
     const std::optional<uint64_t> image = constant_address(call->getArgOperand(0));
-    const std::optional<uint64_t> sampler = constant_address(call->getArgOperand(1));
+    std::optional<uint64_t> sampler =
+        call->arg_size() == 3 ? constant_address(call->getArgOperand(1)) : uint64_t(TEXELCALL_CLK_FILTER_NEAREST);
     if (!image || !sampler || !inside(ranges, *image, sizeof(ImageDescriptor)) || *sampler > 0xFFFFFFFFu)
       return Status::failure("an image or sampler that is not constant");
+    // Integer coordinates read the pixel there, clamped to the edge under
+    // CLAMP_TO_EDGE and the border colour outside otherwise: what the
+    // unnormalised nearest read of CLAMP_TO_EDGE or NONE gives at the same
+    // coordinates as floats, exact below 2^24, and beyond that on the same
+    // side outside an image narrower than 2^24.
+    const bool integer = llvm::StringRef(callee_of(*call)->getName()).endswith("Dv2_i");
+    if (integer) {
+      texelcall_sampler valid;
+      const texelcall_image_record* r = texelcall_record_of_const(reinterpret_cast<const ImageDescriptor*>(*image));
+      if (texelcall_clk_decode(uint32_t(*sampler), &valid) != TEXELCALL_OK || r->width >= (1u << 24) ||
+          r->height >= (1u << 24))
+        return Status::failure("an integer read beyond the float coordinates");
+      sampler = TEXELCALL_CLK_FILTER_NEAREST |
+                (texelcall_clk_clamps_to_edge(uint32_t(*sampler)) ? TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE
+                                                                  : TEXELCALL_CLK_ADDRESS_NONE);
+    }
     const auto* colour = llvm::dyn_cast<llvm::FixedVectorType>(call->getType());
     if (!colour || colour->getNumElements() != 4) return Status::failure("a read of another shape");
     const std::string soa = lane_read(reinterpret_cast<const ImageDescriptor*>(*image), uint32_t(*sampler), names);
     if (soa.empty()) return Status::failure("no 16-lane read");
-    lanes.reads.push_back(LaneRead{callee_of(*call)->getName().str(), soa, *image, *sampler});
+    lanes.reads.push_back(LaneRead{float_read(callee_of(*call)->getName()), soa, *image, *sampler});
   }
   if (!writes.empty()) {
     llvm::DominatorTree dt(*old_item);
@@ -204,7 +235,6 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
       if (r.image == *image) return Status::failure("an image both read and written");
   }
   // The item again, returning the write's token.
-  llvm::Type* i32 = llvm::Type::getInt32Ty(c);
   old_item->setName(std::string(kItemName) + ".old");
   llvm::Function* item = llvm::Function::Create(
       llvm::FunctionType::get(i32, old_item->getFunctionType()->params(), false), old_item->getLinkage(), kItemName, m);
@@ -217,8 +247,17 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
     llvm::IRBuilder<> b(call);
     auto* result = llvm::cast<llvm::FixedVectorType>(call->getType());
     llvm::Type* f32 = llvm::Type::getFloatTy(c);
-    llvm::Value* xy = as(b, call->getArgOperand(2), llvm::FixedVectorType::get(f32, 2));
-    llvm::Value *x = b.CreateExtractElement(xy, uint64_t(0)), *y = b.CreateExtractElement(xy, uint64_t(1));
+    llvm::Value* at = call->getArgOperand(call->arg_size() - 1);
+    llvm::Value *x, *y;
+    if (llvm::StringRef(callee_of(*call)->getName()).endswith("Dv2_i")) {
+      llvm::Value* xy = as(b, at, llvm::FixedVectorType::get(i32, 2));
+      x = b.CreateSIToFP(b.CreateExtractElement(xy, uint64_t(0)), f32);
+      y = b.CreateSIToFP(b.CreateExtractElement(xy, uint64_t(1)), f32);
+    } else {
+      llvm::Value* xy = as(b, at, llvm::FixedVectorType::get(f32, 2));
+      x = b.CreateExtractElement(xy, uint64_t(0));
+      y = b.CreateExtractElement(xy, uint64_t(1));
+    }
     llvm::Value* v = llvm::UndefValue::get(result);
     for (unsigned k = 0; k < 4; ++k) {
       llvm::Function* channel =

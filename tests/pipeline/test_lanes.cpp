@@ -48,7 +48,8 @@ const Format kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT)};
 
 // The kernel: a turned, scaled grid of coordinates over [-0.3, 1.3) of the
 // source (times its size where unnormalised), every 13th column NaN, read
-// and stored as the read's bits.
+// and stored as the read's bits; or integer coordinates, with the sampler or
+// without.
 const char kSource[] = R"(
 __kernel void turn(__read_only image2d_t src, __write_only image2d_t dst, sampler_t smp, float2 scale) {
   const int x = get_global_id(0), y = get_global_id(1);
@@ -58,7 +59,11 @@ __kernel void turn(__read_only image2d_t src, __write_only image2d_t dst, sample
 #ifdef GUARDED
   if (x < GUARDED)
 #endif
+#ifdef INTEGER  // integer coordinates on both sides of the source
+  WRITE(dst, (int2)(x, y), READ(src, SAMPLER (int2)(3 * x - 20, 5 * y - 9)));
+#else
   WRITE(dst, (int2)(x, y), READ(src, smp, at));
+#endif
 }
 )";
 
@@ -87,11 +92,13 @@ struct Case {
   uint32_t select_flags = 0;
   bool guarded = false;
   std::string level = "";  // the kernel's level and bitcode modules; empty: the build's
+  enum { floats, integers, integers_without_sampler } coordinates = floats;
 };
 
 std::string describe(const Case& c) {
   return std::string(c.format->name) + " sampler 0x" + std::to_string(c.sampler) + " flags " +
-         std::to_string(c.select_flags) + (c.guarded ? " guarded" : "") + " " + c.level;
+         std::to_string(c.select_flags) + (c.guarded ? " guarded" : "") + " " + c.level + " coordinates " +
+         std::to_string(int(c.coordinates));
 }
 
 // The build options of `level`: its -march and its bitcode modules
@@ -128,6 +135,8 @@ Outcome run(const Case& c, bool vectorise) {
   o.defines.push_back(std::string("READ=read_image") + suffix[int(out.result)]);
   o.defines.push_back(std::string("WRITE=write_image") + suffix[int(out.result)]);
   if (c.guarded) o.defines.push_back("GUARDED=40");
+  if (c.coordinates != Case::floats) o.defines.push_back("INTEGER");
+  o.defines.push_back(c.coordinates == Case::integers ? "SAMPLER=smp," : "SAMPLER=");
   tp::Program program;
   const tp::Status built = program.build_source(kSource, "turn.cl", o);
   EXPECT_TRUE(built.ok()) << built.message() << program.log();
@@ -199,6 +208,11 @@ TEST_P(Lanes, EveryFormatGivesTheSameBitsInLanesAndNot) {
   expect_same_bits(
       Case{&f, TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_REPEAT | TEXELCALL_CLK_FILTER_NEAREST},
       true);
+  Case integers{&f, TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE | TEXELCALL_CLK_FILTER_NEAREST};
+  integers.coordinates = Case::integers;
+  expect_same_bits(integers, true);
+  integers.coordinates = Case::integers_without_sampler;
+  expect_same_bits(integers, true);
 }
 INSTANTIATE_TEST_SUITE_P(Formats, Lanes, ::testing::Range(size_t(0), sizeof kFormats / sizeof kFormats[0]),
                          [](const ::testing::TestParamInfo<size_t>& i) { return kFormats[i.param].name; });
@@ -209,14 +223,18 @@ const Format& rgba8() {
   std::abort();
 }
 
-// Every sampler value on RGBA_UNORM_INT8: the OpenCL samplers in lanes,
-// REPEAT and MIRRORED_REPEAT with unnormalised coordinates (stub rows) and
-// bit patterns that are no sampler as before.
+// Every sampler value on RGBA_UNORM_INT8, float and integer coordinates:
+// the OpenCL samplers in lanes, REPEAT and MIRRORED_REPEAT with unnormalised
+// coordinates (stub rows) and bit patterns that are no sampler as before.
 class LanesSamplers : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(LanesSamplers, EverySamplerGivesTheSameBitsInLanesAndNot) {
   texelcall_sampler s;
-  expect_same_bits(Case{&rgba8(), GetParam()}, texelcall_clk_decode(GetParam(), &s) == TEXELCALL_OK);
+  const bool valid = texelcall_clk_decode(GetParam(), &s) == TEXELCALL_OK;
+  expect_same_bits(Case{&rgba8(), GetParam()}, valid);
+  Case integers{&rgba8(), GetParam()};
+  integers.coordinates = Case::integers;
+  expect_same_bits(integers, valid);
 }
 INSTANTIATE_TEST_SUITE_P(Values, LanesSamplers, ::testing::Range(0u, 0x40u));
 
