@@ -210,6 +210,11 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
       if (texelcall_clk_decode(uint32_t(*sampler), &valid) != TEXELCALL_OK || r->width >= (1u << 24) ||
           r->height >= (1u << 24))
         return Status::failure("an integer read beyond the float coordinates");
+      // A lone one of an integer format is a copy: its scalar read is one
+      // load, and the lanes' writes, one lane after another, cost more than
+      // the lanes save (a 256 x 256 copy: 117 us in lanes, 85 us not).
+      if (reads.size() == 1 && r->result_type != TEXELCALL_RESULT_FLOAT)
+        return Status::failure("a copy of integer pixels");
       sampler = TEXELCALL_CLK_FILTER_NEAREST |
                 (texelcall_clk_clamps_to_edge(uint32_t(*sampler)) ? TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE
                                                                   : TEXELCALL_CLK_ADDRESS_NONE);

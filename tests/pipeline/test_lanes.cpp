@@ -208,11 +208,13 @@ TEST_P(Lanes, EveryFormatGivesTheSameBitsInLanesAndNot) {
   expect_same_bits(
       Case{&f, TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_REPEAT | TEXELCALL_CLK_FILTER_NEAREST},
       true);
+  // Integer coordinates: a lone read of integer pixels (a copy) stays as it
+  // was.
   Case integers{&f, TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE | TEXELCALL_CLK_FILTER_NEAREST};
   integers.coordinates = Case::integers;
-  expect_same_bits(integers, true);
+  expect_same_bits(integers, f.result == Result::f);
   integers.coordinates = Case::integers_without_sampler;
-  expect_same_bits(integers, true);
+  expect_same_bits(integers, f.result == Result::f);
 }
 INSTANTIATE_TEST_SUITE_P(Formats, Lanes, ::testing::Range(size_t(0), sizeof kFormats / sizeof kFormats[0]),
                          [](const ::testing::TestParamInfo<size_t>& i) { return kFormats[i.param].name; });
