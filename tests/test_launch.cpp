@@ -26,6 +26,7 @@
 #include "launch/kernel_symbols.h"
 #include "nm.h"
 #include "texelcall/launch.h"
+#include "texelcall/work_items.h"
 
 namespace {
 
@@ -978,6 +979,58 @@ TEST(LaunchWorkGroups, DivergenceNamesTheFirstWorkItemAndStopsTheLaunch) {
   }
 }
 
+// The address-space queries under their link names (launch/address_spaces.h).
+void* query_global(void* p) __asm__("__to_global");
+void* query_local(void* p) __asm__("__to_local");
+void* query_private(void* p) __asm__("__to_private");
+unsigned query_fence(void* p) __asm__("_Z9get_fencePU9CLgenericv");
+unsigned query_const_fence(const void* p) __asm__("_Z9get_fencePU9CLgenericKv");
+
+// From C++ work-items: their stack is private, the running work-group's
+// block __local (up to where a work-group function's private storage
+// starts), the rest global: memory of the launching thread's own stack too,
+// which lies above the launcher's frame, and every pointer outside a launch.
+TEST(AddressSpaces, StackBlockAndStorageInEveryLaunchMode) {
+  int host[4] = {};
+  EXPECT_EQ(query_global(host), host);
+  EXPECT_EQ(query_private(host), nullptr);
+  constexpr size_t kBlock = 256, kStorage = 128;
+  for (unsigned flags : {0u, TEXELCALL_LAUNCH_BARRIERS, TEXELCALL_LAUNCH_WORK_GROUPS})
+    for (unsigned threads : {1u, 0u}) {
+      SCOPED_TRACE(flags);
+      SCOPED_TRACE(threads);
+      std::atomic<int> wrong{0}, calls{0};
+      const auto item = [&] {
+        int priv[2] = {};
+        char* block = static_cast<char*>(texelcall_local_memory());
+        // A work-group function's storage from kStorage on.
+        if (flags == TEXELCALL_LAUNCH_WORK_GROUPS) texelcall_private_storage(kStorage);
+        const size_t local_end = flags == TEXELCALL_LAUNCH_WORK_GROUPS ? kStorage : kBlock;
+        void* const want_private[] = {priv, priv + 1, block + kStorage, block + kBlock - 1};
+        void* const want_local[] = {block, block + local_end - 1};
+        void* const want_global[] = {host, host + 3, block + kBlock, block - 1};
+        for (void* p : want_private) {
+          if (p >= block && p < block + local_end) continue;  // no storage
+          wrong += query_private(p) != p || query_local(p) || query_global(p) || query_fence(p) != 2;
+        }
+        for (void* p : want_local)
+          wrong += query_local(p) != p || query_private(p) || query_global(p) || query_const_fence(p) != 1;
+        for (void* p : want_global)
+          wrong += query_global(p) != p || query_private(p) || query_local(p) || query_const_fence(p) != 2;
+        calls.fetch_add(1);
+      };
+      texelcall_launch_options o{};
+      o.threads = threads;
+      o.flags = flags;
+      o.local_memory = kBlock;
+      ASSERT_EQ(texelcall::launch(texelcall_ndrange{1, {0, 0, 0}, {4096, 1, 1}, {4, 1, 1}}, item, o),
+                TEXELCALL_LAUNCH_OK);
+      EXPECT_EQ(calls.load(), flags == TEXELCALL_LAUNCH_WORK_GROUPS ? 1024 : 4096);
+      EXPECT_EQ(wrong.load(), 0);
+    }
+  EXPECT_EQ(query_private(host), nullptr);  // the launches gave the thread's state back
+}
+
 // The table a program that keeps the launcher's names local hands the kernel
 // pipeline: one row for each function the archive defines for kernels (its
 // C++ names outside the launcher's own namespace), the local memory block
@@ -996,9 +1049,14 @@ TEST(KernelSymbols, TableIsTheArchiveDefinitions) {
     if (s.name.rfind("_Z", 0) == 0 && s.name.rfind("_ZN9tc_launch", 0) != 0) defined.insert(s.name);
   ASSERT_GT(defined.size(), 90u);
   defined.insert("texelcall_local_memory");
-  for (const char* name :
-       {"texelcall_work_group_diverged", "texelcall_work_group_combine", "texelcall_work_group_result"})
+  for (const char* name : {"texelcall_private_storage", "texelcall_work_group_diverged", "texelcall_work_group_combine",
+                           "texelcall_work_group_result"})
     defined.insert(name);
+#define TC_TEST_QUERY(MANGLED)                 \
+  EXPECT_TRUE(rows.count(MANGLED)) << MANGLED; \
+  defined.insert(MANGLED);
+  TEXELCALL_ADDRESS_SPACE_QUERIES(TC_TEST_QUERY)  // under the names the pipeline knows them by
+#undef TC_TEST_QUERY
   EXPECT_EQ(rows, defined);
   for (size_t i = 0; i < n; ++i)
     if (std::string(table[i].name) == "_Z13get_global_idj") {

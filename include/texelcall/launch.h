@@ -112,6 +112,13 @@ int texelcall_launch_with(const texelcall_ndrange* range, texelcall_work_item_fn
 // The running work-group's __local block (NULL outside a launch or when the
 // launch asked for none): kernel code adds its variables' offsets to it.
 void* texelcall_local_memory(void);
+// For a work-group function whose block also holds its work-items' private
+// storage (the kernel pipeline's work-groups as loops): the block's bytes
+// from `offset` on are private memory, not __local, to the address-space
+// queries of generic pointers (to_local, to_private, to_global, get_fence).
+// Called at the function's start; a launch starts with all of its block
+// __local.
+void texelcall_private_storage(size_t offset);
 
 // For a work-group function (TEXELCALL_LAUNCH_WORK_GROUPS): the work-items
 // of the running work-group stopped at different barriers. `reached` holds

@@ -22,4 +22,11 @@
   X(get_global_linear_id, "_Z20get_global_linear_idv", 0)       \
   X(get_local_linear_id, "_Z19get_local_linear_idv", 0)
 
+// The address-space queries of generic pointers (to_global, to_local,
+// to_private, get_fence), X(MANGLED): the link names clang-14 calls them by,
+// which the launcher defines; the pipeline tells the launcher where a
+// work-group function's private storage starts when a kernel calls one.
+#define TEXELCALL_ADDRESS_SPACE_QUERIES(X) \
+  X("__to_global") X("__to_local") X("__to_private") X("_Z9get_fencePU9CLgenericv") X("_Z9get_fencePU9CLgenericKv")
+
 #endif

@@ -195,6 +195,7 @@ class Runner {
     }
     slots_ = items;
     stack_size_ = stack_size;
+    stride_ = stride;
     return true;
   }
 
@@ -212,7 +213,7 @@ class Runner {
 #endif
     if (region_) munmap(region_, region_bytes_);
     region_ = nullptr;
-    slots_ = stack_size_ = 0;
+    slots_ = stack_size_ = stride_ = 0;
   }
 
   // Runs the work-group `current` has entered; false when it diverged.
@@ -312,6 +313,14 @@ class Runner {
   }
   void call() { fn_(ctx_); }
 
+  // The end of the stack that holds `sp`: a work-item's, or NULL.
+  const char* stack_end(const char* sp) const {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(sp), from = reinterpret_cast<uintptr_t>(region_);
+    if (!region_ || at < from || at - from >= region_bytes_) return nullptr;
+    const Fiber& f = fibers_[(at - from) / stride_];
+    return f.stack + f.stack_bytes;
+  }
+
  private:
   // Work-item 0 says what the work-group does next; the others must do the
   // same, or the launch stops.
@@ -394,7 +403,7 @@ class Runner {
   uint64_t* exchange_ = nullptr;  // kExchangeParam + 1 values, on the heap: a large thread-local block slows
                                   // the plain work-item loop (its record's placement)
   Fiber* fibers_ = nullptr;
-  size_t slots_ = 0, stack_size_ = 0;
+  size_t slots_ = 0, stack_size_ = 0, stride_ = 0;  // stride_: from one stack's guard to the next
   char* region_ = nullptr;
   size_t region_bytes_ = 0;
   size_t count_ = 0, cur_ = 0;
@@ -456,6 +465,8 @@ bool run_group_as_fibers(texelcall_work_item_fn fn, void* ctx) {
 }
 
 bool in_fiber() { return running != nullptr; }
+
+const char* fiber_stack_end(const char* sp) { return running ? running->stack_end(sp) : nullptr; }
 
 const uint64_t* exchange(const char* name, const void* site, uint64_t value, uint64_t param, Combine combine,
                          bool shared, size_t* lid) {

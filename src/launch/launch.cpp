@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "common/export.h"
+#include "launch/address_spaces.h"
 #include "launch/fibers.h"
 #include "launch/kernel_symbols.h"
 #include "launch/work_group.h"
@@ -141,15 +142,18 @@ class GroupValues {
 
 thread_local GroupValues group_values;
 
-// Makes this thread ready to run the job's work-groups; false when it cannot
-// (no memory for its __local block or its stacks).
-bool prepare(const Job& j) {
+// Makes this thread ready to run the job's work-groups from the frame at
+// `stack_top` (the caller's); false when it cannot (no memory for its __local
+// block or its stacks).
+bool prepare(const Job& j, const void* stack_top) {
   void* block = nullptr;
   if (j.local_bytes && !(block = local_blocks.get(j.local_bytes))) return false;
   if (j.barriers && !reserve_fibers(j.group_items, j.stack_size)) return false;
   uint64_t* values = j.work_groups ? group_values.get() : nullptr;
   if (j.work_groups && !values) return false;
   local_block = block;
+  const char* end = block ? static_cast<const char*>(block) + j.local_bytes : nullptr;
+  spaces = {end, end, static_cast<const char*>(stack_top)};
   group_exchange.values = values;
   return true;
 }
@@ -281,12 +285,13 @@ class Pool {
       if (seated) {
         // The next seat's worker, if it sleeps.
         if (j->seats.load(std::memory_order_relaxed) > 0 && sleeping_.load(std::memory_order_seq_cst)) wake();
-        if (prepare(*j)) {
+        if (prepare(*j, __builtin_frame_address(0))) {
           while (run_chunk(*j)) {
           }
         }
         current = kSingleItem;
         local_block = nullptr;
+        spaces = {nullptr, nullptr, nullptr};
         group_exchange.values = nullptr;
       }
       s.users.fetch_sub(1, std::memory_order_seq_cst);
@@ -409,9 +414,11 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
   // A launch from inside a work-item gives the launching work-item its state back.
   const WorkItem saved = current;
   void* const saved_block = local_block;
+  const Spaces saved_spaces = spaces;
   const GroupExchange saved_exchange = group_exchange;
-  if (!prepare(j)) {
+  if (!prepare(j, __builtin_frame_address(0))) {
     local_block = saved_block;
+    spaces = saved_spaces;
     group_exchange = saved_exchange;
     return TEXELCALL_LAUNCH_OUT_OF_MEMORY;
   }
@@ -428,11 +435,18 @@ TC_EXPORT int texelcall_launch_with(const texelcall_ndrange* range, texelcall_wo
   if (shared) pool->close(j);
   current = saved;
   local_block = saved_block;
+  spaces = saved_spaces;
   group_exchange = saved_exchange;
   return j.status.load(std::memory_order_relaxed);
 }
 
 TC_EXPORT void* texelcall_local_memory(void) { return local_block; }
+
+TC_EXPORT void texelcall_private_storage(size_t offset) {
+  if (!local_block) return;
+  const char* at = static_cast<const char*>(local_block) + offset;
+  spaces.local_end = at < spaces.block_end ? at : spaces.block_end;
+}
 
 TC_EXPORT void texelcall_work_group_diverged(const unsigned* reached, size_t items) {
   const WorkItem& w = current;
@@ -496,8 +510,10 @@ namespace tc_launch {
 TC_EXPORT_CXX const KernelSymbol* kernel_symbols(size_t* count) {
 #define TC_WORK_ITEM_ROW(name, mangled, takes_dimension) {mangled, reinterpret_cast<const void*>(&name)},
   static const KernelSymbol table[] = {
-      TEXELCALL_WORK_ITEMS(TC_WORK_ITEM_ROW) TC_SYNC_FUNCTIONS(TC_KERNEL_ROW) TC_WORK_GROUP_ALL(TC_KERNEL_ROW){
-          "texelcall_local_memory", reinterpret_cast<const void*>(&texelcall_local_memory)},
+      TEXELCALL_WORK_ITEMS(TC_WORK_ITEM_ROW) TC_SYNC_FUNCTIONS(TC_KERNEL_ROW) TC_WORK_GROUP_ALL(TC_KERNEL_ROW)
+          TC_ADDRESS_SPACE_FUNCTIONS(TC_KERNEL_ROW){"texelcall_local_memory",
+                                                    reinterpret_cast<const void*>(&texelcall_local_memory)},
+      {"texelcall_private_storage", reinterpret_cast<const void*>(&texelcall_private_storage)},
       {"texelcall_work_group_diverged", reinterpret_cast<const void*>(&texelcall_work_group_diverged)},
       {"texelcall_work_group_combine", reinterpret_cast<const void*>(&texelcall_work_group_combine)},
       {"texelcall_work_group_result", reinterpret_cast<const void*>(&texelcall_work_group_result)}};

@@ -38,6 +38,17 @@ constexpr WorkItem kSingleItem = {1,         {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1
 // keeps the plain loop at one call and three accesses per work-item.
 alignas(64) __thread WorkItem current = kSingleItem;
 __thread void* local_block = nullptr;
+// What the address-space queries (address_spaces.h) tell apart: the block's
+// __local part [local_block, local_end), the private storage of a work-group
+// function's work-items after it [local_end, block_end), and the top of the
+// stack the work-items run on outside fibers (every frame of theirs lies
+// below it); all NULL outside a launch.
+struct Spaces {
+  const char* local_end;
+  const char* block_end;
+  const char* stack_top;
+};
+__thread Spaces spaces = {nullptr, nullptr, nullptr};
 // Set by texelcall_work_group_diverged while a work-group function runs.
 __thread bool group_diverged = false;
 
@@ -70,6 +81,9 @@ bool reserve_fibers(size_t items, size_t stack_size);
 bool run_group_as_fibers(texelcall_work_item_fn fn, void* ctx);
 // True while this thread runs a work-group as fibers.
 bool in_fiber();
+// While it does, the end (highest address + 1) of the fiber stack that holds
+// `sp`; else NULL.
+const char* fiber_stack_end(const char* sp);
 
 // The work-group functions' exchange: one value per work-item (by local
 // linear id), then a result and a parameter.
