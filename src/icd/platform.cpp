@@ -82,9 +82,9 @@ constexpr Versioned c_features[] = {
     {"__opencl_c_atomic_scope_all_devices", CL_MAKE_VERSION(3, 0, 0), true, Seen::define},
     // The launcher's 78 work-group functions (not those of half).
     {"__opencl_c_work_group_collective_functions", CL_MAKE_VERSION(3, 0, 0), true, Seen::define},
-    // One flat address space: a generic pointer is the pointer, and the 2.0
-    // atomics take them (to_global, to_local, to_private and get_fence are
-    // not served).
+    // One flat address space: a generic pointer is the pointer, the 2.0
+    // atomics take them, and the launcher's to_global, to_local, to_private
+    // and get_fence tell where one points.
     {"__opencl_c_generic_address_space", CL_MAKE_VERSION(3, 0, 0), true, Seen::cl_ext},
     {"__opencl_c_fp64", CL_MAKE_VERSION(3, 0, 0), false, Seen::cl_ext},
     {"__opencl_c_fp16", CL_MAKE_VERSION(3, 0, 0), false, Seen::define},

@@ -400,6 +400,13 @@ Result<uint64_t> split_into_regions(llvm::Module& m, uint64_t items, uint64_t lo
   const uint64_t reached_from = storage_from + align_up(storage_bytes, 64);
   const uint64_t block_bytes = reached_from + 4 * items;
   llvm::Value* block = block_in(*entry, block_bytes);
+  // The storage is private memory to the address-space queries.
+  bool queried = false;
+#define TC_REGIONS_QUERY(MANGLED) queried |= m.getFunction(MANGLED) != nullptr;
+  TEXELCALL_ADDRESS_SPACE_QUERIES(TC_REGIONS_QUERY)
+#undef TC_REGIONS_QUERY
+  if (queried && storage_bytes)
+    b.CreateCall(m.getOrInsertFunction("texelcall_private_storage", b.getVoidTy(), i64), {b.getInt64(storage_from)});
   // Where the work-items stopped, their least and greatest numbers: in
   // memory, which the optimiser turns into registers.
   llvm::AllocaInst* lowest = b.CreateAlloca(i32);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "address_spaces.h"
 #include "icd_test.h"
 
 using namespace tc_icd_test;
@@ -360,6 +361,41 @@ TEST_F(Kernels, WorkGroupFunctionsAndFences) {
   }
   clReleaseKernel(k);
   clReleaseProgram(p);
+}
+
+// Generic pointers into every address space through to_global, to_local,
+// to_private and get_fence (OpenCL C 3.0, the device's only version with
+// them), without a barrier and with one (a work-group function, or fibers in
+// icd.Kernels.Fibers), at one thread too (icd.Kernels.OneThread).
+TEST_F(Kernels, AddressSpacesOfGenericPointers) {
+  constexpr size_t kItems = 16384, kGroup = 64;
+  std::vector<cl_int> in(kItems);
+  for (size_t i = 0; i < kItems; ++i) in[i] = cl_int(i * 2654435761u % 1000003u);
+  cl_int e;
+  Mem a(clCreateBuffer(s.context, CL_MEM_COPY_HOST_PTR, in.size() * 4, in.data(), &e));
+  Mem out(clCreateBuffer(s.context, 0, kItems * tc_test::kSpacesWords * 4, nullptr, &e));
+  for (const char* options : {"-cl-std=CL3.0", "-cl-std=CL3.0 -DWAIT"}) {
+    SCOPED_TRACE(options);
+    cl_int st;
+    cl_program p = program(tc_test::kSpacesSource, options, &st);
+    ASSERT_EQ(st, CL_SUCCESS) << build_string(p, CL_PROGRAM_BUILD_LOG);
+    cl_kernel k = clCreateKernel(p, "spaces", &e);
+    ASSERT_EQ(e, CL_SUCCESS);
+    clSetKernelArg(k, 0, sizeof(cl_mem), &out.m);
+    clSetKernelArg(k, 1, sizeof(cl_mem), &a.m);
+    clSetKernelArg(k, 2, kGroup * sizeof(cl_float), nullptr);
+    const size_t g = kItems, l = kGroup;
+    ASSERT_EQ(clEnqueueNDRangeKernel(s.queue, k, 1, nullptr, &g, &l, 0, nullptr, nullptr), CL_SUCCESS);
+    std::vector<cl_uint> got(kItems * tc_test::kSpacesWords);
+    ASSERT_EQ(clEnqueueReadBuffer(s.queue, out, CL_TRUE, 0, got.size() * 4, got.data(), 0, nullptr, nullptr),
+              CL_SUCCESS);
+    for (size_t i = 0; i < kItems; ++i)
+      for (unsigned w = 0; w < tc_test::kSpacesWords; ++w)
+        ASSERT_EQ(got[i * tc_test::kSpacesWords + w], tc_test::want_spaces(w, i, in[i]))
+            << "work-item " << i << ", word " << w;
+    clReleaseKernel(k);
+    clReleaseProgram(p);
+  }
 }
 
 // A program's binary is its bitcode; a program made from it builds and runs.
