@@ -194,16 +194,26 @@ struct Image {
   size_t row = 0;  // the row pitch of the buffer's rows
 };
 
-inline std::unique_ptr<Image> make_image(Session& s, const Type& t, const tc_test::ClFormat& f, cl_mem_flags flags,
-                                         const std::vector<unsigned char>& bytes, cl_int* error, size_t pad = 3) {
-  auto out = std::make_unique<Image>();
-  cl_image_format format = {f.cl_order, f.cl_type};
+// The descriptor of an image of a table row `t` (any row with type, w, h, d
+// and layers) with the given pitches.
+template <class Row>
+cl_image_desc descriptor_of(const Row& t, size_t row_pitch = 0, size_t slice_pitch = 0) {
   cl_image_desc d = {};
   d.image_type = t.type;
   d.image_width = t.w;
   d.image_height = t.h;
   d.image_depth = t.d;
   d.image_array_size = t.layers;
+  d.image_row_pitch = row_pitch;
+  d.image_slice_pitch = slice_pitch;
+  return d;
+}
+
+inline std::unique_ptr<Image> make_image(Session& s, const Type& t, const tc_test::ClFormat& f, cl_mem_flags flags,
+                                         const std::vector<unsigned char>& bytes, cl_int* error, size_t pad = 3) {
+  auto out = std::make_unique<Image>();
+  cl_image_format format = {f.cl_order, f.cl_type};
+  cl_image_desc d = descriptor_of(t);
   const size_t px = tc_test::pixel_bytes_of(f);
   cl_int e = CL_SUCCESS;
   if (t.type == CL_MEM_OBJECT_IMAGE1D_BUFFER || t.from_buffer) {

@@ -179,14 +179,7 @@ TEST_F(Conform, HostMemoryImagesReportTheirPitches) {
     const size_t given_row = t.type == CL_MEM_OBJECT_IMAGE1D ? 0 : row;
     std::vector<unsigned char> host = random_bytes((sliced ? slice * layers : row * rows) + 16, 7);
     cl_image_format format = {f.cl_order, f.cl_type};
-    cl_image_desc d = {};
-    d.image_type = t.type;
-    d.image_width = t.w;
-    d.image_height = t.h;
-    d.image_depth = t.d;
-    d.image_array_size = t.layers;
-    d.image_row_pitch = given_row;
-    d.image_slice_pitch = slice;
+    cl_image_desc d = descriptor_of(t, given_row, slice);
     cl_int e = CL_SUCCESS;
     Mem used(clCreateImage(s.context, CL_MEM_USE_HOST_PTR, &format, &d, host.data(), &e));
     ASSERT_EQ(e, CL_SUCCESS);

@@ -52,14 +52,7 @@ class Images : public ::testing::Test {
   cl_mem make(const tc_test::ClFormat& f, const Type& t, cl_mem_flags flags = CL_MEM_READ_WRITE, void* host = nullptr,
               size_t row_pitch = 0, size_t slice_pitch = 0) {
     cl_image_format format = {f.cl_order, f.cl_type};
-    cl_image_desc d = {};
-    d.image_type = t.type;
-    d.image_width = t.w;
-    d.image_height = t.h;
-    d.image_depth = t.d;
-    d.image_array_size = t.layers;
-    d.image_row_pitch = row_pitch;
-    d.image_slice_pitch = slice_pitch;
+    cl_image_desc d = tc_conform::descriptor_of(t, row_pitch, slice_pitch);
     cl_int e = CL_SUCCESS;
     if (t.type == CL_MEM_OBJECT_IMAGE1D_BUFFER) {
       backing.push_back(
