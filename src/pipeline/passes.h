@@ -199,11 +199,13 @@ void run_module_passes(llvm::Module& m, llvm::TargetMachine* tm,
 bool is_lane_builtin(llvm::StringRef name);
 unsigned keep_image_calls(llvm::Module& m);
 // What widen_image_calls made of the kept calls: per read, the built-in,
-// its 16-lane read, the image's and sampler's values; the write's built-in
-// and image.
+// its 16-lane read, the image's and sampler's values, whether the image is
+// a 2D array (its placeholders take the layer coordinate too); the write's
+// built-in and image.
 struct LaneRead {
   std::string builtin, soa;
   uint64_t image = 0, sampler = 0;
+  bool array = false;
 };
 struct LaneWrite {
   std::string builtin;
@@ -214,7 +216,7 @@ struct Lanes {
   std::optional<LaneWrite> write;
 };
 // After coarsen (kCoarsening work-items): every kept read of a constant 2D
-// image (inside `ranges`) whose rows are the default pair, with a constant
+// image or 2D array (inside `ranges`) whose rows are the default pair, with a constant
 // sampler that has a 16-lane read (`names`: the library's functions by
 // address), becomes four channel calls with 16-lane variants; at most one
 // write, reached once by every work-item, becomes a call that writes nothing

@@ -8,7 +8,8 @@
 //   - each read_image{f,i,ui}(image2d_ro, sampler, float2) of a constant
 //     image and sampler becomes four per-channel placeholder calls
 //     (x, y) -> channel, which read nothing the kernel writes (a read_only
-//     image) and are marked readnone, with 16-lane variants;
+//     image) and are marked readnone, with 16-lane variants; a read of an
+//     image2d_array_ro at float4 coordinates takes (x, y, layer);
 //   - the one write_image{f,i,ui}(image2d_wo, int2, colour) that every run
 //     of the work-item reaches becomes a readnone placeholder whose token
 //     the work-item returns and the loop ORs together (kept alive by a sink
@@ -16,7 +17,10 @@
 //   - the item is scalarised, and the loop asks for 16 lanes.
 // After O3, fuse_vector_calls turns the 16-lane placeholders of one read
 // into one call of soa16_sample_*, the write into 16 scalar writes, and the
-// scalar placeholders (a loop remainder) back into the scalar built-ins.
+// scalar placeholders (a loop remainder) back into the scalar built-ins. A
+// 16-lane array read tests at run time whether its 16 layers are one: then
+// the 16-lane 2D read of that layer (the array's descriptor is a 2D one, its
+// layer's pixels passed as the read's data), else the scalar read per lane.
 #include <array>
 #include <map>
 #include <optional>
@@ -52,7 +56,12 @@ constexpr const char* kReads[] = {"_Z11read_imagef14ocl_image2d_ro11ocl_samplerD
                                   "_Z12read_imageui14ocl_image2d_ro11ocl_samplerDv2_i",
                                   "_Z11read_imagef14ocl_image2d_roDv2_i",
                                   "_Z11read_imagei14ocl_image2d_roDv2_i",
-                                  "_Z12read_imageui14ocl_image2d_roDv2_i"};
+                                  "_Z12read_imageui14ocl_image2d_roDv2_i",
+                                  "_Z11read_imagef20ocl_image2d_array_ro11ocl_samplerDv4_f",
+                                  "_Z11read_imagei20ocl_image2d_array_ro11ocl_samplerDv4_f",
+                                  "_Z12read_imageui20ocl_image2d_array_ro11ocl_samplerDv4_f"};
+// A read of a 2D array: the 2D read of layer clamp(rint(z), 0, layers - 1).
+bool reads_layers(llvm::StringRef read) { return read.contains("ocl_image2d_array_ro"); }
 // The float-coordinate read of the same result type as `read`.
 constexpr char kImage[] = "14ocl_image2d_ro";
 std::string float_read(llvm::StringRef read) {
@@ -107,7 +116,12 @@ bool inside(llvm::ArrayRef<std::pair<uint64_t, uint64_t>> ranges, uint64_t at, u
 std::string lane_read(const ImageDescriptor* image, uint32_t value, const std::map<uint64_t, std::string>& names) {
   const texelcall_image_record* r = texelcall_record_of_const(image);
   texelcall_sampler sampler;
-  if (r->image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D || texelcall_clk_decode(value, &sampler) != TEXELCALL_OK)
+  // A 2D array's descriptor is a 2D image's (2D sizes, pitches and border
+  // test): only the data address of its layer differs. Its layers below 2^24,
+  // so that the layer's float bound and its int32 conversion are exact.
+  const bool layers = r->image_type == TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY && r->array_size < (1u << 24);
+  if ((r->image_type != TEXELCALL_CL_MEM_OBJECT_IMAGE2D && !layers) ||
+      texelcall_clk_decode(value, &sampler) != TEXELCALL_OK)
     return "";
   texelcall_callbacks pair;
   texelcall_fn read = nullptr;
@@ -143,6 +157,19 @@ llvm::Function* placeholder(llvm::Module& m, const std::string& name, llvm::Type
                                                   std::string(params.size(), 'v') + "_" + f->getName().str() + "(" +
                                                   vector_name + ")");
   return f;
+}
+
+// The layers of 16 float layer coordinates, as the array reads take them:
+// NaN and negatives 0, beyond the last layer the last, the others rounded to
+// nearest even (fewer than 2^24 layers: the bound and the conversion exact).
+llvm::Value* layers_of(llvm::IRBuilder<>& b, llvm::Value* z, uint32_t layers) {
+  auto* t = llvm::cast<llvm::FixedVectorType>(z->getType());
+  llvm::Value* zero = llvm::ConstantFP::get(t, 0.0);
+  llvm::Value* last = llvm::ConstantFP::get(t, double(layers - 1));
+  llvm::Value* l = b.CreateSelect(b.CreateFCmpOGT(z, zero), z, zero);
+  l = b.CreateSelect(b.CreateFCmpOLT(l, last), l, last);
+  l = b.CreateUnaryIntrinsic(llvm::Intrinsic::roundeven, l);
+  return b.CreateFPToSI(l, llvm::FixedVectorType::get(b.getInt32Ty(), t->getNumElements()));
 }
 
 llvm::CallInst* call_placeholder(llvm::IRBuilder<>& b, llvm::Function* f, llvm::ArrayRef<llvm::Value*> args) {
@@ -223,7 +250,9 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
     if (!colour || colour->getNumElements() != 4) return Status::failure("a read of another shape");
     const std::string soa = lane_read(reinterpret_cast<const ImageDescriptor*>(*image), uint32_t(*sampler), names);
     if (soa.empty()) return Status::failure("no 16-lane read");
-    lanes.reads.push_back(LaneRead{float_read(callee_of(*call)->getName()), soa, *image, *sampler});
+    const llvm::StringRef name = callee_of(*call)->getName();
+    const bool array = reads_layers(name);
+    lanes.reads.push_back(LaneRead{array ? name.str() : float_read(name), soa, *image, *sampler, array});
   }
   if (!writes.empty()) {
     llvm::DominatorTree dt(*old_item);
@@ -254,7 +283,15 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
     llvm::Type* f32 = llvm::Type::getFloatTy(c);
     llvm::Value* at = call->getArgOperand(call->arg_size() - 1);
     llvm::Value *x, *y;
-    if (llvm::StringRef(callee_of(*call)->getName()).endswith("Dv2_i")) {
+    llvm::SmallVector<llvm::Type*, 3> params{f32, f32};
+    llvm::SmallVector<llvm::Value*, 3> xyz;
+    if (lanes.reads[n].array) {
+      llvm::Value* c = as(b, at, llvm::FixedVectorType::get(f32, 4));
+      x = b.CreateExtractElement(c, uint64_t(0));
+      y = b.CreateExtractElement(c, uint64_t(1));
+      xyz.push_back(b.CreateExtractElement(c, uint64_t(2)));
+      params.push_back(f32);
+    } else if (llvm::StringRef(callee_of(*call)->getName()).endswith("Dv2_i")) {
       llvm::Value* xy = as(b, at, llvm::FixedVectorType::get(i32, 2));
       x = b.CreateSIToFP(b.CreateExtractElement(xy, uint64_t(0)), f32);
       y = b.CreateSIToFP(b.CreateExtractElement(xy, uint64_t(1)), f32);
@@ -266,8 +303,10 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
     llvm::Value* v = llvm::UndefValue::get(result);
     for (unsigned k = 0; k < 4; ++k) {
       llvm::Function* channel =
-          placeholder(m, "read" + std::to_string(n) + ".c" + std::to_string(k), result->getElementType(), {f32, f32});
-      v = b.CreateInsertElement(v, call_placeholder(b, channel, {x, y}), uint64_t(k));
+          placeholder(m, "read" + std::to_string(n) + ".c" + std::to_string(k), result->getElementType(), params);
+      xyz.insert(xyz.begin(), {x, y});
+      v = b.CreateInsertElement(v, call_placeholder(b, channel, xyz), uint64_t(k));
+      xyz.erase(xyz.begin(), xyz.begin() + 2);
     }
     call->replaceAllUsesWith(v);
     call->eraseFromParent();
@@ -359,7 +398,8 @@ Result<unsigned> fuse_vector_calls(llvm::Module& m, const Lanes& lanes, llvm::Ar
     return llvm::ConstantExpr::getIntToPtr(llvm::ConstantInt::get(i64, at), t);
   };
   // Reads: the channels of one read with the same coordinates, together.
-  std::map<std::tuple<size_t, llvm::Value*, llvm::Value*, bool>, std::array<llvm::CallInst*, 4>> groups;
+  using Coordinates = std::tuple<size_t, llvm::Value*, llvm::Value*, llvm::Value*, bool>;
+  std::map<Coordinates, std::array<llvm::CallInst*, 4>> groups;
   std::vector<llvm::CallInst*> writes;
   for (llvm::Function& f : m)
     for (llvm::BasicBlock& bb : f)
@@ -376,17 +416,40 @@ Result<unsigned> fuse_vector_calls(llvm::Module& m, const Lanes& lanes, llvm::Ar
         name.consume_front(".c");
         name.consumeInteger(10, k);
         const bool wide = name.startswith(".v");
-        groups[{n, call->getArgOperand(0), call->getArgOperand(1), wide}][k] = call;
+        llvm::Value* layer = call->arg_size() > 2 ? call->getArgOperand(2) : nullptr;
+        groups[{n, call->getArgOperand(0), call->getArgOperand(1), layer, wide}][k] = call;
       }
-  for (auto& [key, channels] : groups) {
-    const auto& [n, x, y, wide] = key;
-    const LaneRead& r = lanes.reads[n];
+  // Each read at its first channel's place, where every operand is defined;
+  // found before any read splits a block.
+  std::vector<std::pair<const Coordinates*, llvm::CallInst*>> at;
+  for (const auto& [key, channels] : groups) {
     llvm::CallInst* first = nullptr;
     for (llvm::CallInst* ch : channels)
       if (ch && (!first || (ch->getParent() == first->getParent() && ch->comesBefore(first)))) first = ch;
     for (llvm::CallInst* ch : channels)
       if (ch && ch->getParent() != first->getParent()) return Status::failure("a read's channels apart");
-    // All four at the first one's place, where every operand is defined.
+    at.emplace_back(&key, first);
+  }
+  // The scalar read at (x, y) or, of an array, (x, y, layer), its colour as
+  // four `channel`s.
+  const auto scalar_read = [&](llvm::IRBuilder<>& b, const LaneRead& r, llvm::Value* x, llvm::Value* y,
+                               llvm::Value* layer, llvm::Type* channel) -> llvm::Value* {
+    llvm::Function* scalar = declare(r.builtin);
+    if (!scalar) return nullptr;
+    llvm::FunctionType* t = scalar->getFunctionType();
+    llvm::Value* xy = llvm::UndefValue::get(llvm::FixedVectorType::get(x->getType(), layer ? 4 : 2));
+    xy = b.CreateInsertElement(b.CreateInsertElement(xy, x, uint64_t(0)), y, uint64_t(1));
+    if (layer)
+      xy = b.CreateInsertElement(b.CreateInsertElement(xy, layer, uint64_t(2)),
+                                 llvm::ConstantFP::get(x->getType(), 0.0), uint64_t(3));
+    llvm::Value* colour = b.CreateCall(scalar, {pointer(r.image, t->getParamType(0)),
+                                                pointer(r.sampler, t->getParamType(1)), as(b, xy, t->getParamType(2))});
+    return as(b, colour, llvm::FixedVectorType::get(channel, 4));
+  };
+  for (const auto& [key, first] : at) {
+    const auto& [n, x, y, layer, wide] = *key;
+    const std::array<llvm::CallInst*, 4>& channels = groups[*key];
+    const LaneRead& r = lanes.reads[n];
     llvm::IRBuilder<> b(first);
     llvm::Value* results[4];
     if (wide) {
@@ -400,6 +463,38 @@ Result<unsigned> fuse_vector_calls(llvm::Module& m, const Lanes& lanes, llvm::Ar
       for (unsigned k = 0; k < 4; ++k) {
         out[k] = a.CreateAlloca(v);
         llvm::cast<llvm::AllocaInst>(out[k])->setAlignment(llvm::Align(64));
+      }
+      const auto* d = reinterpret_cast<const ImageDescriptor*>(r.image);
+      llvm::Value* data = pointer(reinterpret_cast<uint64_t>(d->pixels), b.getInt8PtrTy());
+      // An array's 16 layers: where they are one, the 16-lane read of that
+      // layer's pixels, else the scalar read of each lane.
+      llvm::BasicBlock *one = nullptr, *mixed = nullptr, *join = nullptr;
+      llvm::Value* each[4];
+      const texelcall_image_record* record = texelcall_record_of_const(d);
+      if (r.array && record->array_size > 1) {
+        llvm::Value* l = layers_of(b, layer, record->array_size);
+        llvm::Value* l0 = b.CreateExtractElement(l, uint64_t(0));
+        llvm::Value* same = b.CreateICmpEQ(l, b.CreateVectorSplat(kCoarsening, l0));
+        llvm::Value* all = b.CreateICmpEQ(b.CreateBitCast(same, b.getIntNTy(kCoarsening)),
+                                          llvm::Constant::getAllOnesValue(b.getIntNTy(kCoarsening)));
+        data = b.CreateGEP(b.getInt8Ty(), data, b.CreateMul(b.CreateZExt(l0, i64), b.getInt64(record->slice_pitch)));
+        llvm::BasicBlock* head = first->getParent();
+        join = head->splitBasicBlock(first, "layers.join");
+        one = llvm::BasicBlock::Create(c, "layers.one", f, join);
+        mixed = llvm::BasicBlock::Create(c, "layers.mixed", f, join);
+        head->getTerminator()->eraseFromParent();
+        llvm::BranchInst::Create(one, mixed, all, head);
+        llvm::IRBuilder<> s(mixed);
+        for (unsigned k = 0; k < 4; ++k) each[k] = llvm::UndefValue::get(v);
+        for (unsigned lane = 0; lane < kCoarsening; ++lane) {
+          llvm::Value* colour = scalar_read(s, r, s.CreateExtractElement(x, lane), s.CreateExtractElement(y, lane),
+                                            s.CreateExtractElement(layer, lane), v->getElementType());
+          if (!colour) return Status::failure("no definition of " + r.builtin);
+          for (unsigned k = 0; k < 4; ++k)
+            each[k] = s.CreateInsertElement(each[k], s.CreateExtractElement(colour, uint64_t(k)), lane);
+        }
+        s.CreateBr(join);
+        b.SetInsertPoint(llvm::BranchInst::Create(join, one));
       }
       llvm::Value* in[] = {x, y};
       for (unsigned p = 0; p < soa->arg_size(); ++p) {
@@ -417,8 +512,7 @@ Result<unsigned> fuse_vector_calls(llvm::Module& m, const Lanes& lanes, llvm::Ar
         } else if (p == 2) {
           arg = pointer(r.image, t);
         } else if (p == 3) {
-          const auto* d = reinterpret_cast<const ImageDescriptor*>(r.image);
-          arg = pointer(reinterpret_cast<uint64_t>(d->pixels), t);
+          arg = b.CreatePointerCast(data, t);
         } else {
           arg = b.CreatePointerCast(out[p - 4], t);
         }
@@ -426,17 +520,17 @@ Result<unsigned> fuse_vector_calls(llvm::Module& m, const Lanes& lanes, llvm::Ar
       }
       b.CreateCall(soa, args);
       for (unsigned k = 0; k < 4; ++k) results[k] = b.CreateAlignedLoad(v, out[k], llvm::Align(64));
+      if (join)
+        for (unsigned k = 0; k < 4; ++k) {
+          llvm::PHINode* phi = llvm::PHINode::Create(v, 2, "", &join->front());
+          phi->addIncoming(results[k], one);
+          phi->addIncoming(each[k], mixed);
+          results[k] = phi;
+        }
       ++fused;
     } else {
-      llvm::Function* scalar = declare(r.builtin);
-      if (!scalar) return Status::failure("no definition of " + r.builtin);
-      llvm::FunctionType* t = scalar->getFunctionType();
-      llvm::Value* xy = llvm::UndefValue::get(llvm::FixedVectorType::get(x->getType(), 2));
-      xy = b.CreateInsertElement(b.CreateInsertElement(xy, x, uint64_t(0)), y, uint64_t(1));
-      llvm::Value* colour =
-          b.CreateCall(scalar, {pointer(r.image, t->getParamType(0)), pointer(r.sampler, t->getParamType(1)),
-                                as(b, xy, t->getParamType(2))});
-      colour = as(b, colour, llvm::FixedVectorType::get(first->getType(), 4));
+      llvm::Value* colour = scalar_read(b, r, x, y, layer, first->getType());
+      if (!colour) return Status::failure("no definition of " + r.builtin);
       for (unsigned k = 0; k < 4; ++k) results[k] = b.CreateExtractElement(colour, uint64_t(k));
     }
     for (unsigned k = 0; k < 4; ++k)

@@ -1,8 +1,9 @@
 // Work-items in SIMD lanes: a kernel built with Specialisation::vectorise
 // and without gives the same bits, at one thread and at all, for every
 // format and sampler configuration of the 2D sampled reads, a loop
-// remainder (the range is no multiple of 16) and NaN coordinates included;
-// the kernels it does not fit are built as before.
+// remainder (the range is no multiple of 16) and NaN coordinates included,
+// and of the reads of 2D arrays, whose layers change within 16 lanes and
+// across; the kernels it does not fit are built as before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "texelcall/capabilities.h"
 #include "texelcall/formats.h"
 #include "texelcall/image_init.h"
 #include "texelcall/launch.h"
@@ -49,9 +51,17 @@ const Format kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT)};
 // The kernel: a turned, scaled grid of coordinates over [-0.3, 1.3) of the
 // source (times its size where unnormalised), every 13th column NaN, read
 // and stored as the read's bits; or integer coordinates, with the sampler or
-// without.
+// without. Of an array (ARRAY), at the layers of three kinds of rows: one
+// layer for each 16 columns (4, 2, 0) and halves between layers (0.5, 1.0,
+// 1.5: rounded to even), or bands a few columns wide over the layers and
+// beyond them; infinite and NaN layers in both.
 const char kSource[] = R"(
-__kernel void turn(__read_only image2d_t src, __write_only image2d_t dst, sampler_t smp, float2 scale) {
+#ifdef ARRAY
+#define IMAGE image2d_array_t
+#else
+#define IMAGE image2d_t
+#endif
+__kernel void turn(__read_only IMAGE src, __write_only image2d_t dst, sampler_t smp, float2 scale) {
   const int x = get_global_id(0), y = get_global_id(1);
   const float2 d = (float2)((float)x - 11.3f, (float)y - 5.7f);
   float2 at = ((float2)(0.96f * d.x - 0.28f * d.y, 0.28f * d.x + 0.96f * d.y) * 0.033f + 0.5f) * scale;
@@ -61,6 +71,13 @@ __kernel void turn(__read_only image2d_t src, __write_only image2d_t dst, sample
 #endif
 #ifdef INTEGER  // integer coordinates on both sides of the source
   WRITE(dst, (int2)(x, y), READ(src, SAMPLER (int2)(3 * x - 20, 5 * y - 9)));
+#elif defined(ARRAY)
+  float layer = y % 2   ? (float)x * 0.23f - 1.3f
+                : y % 4 ? (float)(x / 16) * 0.5f + 0.5f
+                        : 4.25f - (float)(x / 16) * 2.0f;
+  if (x == 3) layer = y % 4 ? NAN : INFINITY;
+  if (x == 20 || (y % 2 && x % 11 == 7)) layer = y % 4 == 3 ? NAN : -INFINITY;
+  WRITE(dst, (int2)(x, y), READ(src, smp, (float4)(at, layer, 0.0f)));
 #else
   WRITE(dst, (int2)(x, y), READ(src, smp, at));
 #endif
@@ -73,16 +90,32 @@ struct Image {
 };
 
 // An image of `f`, its pixels pseudo-random bits (floats finite: the
-// exponent's top bit clear).
-void make(Image* image, const Format& f, size_t w, size_t h, uint32_t flags, bool fill) {
-  image->bytes.assign(w * h * 16 + 64, 0);
+// exponent's top bit clear); a 2D array of `layers` layers, three rows apart
+// more than they need, where `layers` is not 0.
+void make(Image* image, const Format& f, size_t w, size_t h, uint32_t flags, bool fill, size_t layers = 0) {
+  texelcall_format_caps caps;
+  ASSERT_EQ(texelcall_try_format_caps(f.order, f.type, &caps), TEXELCALL_OK) << f.name;
+  const size_t slice = w * caps.bytes_per_pixel * (h + 3);
+  image->bytes.assign((layers ? slice * layers : w * h * 16) + 64, 0);
   unsigned char* data = image->bytes.data() + (16 - reinterpret_cast<uintptr_t>(image->bytes.data()) % 16) % 16;
   if (fill) {
     uint32_t s = 12345;
     for (size_t k = 0; k + 64 < image->bytes.size(); ++k) data[k] = uint8_t((s = s * 1664525u + 1013904223u) >> 24);
-    for (size_t k = f.float_bytes - 1; f.float_bytes && k < w * h * 16; k += f.float_bytes) data[k] &= 0xBF;
+    for (size_t k = f.float_bytes - 1; f.float_bytes && k + 64 < image->bytes.size(); k += f.float_bytes)
+      data[k] &= 0xBF;
   }
-  const texelcall_image_desc desc{f.order, f.type, TEXELCALL_CL_MEM_OBJECT_IMAGE2D, flags, w, h, 1, 1, 0, 0, data};
+  const texelcall_image_desc desc{
+      f.order,
+      f.type,
+      uint32_t(layers ? TEXELCALL_CL_MEM_OBJECT_IMAGE2D_ARRAY : TEXELCALL_CL_MEM_OBJECT_IMAGE2D),
+      flags,
+      w,
+      h,
+      1,
+      layers ? layers : 1,
+      0,
+      layers ? slice : 0,
+      data};
   ASSERT_EQ(texelcall_image_init(&image->descriptor, &desc), TEXELCALL_OK) << f.name;
 }
 
@@ -93,12 +126,13 @@ struct Case {
   bool guarded = false;
   std::string level = "";  // the kernel's level and bitcode modules; empty: the build's
   enum { floats, integers, integers_without_sampler } coordinates = floats;
+  size_t layers = 0;  // of a 2D array source; 0: a 2D image
 };
 
 std::string describe(const Case& c) {
   return std::string(c.format->name) + " sampler 0x" + std::to_string(c.sampler) + " flags " +
          std::to_string(c.select_flags) + (c.guarded ? " guarded" : "") + " " + c.level + " coordinates " +
-         std::to_string(int(c.coordinates));
+         std::to_string(int(c.coordinates)) + (c.layers ? " layers " + std::to_string(c.layers) : "");
 }
 
 // The build options of `level`: its -march and its bitcode modules
@@ -128,7 +162,7 @@ Outcome run(const Case& c, bool vectorise) {
       {"RGBA_UNSIGNED_INT32", TEXELCALL_CL_RGBA, TEXELCALL_CL_UNSIGNED_INT32, Result::ui, false, 0}};
   const Format& out = kInt32[int(c.format->result)];
   Image src, dst;
-  make(&src, *c.format, kSrcW, kSrcH, c.select_flags, true);
+  make(&src, *c.format, kSrcW, kSrcH, c.select_flags, true, c.layers);
   make(&dst, out, kDstW, kDstH, 0, false);
   tp::BuildOptions o = options(c.level);
   const char* suffix[] = {"f", "i", "ui"};
@@ -136,6 +170,7 @@ Outcome run(const Case& c, bool vectorise) {
   o.defines.push_back(std::string("WRITE=write_image") + suffix[int(out.result)]);
   if (c.guarded) o.defines.push_back("GUARDED=40");
   if (c.coordinates != Case::floats) o.defines.push_back("INTEGER");
+  if (c.layers) o.defines.push_back("ARRAY");
   o.defines.push_back(c.coordinates == Case::integers ? "SAMPLER=smp," : "SAMPLER=");
   tp::Program program;
   const tp::Status built = program.build_source(kSource, "turn.cl", o);
@@ -198,7 +233,7 @@ class Lanes : public ::testing::TestWithParam<size_t> {};
 
 // Every format with one linear (filterable formats) or nearest sampler, and
 // a nearest REPEAT one; the RGBA formats (one of each channel type) also at
-// the other levels.
+// the other levels. Arrays of 5 layers and of 1 with the first sampler.
 TEST_P(Lanes, EveryFormatGivesTheSameBitsInLanesAndNot) {
   const Format& f = kFormats[GetParam()];
   const uint32_t first = TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_CLAMP |
@@ -208,6 +243,11 @@ TEST_P(Lanes, EveryFormatGivesTheSameBitsInLanesAndNot) {
   expect_same_bits(
       Case{&f, TEXELCALL_CLK_NORMALIZED_COORDS_TRUE | TEXELCALL_CLK_ADDRESS_REPEAT | TEXELCALL_CLK_FILTER_NEAREST},
       true);
+  for (size_t layers : {5, 1}) {
+    Case array{&f, first};
+    array.layers = layers;
+    expect_same_bits(array, true);
+  }
   // Integer coordinates: a lone read of integer pixels (a copy) stays as it
   // was.
   Case integers{&f, TEXELCALL_CLK_ADDRESS_CLAMP_TO_EDGE | TEXELCALL_CLK_FILTER_NEAREST};
@@ -225,7 +265,8 @@ const Format& rgba8() {
   std::abort();
 }
 
-// Every sampler value on RGBA_UNORM_INT8, float and integer coordinates:
+// Every sampler value on RGBA_UNORM_INT8, float and integer coordinates and
+// a 2D array:
 // the OpenCL samplers in lanes, REPEAT and MIRRORED_REPEAT with unnormalised
 // coordinates (stub rows) and bit patterns that are no sampler as before.
 class LanesSamplers : public ::testing::TestWithParam<uint32_t> {};
@@ -237,6 +278,9 @@ TEST_P(LanesSamplers, EverySamplerGivesTheSameBitsInLanesAndNot) {
   Case integers{&rgba8(), GetParam()};
   integers.coordinates = Case::integers;
   expect_same_bits(integers, valid);
+  Case array{&rgba8(), GetParam()};
+  array.layers = 5;
+  expect_same_bits(array, valid);
 }
 INSTANTIATE_TEST_SUITE_P(Values, LanesSamplers, ::testing::Range(0u, 0x40u));
 

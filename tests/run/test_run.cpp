@@ -154,7 +154,7 @@ const Example kExampleRuns[] = {
     {"resize.cl", "--test-picture 64 --size 100x37", true},
     {"edge.cl", "--test-picture 64 --format RGBA_UNSIGNED_INT8", true},
     {"srgb.cl", "--test-picture 64 --format sRGBA_UNORM_INT8 --arg 1.5", true},
-    {"layers.cl", "--test-picture 64 --depth 4 --size 64x16", false},
+    {"layers.cl", "--test-picture 64 --depth 4 --size 64x16", true},
     {"volume.cl", "--test-picture 64 --depth 4 --size 64x16", false},
     {"generator.cl", "--size 300x20", false},
 };
