@@ -52,9 +52,10 @@ const Format kFormats[] = {TEXELCALL_FORMATS(TC_FORMAT)};
 // source (times its size where unnormalised), every 13th column NaN, read
 // and stored as the read's bits; or integer coordinates, with the sampler or
 // without. Of an array (ARRAY), at the layers of three kinds of rows: one
-// layer for each 16 columns (4, 2, 0) and halves between layers (0.5, 1.0,
-// 1.5: rounded to even), or bands a few columns wide over the layers and
-// beyond them; infinite and NaN layers in both.
+// for each 16 columns, 0.25 and 4.25 with a NaN and an infinite one among
+// them (layers 0 and the last, whole in lanes), or halves (0.5, 1.5, 2.5:
+// rounded to even); or bands a few columns wide over the layers and beyond
+// them, with NaN and -infinite layers.
 const char kSource[] = R"(
 #ifdef ARRAY
 #define IMAGE image2d_array_t
@@ -73,10 +74,10 @@ __kernel void turn(__read_only IMAGE src, __write_only image2d_t dst, sampler_t 
   WRITE(dst, (int2)(x, y), READ(src, SAMPLER (int2)(3 * x - 20, 5 * y - 9)));
 #elif defined(ARRAY)
   float layer = y % 2   ? (float)x * 0.23f - 1.3f
-                : y % 4 ? (float)(x / 16) * 0.5f + 0.5f
-                        : 4.25f - (float)(x / 16) * 2.0f;
-  if (x == 3) layer = y % 4 ? NAN : INFINITY;
-  if (x == 20 || (y % 2 && x % 11 == 7)) layer = y % 4 == 3 ? NAN : -INFINITY;
+                : y % 4 ? (float)(x / 16) + 0.5f
+                        : (float)(x / 16) * 4.0f + 0.25f;
+  if (y % 4 == 0 && (x == 3 || x == 20)) layer = x == 3 ? NAN : INFINITY;
+  if (y % 2 && (x == 3 || x % 11 == 7)) layer = y % 4 == 3 ? NAN : -INFINITY;
   WRITE(dst, (int2)(x, y), READ(src, smp, (float4)(at, layer, 0.0f)));
 #else
   WRITE(dst, (int2)(x, y), READ(src, smp, at));
