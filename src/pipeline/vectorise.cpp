@@ -282,15 +282,12 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
     auto* result = llvm::cast<llvm::FixedVectorType>(call->getType());
     llvm::Type* f32 = llvm::Type::getFloatTy(c);
     llvm::Value* at = call->getArgOperand(call->arg_size() - 1);
-    llvm::Value *x, *y;
-    llvm::SmallVector<llvm::Type*, 3> params{f32, f32};
-    llvm::SmallVector<llvm::Value*, 3> xyz;
+    llvm::Value *x, *y, *layer = nullptr;
     if (lanes.reads[n].array) {
       llvm::Value* c = as(b, at, llvm::FixedVectorType::get(f32, 4));
       x = b.CreateExtractElement(c, uint64_t(0));
       y = b.CreateExtractElement(c, uint64_t(1));
-      xyz.push_back(b.CreateExtractElement(c, uint64_t(2)));
-      params.push_back(f32);
+      layer = b.CreateExtractElement(c, uint64_t(2));
     } else if (llvm::StringRef(callee_of(*call)->getName()).endswith("Dv2_i")) {
       llvm::Value* xy = as(b, at, llvm::FixedVectorType::get(i32, 2));
       x = b.CreateSIToFP(b.CreateExtractElement(xy, uint64_t(0)), f32);
@@ -300,13 +297,14 @@ Result<Lanes> widen_image_calls(llvm::Module& m, llvm::ArrayRef<std::pair<uint64
       x = b.CreateExtractElement(xy, uint64_t(0));
       y = b.CreateExtractElement(xy, uint64_t(1));
     }
+    llvm::SmallVector<llvm::Value*, 3> xyz{x, y};
+    if (layer) xyz.push_back(layer);
+    const llvm::SmallVector<llvm::Type*, 3> params(xyz.size(), f32);
     llvm::Value* v = llvm::UndefValue::get(result);
     for (unsigned k = 0; k < 4; ++k) {
       llvm::Function* channel =
           placeholder(m, "read" + std::to_string(n) + ".c" + std::to_string(k), result->getElementType(), params);
-      xyz.insert(xyz.begin(), {x, y});
       v = b.CreateInsertElement(v, call_placeholder(b, channel, xyz), uint64_t(k));
-      xyz.erase(xyz.begin(), xyz.begin() + 2);
     }
     call->replaceAllUsesWith(v);
     call->eraseFromParent();

@@ -76,8 +76,8 @@ __kernel void turn(__read_only IMAGE src, __write_only image2d_t dst, sampler_t 
   float layer = y % 2   ? (float)x * 0.23f - 1.3f
                 : y % 4 ? (float)(x / 16) + 0.5f
                         : (float)(x / 16) * 4.0f + 0.25f;
-  if (y % 4 == 0 && (x == 3 || x == 20)) layer = x == 3 ? NAN : INFINITY;
-  if (y % 2 && (x == 3 || x % 11 == 7)) layer = y % 4 == 3 ? NAN : -INFINITY;
+  if (y % 4 == 0 && x % 17 == 3) layer = x < 16 ? NAN : INFINITY;  // columns 3 and 20 (no switch: it stays scalar)
+  if (y % 2 && x % 11 == 7) layer = y % 4 == 3 ? NAN : -INFINITY;
   WRITE(dst, (int2)(x, y), READ(src, smp, (float4)(at, layer, 0.0f)));
 #else
   WRITE(dst, (int2)(x, y), READ(src, smp, at));
